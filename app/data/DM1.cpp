@@ -1,13 +1,13 @@
 // The data module.
 #include "app/data/DM1.h"
 
-#include "app/shell/AppHelpers.h"
+#include "app/common/AppHelpers.h"
 
+#include "app/common/FreightLang.h"
+#include "app/common/ZorvFile.h"
 #include "app/data/TableDefs.h"
 #include "app/data/frmPathDb.h"
-#include "app/documents/ZorvDocFile.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "platform/db/DbError.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"

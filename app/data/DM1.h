@@ -2,7 +2,7 @@
 // creates, opens and repairs the database, and copies records to and from window controls.
 #pragma once
 
-#include "app/documents/ZorvDocType.h"
+#include "app/common/ZorvDocType.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/FormatSettings.h"

@@ -1,9 +1,9 @@
 // The database-folder dialog.
 #include "app/data/frmPathDb.h"
 
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/rtl/Paths.h"

@@ -1,9 +1,9 @@
 // Waybill numbers from the cache and the number series, under the lock file.
 #include "app/documents/WaybillNumber.h"
 
+#include "app/common/FreightLang.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
-#include "app/shell/FreightLang.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/NumText.h"

@@ -2,13 +2,13 @@
 // document (show, new, hide) and the logo.
 #include "app/documents/ZorvDoc.h"
 
+#include "app/common/AppHelpers.h"
+#include "app/common/FreightLang.h"
 #include "app/documents/ZorvDocEvents.h"
 #include "app/documents/ZorvDocView.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/AppHelpers.h"
-#include "app/shell/FreightLang.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIImagePath.h"

@@ -5,7 +5,7 @@
 // virtual operations here.
 #pragma once
 
-#include "app/documents/ZorvDocType.h"
+#include "app/common/ZorvDocType.h"
 #include "app/documents/ZorvDocView.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "platform/rtl/FormatSettings.h"
@@ -308,6 +308,10 @@ public:
 
     // Raised, with the document as sender, after the document saved a template.
     std::function<void(TZorvDoc* sender)> OnTemplateListChanged;
+    // Asks for the file a template is saved as, in `folder` (the document kind's folder), over
+    // `parent`: the templates window, which the main window gives here. "" saves nothing, and
+    // so does a document without this event.
+    std::function<std::string(QWidget* parent, const std::string& folder)> OnChooseTemplateFile;
 
     // The user's number format for what is typed and shown (tests set another locale's).
     rtl::TFormatSettings FFormat = rtl::TFormatSettings::User();

@@ -2,12 +2,12 @@
 // charges and their sums, and its files.
 #include "app/documents/ZorvDocCMR.h"
 
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
 #include "app/documents/CMRNumber.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/model/QvGDIManager.h"
 #include "platform/db/Table.h"

@@ -1,12 +1,12 @@
 // The delivery note: its counter, letterhead, seek handling, goods picks and files.
 #include "app/documents/ZorvDocDeliveryNote.h"
 
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/Nummerserie.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/model/QvGDIManager.h"
 #include "platform/db/Table.h"

@@ -1,8 +1,8 @@
 // The output side of a document: the read-only form, the print copy of a page (every live
 // fill-in control replaced by static drawing objects) and the PDF pages painted from print
 // copies, so that a PDF page shows what a printed one shows (memos and check boxes included).
+#include "app/common/FreightLang.h"
 #include "app/documents/ZorvDoc.h"
-#include "app/shell/FreightLang.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIControls.h"
 #include "graphics/model/QvGDIManager.h"

@@ -2,6 +2,8 @@
 // number format of count, weight and volume edits, and storing typed entries in the registers.
 #include "app/documents/ZorvDoc.h"
 
+#include "app/common/AppHelpers.h"
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
 #include "app/documents/ZorvDocEvents.h"
 #include "app/documents/ZorvDocView.h"
@@ -9,8 +11,6 @@
 #include "app/registers/frmReceivers.h"
 #include "app/registers/frmSenders.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/AppHelpers.h"
-#include "app/shell/FreightLang.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/model/QvGDIManager.h"
 #include "platform/db/Table.h"

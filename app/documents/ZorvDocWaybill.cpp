@@ -1,13 +1,13 @@
 // The waybill: numbering, the sender block, seek handling, goods picks and totals.
 #include "app/documents/ZorvDocWaybill.h"
 
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
 #include "app/documents/WaybillNumber.h"
 #include "app/documents/ZorvDocView.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"

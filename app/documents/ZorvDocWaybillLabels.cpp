@@ -1,8 +1,8 @@
 // The waybill's address labels: one per parcel, filled from the form's fields into the chosen
 // layout, with the parcel id and the receiver's postcode as Code 39 barcodes.
+#include "app/common/FreightLang.h"
 #include "app/documents/ZorvDocWaybill.h"
 #include "app/documents/ZorvLabels.h"
-#include "app/shell/FreightLang.h"
 #include "graphics/model/QvGDIText.h"
 #include "platform/rtl/Exception.h"
 

@@ -1,7 +1,7 @@
 // The documents' view over TQvSVGImage.
 #include "app/documents/ZorvSVGImageView.h"
 
-#include "app/shell/FreightLang.h"
+#include "app/common/FreightLang.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "platform/rtl/Exception.h"
 

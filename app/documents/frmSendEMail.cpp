@@ -1,8 +1,10 @@
 // E-mail window: building the mail, sending it on a worker thread, logging it.
 #include "app/documents/frmSendEMail.h"
 
-#include "app/shell/TemplateFiles.h"
+#include "app/common/TemplateFiles.h"
 
+#include "app/common/AppHelpers.h"
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
 #include "app/registers/RegisterWindow.h"
 #include "app/registers/frmAddresses.h"
@@ -11,8 +13,6 @@
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SmtpText.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/AppHelpers.h"
-#include "app/shell/FreightLang.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"

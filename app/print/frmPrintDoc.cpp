@@ -1,10 +1,10 @@
 // Print window and page printing.
 #include "app/print/frmPrintDoc.h"
 
+#include "app/common/FreightLang.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/qt/QvGDIFmx.h"

@@ -3,8 +3,8 @@
 // callback and keeps the choices in PrintSettings.ini of the data folder.
 #pragma once
 
+#include "app/common/LabelSheet.h"
 #include "app/documents/ZorvDoc.h"
-#include "app/print/LabelSheet.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
 // The label side of the print window: the layout and sheet choices, the sheet preview with its
 // start position, and label printing on a sheet or one label per page.
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
 #include "app/print/frmPrintDoc.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"

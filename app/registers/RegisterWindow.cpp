@@ -1,9 +1,9 @@
 // Register list and edit-window pattern.
 #include "app/registers/RegisterWindow.h"
 
+#include "app/common/AppHelpers.h"
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
-#include "app/shell/AppHelpers.h"
-#include "app/shell/FreightLang.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Actions.h"
 #include "platform/gui/Dialogs.h"

@@ -1,8 +1,8 @@
 // E-mail address book and sent-mail log.
 #include "app/registers/frmAddresses.h"
 
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
-#include "app/shell/FreightLang.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Actions.h"
 #include "platform/rtl/DateTime.h"
@@ -26,7 +26,8 @@ TfrmAddresses::TfrmAddresses(TDM1& dm, QWidget* parent)
     LangText(ui->acDelete, qfbDelete);
     LangText(ui->acEdit, qfbEdit);
     LangText(ui->acNew, qfbNew);
-    AddColumns(*ui->List, {{{"Namn", "Name"}, 0}, {{"E-post", "E-mail"}}, {{"Företag", "Company"}}});
+    AddColumns(*ui->List,
+               {{{"Namn", "Name"}, 0}, {{"E-post", "E-mail"}}, {{"Företag", "Company"}}});
     WireRegister<TfrmPropsAddress>(dm.tblAddresses,
                                    {ui->List, ui->acNew, ui->acEdit, ui->acDelete, ui->acSelect});
     FReg->RowTexts = [](db::TTable& t) {

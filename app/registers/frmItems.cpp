@@ -1,9 +1,9 @@
 // Goods register with groups.
 #include "app/registers/frmItems.h"
 
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
 #include "app/registers/GoodsGroups.h"
-#include "app/shell/FreightLang.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Actions.h"
 #include "platform/gui/Dialogs.h"

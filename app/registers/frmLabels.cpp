@@ -1,8 +1,8 @@
 // Label-sheet register.
 #include "app/registers/frmLabels.h"
 
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
-#include "app/shell/FreightLang.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Actions.h"
 #include "platform/rtl/NumText.h"

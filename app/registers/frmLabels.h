@@ -2,7 +2,7 @@
 // preview of the sheet.
 #pragma once
 
-#include "app/print/LabelSheet.h"
+#include "app/common/LabelSheet.h"
 #include "app/registers/RegisterWindow.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 // Receivers register.
 #include "app/registers/frmReceivers.h"
 
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
 #include "app/registers/frmImportRec.h"
-#include "app/shell/FreightLang.h"
 #include "platform/gui/Actions.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"

@@ -1,8 +1,8 @@
 // Senders register.
 #include "app/registers/frmSenders.h"
 
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
-#include "app/shell/FreightLang.h"
 #include "platform/gui/Actions.h"
 #include "ui_frmPropsSender.h"
 #include "ui_frmSenders.h"

@@ -1,8 +1,8 @@
 // SMTP password in the desktop keyring or in memory.
 #include "app/settings/MailPassword.h"
 
+#include "app/common/FreightLang.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 
 #include <QApplication>
 #include <QEventLoop>

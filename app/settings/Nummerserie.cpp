@@ -1,10 +1,10 @@
 // Number series, lock file and check digit.
 #include "app/settings/Nummerserie.h"
 
+#include "app/common/FreightLang.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/rtl/AtomicFile.h"

@@ -1,7 +1,7 @@
 // The user's texts of the mail layer's errors.
 #include "app/settings/SmtpText.h"
 
-#include "app/shell/FreightLang.h"
+#include "app/common/FreightLang.h"
 
 namespace {
 

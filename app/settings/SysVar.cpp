@@ -1,10 +1,10 @@
 // Folder globals and ReadSysvar.
 #include "app/settings/SysVar.h"
 
+#include "app/common/AppHelpers.h"
+#include "app/common/FreightLang.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
-#include "app/shell/AppHelpers.h"
-#include "app/shell/FreightLang.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
 

@@ -1,6 +1,8 @@
 // The options window.
 #include "app/settings/frmOptions.h"
 
+#include "app/common/AppHelpers.h"
+#include "app/common/FreightLang.h"
 #include "app/data/DM1.h"
 #include "app/data/frmPathDb.h"
 #include "app/settings/IniKeys.h"
@@ -9,8 +11,6 @@
 #include "app/settings/SysVar.h"
 #include "app/settings/SysVarManager.h"
 #include "app/settings/frmOptionsUi.h"
-#include "app/shell/AppHelpers.h"
-#include "app/shell/FreightLang.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/mail/SmtpClient.h"

@@ -2,6 +2,7 @@
 // logos, goods font and zoom, the CMR form's languages, the delivery note's template and
 // running number, and the label settings. They read their own settings files when the window
 // is made and write them when it closes with OK, after the checks passed.
+#include "app/common/FreightLang.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/Nummerserie.h"
@@ -10,7 +11,6 @@
 #include "app/settings/frmOptions.h"
 #include "app/settings/frmOptionsUi.h"
 #include "app/settings/frmPicture.h"
-#include "app/shell/FreightLang.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"

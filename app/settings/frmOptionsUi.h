@@ -1,7 +1,7 @@
 // Small layout helpers shared by the options window's source files.
 #pragma once
 
-#include "app/shell/FreightLang.h"
+#include "app/common/FreightLang.h"
 
 #include <QFont>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The logo window.
 #include "app/settings/frmPicture.h"
 
+#include "app/common/FreightLang.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
-#include "app/shell/FreightLang.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"

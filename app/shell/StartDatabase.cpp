@@ -1,13 +1,13 @@
 // The database made and opened while the main window is being built.
 #include "app/shell/StartDatabase.h"
 
+#include "app/common/AppHelpers.h"
+#include "app/common/TemplateFiles.h"
 #include "app/data/DM1.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/Nummerserie.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/AppHelpers.h"
-#include "app/shell/TemplateFiles.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/FormatSettings.h"
 

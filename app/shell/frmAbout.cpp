@@ -1,7 +1,7 @@
 // The About window.
 #include "app/shell/frmAbout.h"
 
-#include "app/shell/FreightLang.h"
+#include "app/common/FreightLang.h"
 #include "platform/gui/Actions.h"
 #include "platform/gui/ExceptionGuard.h"
 

@@ -1,6 +1,9 @@
 // Main window: start-up, closing, document actions and the two document lists.
 #include "app/shell/frmMain.h"
 
+#include "app/common/AppHelpers.h"
+#include "app/common/FreightLang.h"
+#include "app/common/TemplateFiles.h"
 #include "app/data/DM1.h"
 #include "app/data/frmMaintenance.h"
 #include "app/data/frmPathDb.h"
@@ -16,12 +19,10 @@
 #include "app/settings/Nummerserie.h"
 #include "app/settings/SysVar.h"
 #include "app/settings/frmOptions.h"
-#include "app/shell/AppHelpers.h"
-#include "app/shell/FreightLang.h"
 #include "app/shell/StartDatabase.h"
-#include "app/shell/TemplateFiles.h"
 #include "app/shell/frmAbout.h"
 #include "app/shell/frmSavedDocs.h"
+#include "app/shell/frmTemplates.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/model/QvGDIManager.h"
 #include "platform/gui/Actions.h"
@@ -195,8 +196,12 @@ void TfrmMain::CreateDocs() {
     FDeliveryNote = FDocFactory(zdtDeliveryNote, view, templateFile, "DeliveryNote");
 
     for (TZorvDoc* doc : {FWaybill.get(), FCMR.get(), FDeliveryNote.get()})
-        if (doc)
+        if (doc) {
             doc->OnTemplateListChanged = [this](TZorvDoc* sender) { HandleFillTemplates(sender); };
+            doc->OnChooseTemplateFile = [](QWidget* parent, const std::string& folder) {
+                return TfrmTemplates(parent).Execute(folder, false);
+            };
+        }
 }
 
 void TfrmMain::EnableActions() {

@@ -1,10 +1,10 @@
 // Saved-documents window.
 #include "app/shell/frmSavedDocs.h"
 
+#include "app/common/AppHelpers.h"
+#include "app/common/FreightLang.h"
+#include "app/common/ZorvFile.h"
 #include "app/data/DM1.h"
-#include "app/documents/ZorvDocFile.h"
-#include "app/shell/AppHelpers.h"
-#include "app/shell/FreightLang.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Actions.h"

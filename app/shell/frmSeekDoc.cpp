@@ -1,7 +1,7 @@
 // Document search window.
 #include "app/shell/frmSeekDoc.h"
 
-#include "app/shell/FreightLang.h"
+#include "app/common/FreightLang.h"
 #include "ui_frmSeekDoc.h"
 
 TfrmSeekDoc::TfrmSeekDoc(QWidget* parent)

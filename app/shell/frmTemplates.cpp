@@ -1,7 +1,7 @@
 // Templates window.
 #include "app/shell/frmTemplates.h"
 
-#include "app/shell/FreightLang.h"
+#include "app/common/FreightLang.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/rtl/NumText.h"

@@ -15,6 +15,7 @@
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/schema/sml/SmlModel.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
 #include <algorithm>
@@ -209,101 +210,10 @@ void TXLSReadXLSX::OnDefinedName(TVRKBase* ASender) {
 
 namespace {
 
-void CarryWorkbookPr(const sml::TCT_WorkbookPr& e, TXc12WorkbookPr& m) {
-    m.Date1904 = e.FDate1904;
-    m.ShowObjects = static_cast<TXc12Objects>(e.FShowObjects);
-    m.ShowBorderUnselectedTables = e.FShowBorderUnselectedTables;
-    m.FilterPrivacy = e.FFilterPrivacy;
-    m.PromptedSolutions = e.FPromptedSolutions;
-    m.ShowInkAnnotation = e.FShowInkAnnotation;
-    m.BackupFile = e.FBackupFile;
-    m.SaveExternalLinkValues = e.FSaveExternalLinkValues;
-    m.UpdateLinks = static_cast<TXc12UpdateLinks>(e.FUpdateLinks);
-    m.CodeName = e.FCodeName;
-    m.HidePivotFieldList = e.FHidePivotFieldList;
-    m.ShowPivotChartFilter = e.FShowPivotChartFilter;
-    m.AllowRefreshQuery = e.FAllowRefreshQuery;
-    m.PublishItems = e.FPublishItems;
-    m.CheckCompatibility = e.FCheckCompatibility;
-    m.AutoCompressPictures = e.FAutoCompressPictures;
-    m.RefreshAllConnections = e.FRefreshAllConnections;
-    m.DefaultThemeVersion = e.FDefaultThemeVersion;
-}
-
-void CarryBookView(const sml::TCT_BookView& e, TXc12BookView& m) {
-    m.Visibility = static_cast<TXc12Visibility>(e.FVisibility);
-    m.Minimized = e.FMinimized;
-    m.ShowHorizontalScroll = e.FShowHorizontalScroll;
-    m.ShowVerticalScroll = e.FShowVerticalScroll;
-    m.ShowSheetTabs = e.FShowSheetTabs;
-    m.XWindow = e.FXWindow;
-    m.YWindow = e.FYWindow;
-    m.WindowWidth = e.FWindowWidth;
-    m.WindowHeight = e.FWindowHeight;
-    m.TabRatio = e.FTabRatio;
-    m.FirstSheet = e.FFirstSheet;
-    m.ActiveTab = e.FActiveTab;
-    m.AutoFilterDateGrouping = e.FAutoFilterDateGrouping;
-}
-
-void CarryCalcPr(const sml::TCT_CalcPr& e, TXc12CalcPr& m) {
-    m.CalcId = e.FCalcId;
-    m.CalcMode = static_cast<TXc12CalcMode>(e.FCalcMode);
-    m.FullCalcOnLoad = e.FFullCalcOnLoad;
-    m.RefMode = static_cast<TXc12RefMode>(e.FRefMode);
-    m.Iterate = e.FIterate;
-    m.IterateCount = e.FIterateCount;
-    m.IterateDelta = e.FIterateDelta;
-    m.FullPrecision = e.FFullPrecision;
-    m.CalcCompleted = e.FCalcCompleted;
-    m.CalcOnSave = e.FCalcOnSave;
-    m.ConcurrentCalc = e.FConcurrentCalc;
-    m.ConcurrentManualCount = e.FConcurrentManualCount;
-    m.ForceFullCalc = e.FForceFullCalc;
-}
-
-void CarryCustomView(const sml::TCT_CustomWorkbookView& e, TXc12CustomWorkbookView& m) {
-    m.Name = e.FName;
-    m.Guid = e.FGuid;
-    m.AutoUpdate = e.FAutoUpdate;
-    m.MergeInterval = e.FMergeInterval;
-    m.ChangesSavedWin = e.FChangesSavedWin;
-    m.OnlySync = e.FOnlySync;
-    m.PersonalView = e.FPersonalView;
-    m.IncludePrintSettings = e.FIncludePrintSettings;
-    m.IncludeHiddenRowCol = e.FIncludeHiddenRowCol;
-    m.Maximized = e.FMaximized;
-    m.Minimized = e.FMinimized;
-    m.ShowHorizontalScroll = e.FShowHorizontalScroll;
-    m.ShowVerticalScroll = e.FShowVerticalScroll;
-    m.ShowSheetTabs = e.FShowSheetTabs;
-    m.XWindow = e.FXWindow;
-    m.YWindow = e.FYWindow;
-    m.WindowWidth = e.FWindowWidth;
-    m.WindowHeight = e.FWindowHeight;
-    m.TabRatio = e.FTabRatio;
-    m.ActiveSheetId = e.FActiveSheetId;
-    m.ShowFormulaBar = e.FShowFormulaBar;
-    m.ShowStatusbar = e.FShowStatusbar;
-    m.ShowComments = static_cast<TXc12Comments_>(e.FShowComments);
-    m.ShowObjects = static_cast<TXc12Objects>(e.FShowObjects);
-}
-
 // The workbook's settings beside its sheets and names, each element as read.
 void CarrySettings(const sml::TCT_Workbook& wb, TXc12DataWorkbook& m) {
-    if (wb.FFileSharing.FWasRead) {
-        m.FileSharing.ReadOnlyReccomended = wb.FFileSharing.FReadOnlyRecommended;
-        m.FileSharing.Username = wb.FFileSharing.FUserName;
-        m.FileSharing.ReservationPassword = wb.FFileSharing.FReservationPassword;
-    }
-    if (wb.FWorkbookProtection.FWasRead) {
-        const sml::TCT_WorkbookProtection& p = wb.FWorkbookProtection;
-        m.WorkbookProtection.WorkbookPassword = p.FWorkbookPassword;
-        m.WorkbookProtection.RevisionPassword = p.FRevisionsPassword;
-        m.WorkbookProtection.LockStructure = p.FLockStructure;
-        m.WorkbookProtection.LockWindows = p.FLockWindows;
-        m.WorkbookProtection.LockRevision = p.FLockRevision;
-    }
+    if (wb.FFileSharing.FWasRead) sml::Carry(wb.FFileSharing, m.FileSharing);
+    if (wb.FWorkbookProtection.FWasRead) sml::Carry(wb.FWorkbookProtection, m.WorkbookProtection);
     if (wb.FFunctionGroups.FWasRead) {
         m.FunctionGroups.BuiltInGroupCount = wb.FFunctionGroups.FBuiltInGroupCount;
         const auto& groups = wb.FFunctionGroups.FFunctionGroupVrkList;
@@ -313,24 +223,14 @@ void CarrySettings(const sml::TCT_Workbook& wb, TXc12DataWorkbook& m) {
     if (wb.FOleSize.FWasRead) m.OleSize = AreaStrToCellArea(wb.FOleSize.FRef);
     const auto& views = wb.FCustomWorkbookViews.FCustomWorkbookViewVrkList;
     for (int i = 0; i < views.Count(); ++i)
-        CarryCustomView(*views[i], *m.CustomWorkbookViews.Add());
-    if (wb.FSmartTagPr.FWasRead) {
-        m.SmartTagPr.Embed = wb.FSmartTagPr.FEmbed;
-        m.SmartTagPr.Show = static_cast<TXc12SmartTagShow>(wb.FSmartTagPr.FShow);
-    }
+        sml::Carry(*views[i], *m.CustomWorkbookViews.Add());
+    if (wb.FSmartTagPr.FWasRead) sml::Carry(wb.FSmartTagPr, m.SmartTagPr);
     const auto& types = wb.FSmartTagTypes.FSmartTagTypeVrkList;
     for (int i = 0; i < types.Count(); ++i)
         *m.SmartTagTypes.Add() = {types[i]->FNamespaceUri, types[i]->FName, types[i]->FUrl};
     if (wb.FWebPublishing.FWasRead) {
-        const sml::TCT_WebPublishing& w = wb.FWebPublishing;
-        m.WebPublishing.Css = w.FCss;
-        m.WebPublishing.Thicket = w.FThicket;
-        m.WebPublishing.LongFileNames = w.FLongFileNames;
-        m.WebPublishing.Vml = w.FVml;
-        m.WebPublishing.AllowPng = w.FAllowPng;
-        m.WebPublishing.TargetScreenSize = static_cast<TXc12TargetScreenSize>(w.FTargetScreenSize);
-        m.WebPublishing.Dpi = w.FDpi;
-        m.WebPublishing.CodePage = static_cast<int32_t>(w.FCodePage);
+        sml::Carry(wb.FWebPublishing, m.WebPublishing);
+        m.WebPublishing.CodePage = static_cast<int32_t>(wb.FWebPublishing.FCodePage);
     }
     const auto& recovery = wb.FFileRecoveryPrVrkList;
     for (int i = 0; i < recovery.Count(); ++i)
@@ -360,14 +260,14 @@ void TXLSReadXLSX::ReadWorkbook() {
     m.FileVersion.SetLowestEdited(wb.FFileVersion.FLowestEdited);
     m.FileVersion.SetRupBuild(wb.FFileVersion.FRupBuild);
     m.FileVersion.SetCodeName(wb.FFileVersion.FCodeName);
-    if (wb.FWorkbookPr.FWasRead) CarryWorkbookPr(wb.FWorkbookPr, m.WorkbookPr);
+    if (wb.FWorkbookPr.FWasRead) sml::Carry(wb.FWorkbookPr, m.WorkbookPr);
     const auto& views = wb.FBookViews.FWorkbookViewVrkList;
     if (views.Count() > 0) {
         m.BookViews.Clear(false);
         for (int i = 0; i < views.Count(); ++i)
-            CarryBookView(*views[i], *m.BookViews.Add());
+            sml::Carry(*views[i], *m.BookViews.Add());
     }
-    if (wb.FCalcPr.FWasRead) CarryCalcPr(wb.FCalcPr, m.CalcPr);
+    if (wb.FCalcPr.FWasRead) sml::Carry(wb.FCalcPr, m.CalcPr);
     CarrySettings(wb, m);
     const auto& caches = wb.FPivotCaches.FPivotCacheVrkList;
     if (PivotModelReady(FManager)) {
@@ -393,6 +293,12 @@ void TXLSReadXLSX::ReadWorkbook() {
         entry->RId = s.FR_Id;
     }
 }
+
+// A sheet's state is kept as a visibility, as the writer takes it back.
+static_assert(int(sml::stssVisible) == int(x12vVisible) &&
+                  int(sml::stssHidden) == int(x12vHidden) &&
+                  int(sml::stssVeryHidden) == int(x12vVeryHidden),
+              "sheet states and visibilities differ");
 
 // ---- Sheets --------------------------------------------------------------------------------
 

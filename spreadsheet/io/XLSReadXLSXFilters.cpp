@@ -16,6 +16,7 @@
 #include "spreadsheet/model/Xc12DataXLinks5.h"
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/schema/sml/SmlModel.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 #include "spreadsheet/schema/xlink/vrkParseXLink.h"
 
@@ -96,21 +97,11 @@ void TXLSReadXLSX::ReadSheetAutoFilter(const sml::TCT_AutoFilter& E, TXc12AutoFi
             c.Filters.Filter.Add(f.FFilterVrkList[k]->FVal);
         for (int k = 0; k < f.FDateGroupItemVrkList.Count(); ++k) {
             const sml::TCT_DateGroupItem& g = *f.FDateGroupItemVrkList[k];
-            TXc12DateGroupItem& d = *c.Filters.DateGroupItems.Add();
-            d.Year = static_cast<int32_t>(g.FYear);
-            d.Month = static_cast<int32_t>(g.FMonth);
-            d.Day = static_cast<int32_t>(g.FDay);
-            d.Hour = static_cast<int32_t>(g.FHour);
-            d.Minute = static_cast<int32_t>(g.FMinute);
-            d.Second = static_cast<int32_t>(g.FSecond);
-            d.DateTimeGrouping = static_cast<TXc12DateTimeGrouping>(g.FDateTimeGrouping);
+            sml::Carry(g, *c.Filters.DateGroupItems.Add());
         }
         if (e.FTop10.FWasRead) {
             c.Top10.Assigned = true;
-            c.Top10.Top = e.FTop10.FTop;
-            c.Top10.Percent = e.FTop10.FPercent;
-            c.Top10.Val = e.FTop10.FVal;
-            c.Top10.FilterVal = e.FTop10.FFilterVal;
+            sml::Carry(e.FTop10, c.Top10);
         }
         const auto& custom = e.FCustomFilters.FCustomFilterVrkList;
         if (custom.Count() > 0) {
@@ -144,19 +135,13 @@ void TXLSReadXLSX::ReadSheetAutoFilter(const sml::TCT_AutoFilter& E, TXc12AutoFi
 }
 
 void TXLSReadXLSX::ReadSheetSortState(const sml::TCT_SortState& E, TXc12SortState& M) {
-    M.ColumnSort = E.FColumnSort;
-    M.CaseSensitive = E.FCaseSensitive;
-    M.SortMethod = static_cast<TXc12SortMethod>(E.FSortMethod);
+    sml::Carry(E, M);
     M.Ref = AreaStrToCellArea(E.FRef);
     for (int i = 0; i < E.FSortConditionVrkList.Count(); ++i) {
         const sml::TCT_SortCondition& e = *E.FSortConditionVrkList[i];
         TXc12SortCondition& c = *M.SortConditions.Add();
-        c.Descending = e.FDescending;
-        c.SortBy = static_cast<TXc12SortBy>(e.FSortBy);
-        c.Ref = AreaStrToCellArea(e.FRef);
-        c.CustomList = e.FCustomList;
+        sml::Carry(e, c);
         c.DxfId = DxfIdAt(e.FDxfId, "Sort condition");
-        c.IconSet = static_cast<TXc12IconSetType>(e.FIconSet);
         c.IconId = static_cast<int32_t>(std::min<uint32_t>(e.FIconId, 255));
     }
 }
@@ -166,8 +151,7 @@ void TXLSReadXLSX::ReadSheetSortState(const sml::TCT_SortState& E, TXc12SortStat
 void TXLSReadXLSX::ReadSheetCfvo(const sml::TCT_Cfvo& E, TXc12Cfvo& M) {
     if (E.FType != static_cast<sml::TST_CfvoType>(255))
         M.Type = static_cast<TXc12CfvoType>(E.FType);
-    M.Val = E.FVal;
-    M.Gte = E.FGte;
+    sml::Carry(E, M);
 }
 
 void TXLSReadXLSX::ReadSheetCondFmt(const sml::TCT_ConditionalFormatting& E,
@@ -179,17 +163,10 @@ void TXLSReadXLSX::ReadSheetCondFmt(const sml::TCT_ConditionalFormatting& E,
         TXc12CfRule& r = *M.CfRules.Add();
         r.Type_ = static_cast<std::uint8_t>(e.FType);
         r.DXF = DxfAt(e.FDxfId, "Conditional format");
-        r.Priority = e.FPriority;
-        r.StopIfTrue = e.FStopIfTrue;
-        r.AboveAverage = e.FAboveAverage;
-        r.Percent = e.FPercent;
-        r.Bottom = e.FBottom;
+        sml::Carry(e, r);
         r.Operator = static_cast<std::uint8_t>(e.FOperator);
-        r.Text = e.FText;
         r.TimePeriod = static_cast<std::uint8_t>(e.FTimePeriod);
         r.Rank = static_cast<int32_t>(std::min<uint32_t>(e.FRank, 0x7FFFFFFF));
-        r.StdDev = e.FStdDev;
-        r.EqualAverage = e.FEqualAverage;
         for (std::size_t k = 0; k < e.FFormulaVrkList.size() && k < 3; ++k)
             r.SetFormulas(static_cast<int32_t>(k), e.FFormulaVrkList[k]);
         if (e.FColorScale.FWasRead) {
@@ -210,10 +187,7 @@ void TXLSReadXLSX::ReadSheetCondFmt(const sml::TCT_ConditionalFormatting& E,
             if (e.FDataBar.FColor.FWasRead) r.DataBar.Color = GetColor(e.FDataBar.FColor);
         }
         if (e.FIconSet.FWasRead) {
-            r.IconSet.IconSet = static_cast<TXc12IconSetType>(e.FIconSet.FIconSet);
-            r.IconSet.ShowValue = e.FIconSet.FShowValue;
-            r.IconSet.Percent = e.FIconSet.FPercent;
-            r.IconSet.Reverse = e.FIconSet.FReverse;
+            sml::Carry(e.FIconSet, r.IconSet);
             for (int k = 0; k < e.FIconSet.FCfvoVrkList.Count(); ++k)
                 ReadSheetCfvo(*e.FIconSet.FCfvoVrkList[k], *r.IconSet.Cfvos.Add());
         }
@@ -258,47 +232,23 @@ void TXLSReadXLSX::ReadTable(const std::string& ARId) {
     if (data) doc->LoadFromStream(*data);
     const sml::TCT_Table& e = doc->Table();
     TXc12Table& t = *FCurrSheet->Tables().Add();
-    t.Id = static_cast<int32_t>(std::min<uint32_t>(e.FId, 0x7FFFFFFF));
-    t.Name = e.FName;
-    t.DisplayName = e.FDisplayName;
-    t.Comment = e.FComment;
-    t.Ref = AreaStrToCellArea(e.FRef);
-    t.TableType = static_cast<TXc12TableType>(e.FTableType);
-    t.HeaderRowCount = static_cast<int32_t>(std::min<uint32_t>(e.FHeaderRowCount, 0x7FFFFFFF));
-    t.InsertRow = e.FInsertRow;
-    t.InsertRowShift = e.FInsertRowShift;
-    t.TotalsRowCount = static_cast<int32_t>(std::min<uint32_t>(e.FTotalsRowCount, 0x7FFFFFFF));
-    t.TotalsRowShown = e.FTotalsRowShown;
-    t.Published_ = e.FPublished;
+    sml::Carry(e, t);
     t.HeaderRowDxfId = DxfIdText(e.FHeaderRowDxfId, "Table");
     t.DataDxfId = DxfIdText(e.FDataDxfId, "Table");
     t.TotalsRowDxfId = DxfIdText(e.FTotalsRowDxfId, "Table");
     t.HeaderRowBorderDxfId = DxfIdText(e.FHeaderRowBorderDxfId, "Table");
     t.TableBorderDxfId = DxfIdText(e.FTableBorderDxfId, "Table");
     t.TotalsRowBorderDxfId = DxfIdText(e.FTotalsRowBorderDxfId, "Table");
-    t.HeaderRowCellStyle = e.FHeaderRowCellStyle;
-    t.DataCellStyle = e.FDataCellStyle;
-    t.TotalsRowCellStyle = e.FTotalsRowCellStyle;
-    t.ConnectionId = static_cast<int32_t>(std::min<uint32_t>(e.FConnectionId, 0x7FFFFFFF));
     if (e.FAutoFilter.FWasRead) ReadSheetAutoFilter(e.FAutoFilter, t.AutoFilter());
     if (e.FSortState.FWasRead) ReadSheetSortState(e.FSortState, t.SortState());
     const auto& columns = e.FTableColumns.FTableColumnVrkList;
     for (int i = 0; i < columns.Count(); ++i) {
         const sml::TCT_TableColumn& ce = *columns[i];
         TXc12TableColumn& c = *t.TableColumns().Add();
-        c.Id = static_cast<int32_t>(std::min<uint32_t>(ce.FId, 0x7FFFFFFF));
-        c.UniqueName = ce.FUniqueName;
-        c.Name = ce.FName;
-        c.TotalsRowFunction = static_cast<TXc12TotalsRowFunction>(ce.FTotalsRowFunction);
-        c.TotalsRowLabel = ce.FTotalsRowLabel;
-        c.QueryTableFieldId =
-            static_cast<int32_t>(std::min<uint32_t>(ce.FQueryTableFieldId, 0x7FFFFFFF));
+        sml::Carry(ce, c);
         c.HeaderRowDxfId = DxfIdText(ce.FHeaderRowDxfId, "Table column");
         c.DataDxfId = DxfIdText(ce.FDataDxfId, "Table column");
         c.TotalsRowDxfId = DxfIdText(ce.FTotalsRowDxfId, "Table column");
-        c.HeaderRowCellStyle = ce.FHeaderRowCellStyle;
-        c.DataCellStyle = ce.FDataCellStyle;
-        c.TotalsRowCellStyle = ce.FTotalsRowCellStyle;
         if (ce.FCalculatedColumnFormula.FWasRead) {
             c.CalculatedColumnFormula.Array_ = ce.FCalculatedColumnFormula.FArray;
             c.CalculatedColumnFormula.Content = ce.FCalculatedColumnFormula.FContent;
@@ -317,14 +267,7 @@ void TXLSReadXLSX::ReadTable(const std::string& ARId) {
                     static_cast<TXc12XmlDataType>(ce.FXmlColumnPr.FXmlDataType);
         }
     }
-    if (e.FTableStyleInfo.FWasRead) {
-        TXc12TableStyleInfo& s = t.TableStyleInfo();
-        s.Name = e.FTableStyleInfo.FName;
-        s.ShowFirstColumn = e.FTableStyleInfo.FShowFirstColumn;
-        s.ShowLastColumn = e.FTableStyleInfo.FShowLastColumn;
-        s.ShowRowStripes = e.FTableStyleInfo.FShowRowStripes;
-        s.ShowColumnStripes = e.FTableStyleInfo.FShowColumnStripes;
-    }
+    if (e.FTableStyleInfo.FWasRead) sml::Carry(e.FTableStyleInfo, t.TableStyleInfo());
     doc.reset();
     if (std::unique_ptr<rtl::TStream> query = opc.ReadQueryTable())
         t.QueryTable().LoadFromStream(query.get());

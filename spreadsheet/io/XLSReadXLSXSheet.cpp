@@ -17,6 +17,7 @@
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/schema/sml/SmlModel.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
 #include <algorithm>
@@ -78,23 +79,8 @@ int32_t RoundEven(double v) {
 namespace {
 
 void CarryProtection(const sml::TCT_SheetProtection& e, TXc12SheetProtection& m) {
+    sml::Carry(e, m);
     m.Password = static_cast<uint16_t>(e.FPassword);
-    m.Sheet = e.FSheet;
-    m.Objects = e.FObjects;
-    m.Scenarios = e.FScenarios;
-    m.FormatCells = e.FFormatCells;
-    m.FormatColumns = e.FFormatColumns;
-    m.FormatRows = e.FFormatRows;
-    m.InsertColumns = e.FInsertColumns;
-    m.InsertRows = e.FInsertRows;
-    m.InsertHyperlinks = e.FInsertHyperlinks;
-    m.DeleteColumns = e.FDeleteColumns;
-    m.DeleteRows = e.FDeleteRows;
-    m.SelectLockedCells = e.FSelectLockedCells;
-    m.Sort = e.FSort;
-    m.AutoFilter = e.FAutoFilter;
-    m.PivotTables = e.FPivotTables;
-    m.SelectUnlockedCells = e.FSelectUnlockedCells;
 }
 
 void CarryValidations(const sml::TCT_DataValidations& e, TXc12DataValidations& m) {
@@ -105,21 +91,8 @@ void CarryValidations(const sml::TCT_DataValidations& e, TXc12DataValidations& m
     for (int i = 0; i < list.Count(); ++i) {
         const sml::TCT_DataValidation& v = *list[i];
         TXc12DataValidation* dv = m.AddDV();
-        dv->Type_ = static_cast<TXc12DataValidationType>(v.FType);
-        dv->ErrorStyle = static_cast<TXc12DataValidationErrorStyle>(v.FErrorStyle);
-        dv->ImeMode = static_cast<TXc12DataValidationImeMode>(v.FImeMode);
-        dv->Operator_ = static_cast<TXc12DataValidationOperator>(v.FOperator);
-        dv->AllowBlank = v.FAllowBlank;
-        dv->ShowDropDown = v.FShowDropDown;
-        dv->ShowInputMessage = v.FShowInputMessage;
-        dv->ShowErrorMessage = v.FShowErrorMessage;
-        dv->ErrorTitle = v.FErrorTitle;
-        dv->Error = v.FError;
-        dv->PromptTitle = v.FPromptTitle;
-        dv->Prompt = v.FPrompt;
+        sml::Carry(v, *dv);
         dv->Sqref.SetDelimitedText(v.FSqref);
-        dv->Formula1 = v.FFormula1;
-        dv->Formula2 = v.FFormula2;
     }
 }
 
@@ -129,15 +102,7 @@ void CarryIgnoredErrors(const sml::TCT_IgnoredErrors& e, TXc12IgnoredErrors& m) 
         const sml::TCT_IgnoredError& v = *list[i];
         TXc12IgnoredError* ie = m.Add();
         ie->Sqref.SetDelimitedText(v.FSqref);
-        ie->EvalError = v.FEvalError;
-        ie->TwoDigitTextYear = v.FTwoDigitTextYear;
-        ie->NumberStoredAsText = v.FNumberStoredAsText;
-        ie->Formula = v.FFormula;
-        ie->FormulaRange = v.FFormulaRange;
-        ie->UnlockedFormula = v.FUnlockedFormula;
-        ie->EmptyCellReference = v.FEmptyCellReference;
-        ie->ListDataValidation = v.FListDataValidation;
-        ie->CalculatedColumn = v.FCalculatedColumn;
+        sml::Carry(v, *ie);
     }
 }
 
@@ -149,8 +114,7 @@ void CarryObjects(const sml::TCT_Worksheet& e, TXc12DataWorksheet& m) {
         TXc12ProtectedRange* r = m.ProtectedRanges().Add();
         r->Password = static_cast<uint32_t>(ranges[i]->FPassword);
         r->Sqref.SetDelimitedText(ranges[i]->FSqref);
-        r->Name = ranges[i]->FName;
-        r->SecurityDescriptor = ranges[i]->FSecurityDescriptor;
+        sml::Carry(*ranges[i], *r);
     }
     const sml::TCT_Scenarios& sc = e.FScenarios;
     if (sc.FScenarioVrkList.Count() > 0) {
@@ -160,28 +124,17 @@ void CarryObjects(const sml::TCT_Worksheet& e, TXc12DataWorksheet& m) {
         for (int i = 0; i < sc.FScenarioVrkList.Count(); ++i) {
             const sml::TCT_Scenario& x = *sc.FScenarioVrkList[i];
             TXc12Scenario* s = m.Scenarios().Add();
-            s->Name = x.FName;
-            s->Locked = x.FLocked;
-            s->Hidden = x.FHidden;
-            s->User = x.FUser;
-            s->Comment = x.FComment;
+            sml::Carry(x, *s);
             for (int j = 0; j < x.FInputCellsVrkList.Count(); ++j) {
                 const sml::TCT_InputCells& c = *x.FInputCellsVrkList[j];
-                TXc12InputCell* ic = s->InputCells.Add(c.FR);
-                ic->Deleted = c.FDeleted;
-                ic->Undone = c.FUndone;
-                ic->Val = c.FVal;
-                ic->NumFmtId = static_cast<int32_t>(c.FNumFmtId);
+                sml::Carry(c, *s->InputCells.Add(c.FR));
             }
         }
     }
     const sml::TCT_DataConsolidate& dc = e.FDataConsolidate;
     if (dc.FWasRead) {
         TXc12DataConsolidate& d = m.DataConsolidate();
-        d.Function = static_cast<TXc12DataConsolidateFunction>(dc.FFunction);
-        d.LeftLabels = dc.FLeftLabels;
-        d.TopLabels = dc.FTopLabels;
-        d.Link = dc.FLink;
+        sml::Carry(dc, d);
         for (int i = 0; i < dc.FDataRefs.FDataRefVrkList.Count(); ++i) {
             const sml::TCT_DataRef& r = *dc.FDataRefs.FDataRefVrkList[i];
             *d.DataRefs.Add() = {AreaStrToCellArea(r.FRef), r.FName, r.FSheet, r.FR_Id};
@@ -222,28 +175,9 @@ void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
     for (int i = 0; i < AWs.FTableParts.FTablePartVrkList.Count(); ++i)
         links.TableParts.push_back(AWs.FTableParts.FTablePartVrkList[i]->FR_Id);
     if (AWs.FSheetPr.FWasRead) {
-        const sml::TCT_SheetPr& e = AWs.FSheetPr;
-        TXc12SheetPr& p = m.SheetPr();
-        p.SyncHorizontal = e.FSyncHorizontal;
-        p.SyncVertical = e.FSyncVertical;
-        p.SyncRef = AreaStrToCellArea(e.FSyncRef);
-        p.TransitionEvaluation = e.FTransitionEvaluation;
-        p.TransitionEntry = e.FTransitionEntry;
-        p.Published_ = e.FPublished;
-        p.CodeName = e.FCodeName;
-        p.FilterMode = e.FFilterMode;
-        p.EnableFormatConditionsCalculation = e.FEnableFormatConditionsCalculation;
-        if (e.FTabColor.FWasRead) p.TabColor = GetColor(e.FTabColor);
-        if (e.FOutlinePr.FWasRead) {
-            p.OutlinePr.ApplyStyles = e.FOutlinePr.FApplyStyles;
-            p.OutlinePr.SummaryBelow = e.FOutlinePr.FSummaryBelow;
-            p.OutlinePr.SummaryRight = e.FOutlinePr.FSummaryRight;
-            p.OutlinePr.ShowOutlineSymbols = e.FOutlinePr.FShowOutlineSymbols;
-        }
-        if (e.FPageSetUpPr.FWasRead) {
-            p.PageSetupPr.AutoPageBreaks = e.FPageSetUpPr.FAutoPageBreaks;
-            p.PageSetupPr.FitToPage = e.FPageSetUpPr.FFitToPage;
-        }
+        sml::Carry(AWs.FSheetPr, m.SheetPr());
+        if (AWs.FSheetPr.FTabColor.FWasRead)
+            m.SheetPr().TabColor = GetColor(AWs.FSheetPr.FTabColor);
     }
     if (AWs.FSheetFormatPr.FWasRead) {
         const sml::TCT_SheetFormatPr& f = AWs.FSheetFormatPr;

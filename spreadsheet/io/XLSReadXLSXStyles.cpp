@@ -21,7 +21,14 @@ template <class E, class M> M EnumOr(E AValue, M ADefault) {
     return v == kUnsetEnum || v == kVrkEnumOther ? ADefault : static_cast<M>(v);
 }
 
-// The file's underline values run single, double, singleAccounting, doubleAccounting, none.
+// The file's underline values run single, double, singleAccounting, doubleAccounting, none;
+// the model's start with none, so the others are one further on (the writer takes one off).
+static_assert(int(xulNone) == 0 && int(xulSingle) == int(sml::stuvSingle) + 1 &&
+                  int(xulDouble) == int(sml::stuvDouble) + 1 &&
+                  int(xulSingleAccount) == int(sml::stuvSingleAccounting) + 1 &&
+                  int(xulDoubleAccount) == int(sml::stuvDoubleAccounting) + 1,
+              "underline values differ");
+
 TXc12Underline Underline(const sml::TCT_UnderlineProperty& U) {
     if (!U.FWasRead) return xulNone;
     int v = static_cast<int>(U.FVal);

@@ -17,6 +17,7 @@
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
+#include "spreadsheet/schema/sml/SmlModel.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
 #include <algorithm>
@@ -50,48 +51,10 @@ void WritePart(TOPC_XLSX& APackage, TOPCItem* AItem, sml::TVRKDocXLSX& ADoc,
 }
 
 void PutCalcPr(const TXc12CalcPr& m, sml::TCT_CalcPr& e) {
+    sml::Put(m, e);
     // calcId 0 makes every reader recalculate what it cannot trust.
     e.FCalcId = 0;
     e.FRd.set(0);
-    e.FCalcMode = static_cast<sml::TST_CalcMode>(m.CalcMode);
-    e.FFullCalcOnLoad = m.FullCalcOnLoad;
-    e.FRefMode = static_cast<sml::TST_RefMode>(m.RefMode);
-    e.FIterate = m.Iterate;
-    e.FIterateCount = m.IterateCount;
-    e.FIterateDelta = m.IterateDelta;
-    e.FFullPrecision = m.FullPrecision;
-    e.FCalcCompleted = m.CalcCompleted;
-    e.FCalcOnSave = m.CalcOnSave;
-    e.FConcurrentCalc = m.ConcurrentCalc;
-    e.FConcurrentManualCount = m.ConcurrentManualCount;
-    e.FForceFullCalc = m.ForceFullCalc;
-}
-
-void PutCustomView(const TXc12CustomWorkbookView& m, sml::TCT_CustomWorkbookView& e) {
-    e.FName = m.Name;
-    e.FGuid = m.Guid;
-    e.FAutoUpdate = m.AutoUpdate;
-    e.FMergeInterval = m.MergeInterval;
-    e.FChangesSavedWin = m.ChangesSavedWin;
-    e.FOnlySync = m.OnlySync;
-    e.FPersonalView = m.PersonalView;
-    e.FIncludePrintSettings = m.IncludePrintSettings;
-    e.FIncludeHiddenRowCol = m.IncludeHiddenRowCol;
-    e.FMaximized = m.Maximized;
-    e.FMinimized = m.Minimized;
-    e.FShowHorizontalScroll = m.ShowHorizontalScroll;
-    e.FShowVerticalScroll = m.ShowVerticalScroll;
-    e.FShowSheetTabs = m.ShowSheetTabs;
-    e.FXWindow = m.XWindow;
-    e.FYWindow = m.YWindow;
-    e.FWindowWidth = m.WindowWidth;
-    e.FWindowHeight = m.WindowHeight;
-    e.FTabRatio = m.TabRatio;
-    e.FActiveSheetId = m.ActiveSheetId;
-    e.FShowFormulaBar = m.ShowFormulaBar;
-    e.FShowStatusbar = m.ShowStatusbar;
-    e.FShowComments = static_cast<sml::TST_Comments>(m.ShowComments);
-    e.FShowObjects = static_cast<sml::TST_Objects>(m.ShowObjects);
 }
 
 // The workbook's settings beside its sheets and names, as the reader took them in.
@@ -103,37 +66,9 @@ void PutWorkbookSettings(const TXc12DataWorkbook& m, sml::TCT_Workbook& wb) {
     fv.FRupBuild = m.FileVersion.RupBuild();
     fv.FCodeName = m.FileVersion.CodeName();
 
-    wb.FFileSharing.FReadOnlyRecommended = m.FileSharing.ReadOnlyReccomended;
-    wb.FFileSharing.FUserName = m.FileSharing.Username;
-    wb.FFileSharing.FReservationPassword = m.FileSharing.ReservationPassword;
-
-    const TXc12WorkbookPr& p = m.WorkbookPr;
-    sml::TCT_WorkbookPr& e = wb.FWorkbookPr;
-    e.FDate1904 = p.Date1904;
-    e.FShowObjects = static_cast<sml::TST_Objects>(p.ShowObjects);
-    e.FShowBorderUnselectedTables = p.ShowBorderUnselectedTables;
-    e.FFilterPrivacy = p.FilterPrivacy;
-    e.FPromptedSolutions = p.PromptedSolutions;
-    e.FShowInkAnnotation = p.ShowInkAnnotation;
-    e.FBackupFile = p.BackupFile;
-    e.FSaveExternalLinkValues = p.SaveExternalLinkValues;
-    e.FUpdateLinks = static_cast<sml::TST_UpdateLinks>(p.UpdateLinks);
-    e.FCodeName = p.CodeName;
-    e.FHidePivotFieldList = p.HidePivotFieldList;
-    e.FShowPivotChartFilter = p.ShowPivotChartFilter;
-    e.FAllowRefreshQuery = p.AllowRefreshQuery;
-    e.FPublishItems = p.PublishItems;
-    e.FCheckCompatibility = p.CheckCompatibility;
-    e.FAutoCompressPictures = p.AutoCompressPictures;
-    e.FRefreshAllConnections = p.RefreshAllConnections;
-    e.FDefaultThemeVersion = p.DefaultThemeVersion;
-
-    const TXc12WorkbookProtection& wp = m.WorkbookProtection;
-    wb.FWorkbookProtection.FWorkbookPassword = wp.WorkbookPassword;
-    wb.FWorkbookProtection.FRevisionsPassword = wp.RevisionPassword;
-    wb.FWorkbookProtection.FLockStructure = wp.LockStructure;
-    wb.FWorkbookProtection.FLockWindows = wp.LockWindows;
-    wb.FWorkbookProtection.FLockRevision = wp.LockRevision;
+    sml::Put(m.FileSharing, wb.FFileSharing);
+    sml::Put(m.WorkbookPr, wb.FWorkbookPr);
+    sml::Put(m.WorkbookProtection, wb.FWorkbookProtection);
 
     if (m.FunctionGroups.Count() > 0) {
         wb.FFunctionGroups.FBuiltInGroupCount = m.FunctionGroups.BuiltInGroupCount;
@@ -145,25 +80,16 @@ void PutWorkbookSettings(const TXc12DataWorkbook& m, sml::TCT_Workbook& wb) {
         m.OleSize.Col1 > 0 || m.OleSize.Row1 > 0)
         wb.FOleSize.FRef = CellAreaToAreaStr(m.OleSize);
     for (const auto& v : m.CustomWorkbookViews)
-        PutCustomView(*v, *wb.FCustomWorkbookViews.FCustomWorkbookViewVrkList.Add());
-    wb.FSmartTagPr.FEmbed = m.SmartTagPr.Embed;
-    wb.FSmartTagPr.FShow = static_cast<sml::TST_SmartTagShow>(m.SmartTagPr.Show);
+        sml::Put(*v, *wb.FCustomWorkbookViews.FCustomWorkbookViewVrkList.Add());
+    sml::Put(m.SmartTagPr, wb.FSmartTagPr);
     for (const auto& t : m.SmartTagTypes) {
         sml::TCT_SmartTagType* e = wb.FSmartTagTypes.FSmartTagTypeVrkList.Add();
         e->FNamespaceUri = t->NamespaceUri;
         e->FName = t->Name;
         e->FUrl = t->Url;
     }
-    const TXc12WebPublishing& w = m.WebPublishing;
-    wb.FWebPublishing.FCss = w.Css;
-    wb.FWebPublishing.FThicket = w.Thicket;
-    wb.FWebPublishing.FLongFileNames = w.LongFileNames;
-    wb.FWebPublishing.FVml = w.Vml;
-    wb.FWebPublishing.FAllowPng = w.AllowPng;
-    wb.FWebPublishing.FTargetScreenSize =
-        static_cast<sml::TST_TargetScreenSize>(w.TargetScreenSize);
-    wb.FWebPublishing.FDpi = w.Dpi;
-    wb.FWebPublishing.FCodePage = static_cast<uint32_t>(std::max(w.CodePage, 0));
+    sml::Put(m.WebPublishing, wb.FWebPublishing);
+    wb.FWebPublishing.FCodePage = static_cast<uint32_t>(std::max(m.WebPublishing.CodePage, 0));
     for (const auto& r : m.FileRecoveryPrs) {
         sml::TCT_FileRecoveryPr* e = wb.FFileRecoveryPrVrkList.Add();
         e->FAutoRecover = r->AutoRecover;
@@ -233,21 +159,7 @@ void TXLSWriteXLSX::WriteWorkbook() {
     sml::TCT_Workbook& wb = doc.Workbook();
     PutWorkbookSettings(m, wb);
     for (int32_t i = 0; i < m.BookViews.Count(); ++i) {
-        const TXc12BookView& v = m.BookViews.Items(i);
-        sml::TCT_BookView* e = wb.FBookViews.FWorkbookViewVrkList.Add();
-        e->FVisibility = static_cast<sml::TST_Visibility>(v.Visibility);
-        e->FMinimized = v.Minimized;
-        e->FShowHorizontalScroll = v.ShowHorizontalScroll;
-        e->FShowVerticalScroll = v.ShowVerticalScroll;
-        e->FShowSheetTabs = v.ShowSheetTabs;
-        e->FXWindow = v.XWindow;
-        e->FYWindow = v.YWindow;
-        e->FWindowWidth = v.WindowWidth;
-        e->FWindowHeight = v.WindowHeight;
-        e->FTabRatio = v.TabRatio;
-        e->FFirstSheet = v.FirstSheet;
-        e->FActiveTab = v.ActiveTab;
-        e->FAutoFilterDateGrouping = v.AutoFilterDateGrouping;
+        sml::Put(m.BookViews.Items(i), *wb.FBookViews.FWorkbookViewVrkList.Add());
     }
     // Sheets are numbered 1..n in the order they stand; the relationship ids are those the
     // sheet parts were made under. A chart sheet stands in the list when the package keeper

@@ -15,6 +15,7 @@
 #include "spreadsheet/model/Xc12DataXLinks5.h"
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/schema/sml/SmlModel.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 #include "spreadsheet/schema/xlink/vrkParseXLink.h"
 
@@ -94,20 +95,10 @@ void TXLSWriteXLSX::WriteSheetAutoFilter(const TXc12AutoFilter& M, sml::TCT_Auto
         }
         for (int32_t k = 0; k < c.Filters.DateGroupItems.Count(); ++k) {
             const TXc12DateGroupItem& d = c.Filters.DateGroupItems[k];
-            sml::TCT_DateGroupItem& g = *e.FFilters.FDateGroupItemVrkList.Add();
-            g.FYear = static_cast<uint32_t>(std::max(d.Year, 0));
-            g.FMonth = static_cast<uint32_t>(std::max(d.Month, 0));
-            g.FDay = static_cast<uint32_t>(std::max(d.Day, 0));
-            g.FHour = static_cast<uint32_t>(std::max(d.Hour, 0));
-            g.FMinute = static_cast<uint32_t>(std::max(d.Minute, 0));
-            g.FSecond = static_cast<uint32_t>(std::max(d.Second, 0));
-            g.FDateTimeGrouping = static_cast<sml::TST_DateTimeGrouping>(d.DateTimeGrouping);
+            sml::Put(d, *e.FFilters.FDateGroupItemVrkList.Add());
         }
         if (c.Top10.Assigned || c.Top10.Val != 0) {
-            e.FTop10.FTop = c.Top10.Top;
-            e.FTop10.FPercent = c.Top10.Percent;
-            e.FTop10.FVal = c.Top10.Val;
-            e.FTop10.FFilterVal = c.Top10.FilterVal;
+            sml::Put(c.Top10, e.FTop10);
             e.FTop10.FRd.set(2);
         }
         // An assigned custom filter is written even with an empty value ("not equal to
@@ -144,22 +135,16 @@ void TXLSWriteXLSX::WriteSheetAutoFilter(const TXc12AutoFilter& M, sml::TCT_Auto
 }
 
 void TXLSWriteXLSX::WriteSheetSortState(const TXc12SortState& M, sml::TCT_SortState& E) const {
-    E.FColumnSort = M.ColumnSort;
-    E.FCaseSensitive = M.CaseSensitive;
-    E.FSortMethod = static_cast<sml::TST_SortMethod>(M.SortMethod);
+    sml::Put(M, E);
     E.FRef = M.Ref.Col1 >= 0 ? CellAreaToAreaStr(M.Ref) : std::string();
     E.FRd.set(3);
     const int32_t dxfs = FManager.StyleSheet().DXFs().Count();
     for (int32_t i = 0; i < M.SortConditions.Count(); ++i) {
         const TXc12SortCondition& c = M.SortConditions[i];
         sml::TCT_SortCondition& e = *E.FSortConditionVrkList.Add();
-        e.FDescending = c.Descending;
-        e.FSortBy = static_cast<sml::TST_SortBy>(c.SortBy);
-        e.FRef = CellAreaToAreaStr(c.Ref);
+        sml::Put(c, e);
         e.FRd.set(2);
-        e.FCustomList = c.CustomList;
         e.FDxfId = c.DxfId < dxfs ? c.DxfId : -1;
-        e.FIconSet = static_cast<sml::TST_IconSetType>(c.IconSet);
         e.FIconId = static_cast<uint32_t>(std::max(c.IconId, 0));
     }
 }
@@ -169,8 +154,7 @@ void TXLSWriteXLSX::WriteSheetSortState(const TXc12SortState& M, sml::TCT_SortSt
 void TXLSWriteXLSX::WriteSheetCfvo(const TXc12Cfvo& M, sml::TCT_Cfvo& E) {
     E.FType = static_cast<sml::TST_CfvoType>(M.Type);
     E.FRd.set(0);
-    E.FVal = M.Val;
-    E.FGte = M.Gte;
+    sml::Put(M, E);
 }
 
 void TXLSWriteXLSX::WriteSheetCondFmt(const TXc12ConditionalFormatting& M,
@@ -182,17 +166,10 @@ void TXLSWriteXLSX::WriteSheetCondFmt(const TXc12ConditionalFormatting& M,
         sml::TCT_CfRule& e = *E.FCfRuleVrkList.Add();
         e.FType = static_cast<sml::TST_CfType>(r.Type_);
         e.FDxfId = r.DXF ? r.DXF->Index() : -1;
-        e.FPriority = r.Priority;
-        e.FStopIfTrue = r.StopIfTrue;
-        e.FAboveAverage = r.AboveAverage;
-        e.FPercent = r.Percent;
-        e.FBottom = r.Bottom;
+        sml::Put(r, e);
         e.FOperator = static_cast<sml::TST_ConditionalFormattingOperator>(r.Operator);
-        e.FText = r.Text;
         e.FTimePeriod = static_cast<sml::TST_TimePeriod>(r.TimePeriod);
         e.FRank = static_cast<uint32_t>(std::max(r.Rank, 0));
-        e.FStdDev = r.StdDev;
-        e.FEqualAverage = r.EqualAverage;
         for (int32_t k = 0; k < TXc12CfRule::FormulaMaxCount(); ++k)
             if (!r.GetFormulas(k).empty()) e.FFormulaVrkList.push_back(r.GetFormulas(k));
         switch (r.Type_) {
@@ -219,10 +196,7 @@ void TXLSWriteXLSX::WriteSheetCondFmt(const TXc12ConditionalFormatting& M,
             break;
         }
         case x12ctIconSet:
-            e.FIconSet.FIconSet = static_cast<sml::TST_IconSetType>(r.IconSet.IconSet);
-            e.FIconSet.FShowValue = r.IconSet.ShowValue;
-            e.FIconSet.FPercent = r.IconSet.Percent;
-            e.FIconSet.FReverse = r.IconSet.Reverse;
+            sml::Put(r.IconSet, e.FIconSet);
             for (int32_t k = 0; k < r.IconSet.Cfvos.Count(); ++k)
                 WriteSheetCfvo(r.IconSet.Cfvos[k], *e.FIconSet.FCfvoVrkList.Add());
             e.FIconSet.FRd.set(0);
@@ -264,28 +238,13 @@ std::string TXLSWriteXLSX::WriteSheetTable(TXc12Table& t, TOPCItem* ASheetPart) 
     TOPCItem* part = opc.CreateTable(ASheetPart);
     sml::TVRKDocXLSX doc;
     sml::TCT_Table& e = doc.Table();
-    e.FId = static_cast<uint32_t>(std::max(t.Id, 0));
-    e.FName = t.Name;
-    e.FDisplayName = t.DisplayName;
-    e.FComment = t.Comment;
-    e.FRef = CellAreaToAreaStr(t.Ref);
-    e.FTableType = static_cast<sml::TST_TableType>(t.TableType);
-    e.FHeaderRowCount = static_cast<uint32_t>(std::max(t.HeaderRowCount, 0));
-    e.FInsertRow = t.InsertRow;
-    e.FInsertRowShift = t.InsertRowShift;
-    e.FTotalsRowCount = static_cast<uint32_t>(std::max(t.TotalsRowCount, 0));
-    e.FTotalsRowShown = t.TotalsRowShown;
-    e.FPublished = t.Published_;
+    sml::Put(t, e);
     e.FHeaderRowDxfId = t.HeaderRowDxfId;
     e.FDataDxfId = t.DataDxfId;
     e.FTotalsRowDxfId = t.TotalsRowDxfId;
     e.FHeaderRowBorderDxfId = t.HeaderRowBorderDxfId;
     e.FTableBorderDxfId = t.TableBorderDxfId;
     e.FTotalsRowBorderDxfId = t.TotalsRowBorderDxfId;
-    e.FHeaderRowCellStyle = t.HeaderRowCellStyle;
-    e.FDataCellStyle = t.DataCellStyle;
-    e.FTotalsRowCellStyle = t.TotalsRowCellStyle;
-    e.FConnectionId = static_cast<uint32_t>(std::max(t.ConnectionId, 0));
     e.FRd.set(0);
     e.FRd.set(2);
     e.FRd.set(4);
@@ -297,20 +256,12 @@ std::string TXLSWriteXLSX::WriteSheetTable(TXc12Table& t, TOPCItem* ASheetPart) 
     for (int32_t i = 0; i < columns.Count(); ++i) {
         const TXc12TableColumn& c = columns[i];
         sml::TCT_TableColumn& ce = *e.FTableColumns.FTableColumnVrkList.Add();
-        ce.FId = static_cast<uint32_t>(std::max(c.Id, 0));
-        ce.FUniqueName = c.UniqueName;
-        ce.FName = c.Name;
+        sml::Put(c, ce);
         ce.FRd.set(0);
         ce.FRd.set(2);
-        ce.FTotalsRowFunction = static_cast<sml::TST_TotalsRowFunction>(c.TotalsRowFunction);
-        ce.FTotalsRowLabel = c.TotalsRowLabel;
-        ce.FQueryTableFieldId = static_cast<uint32_t>(std::max(c.QueryTableFieldId, 0));
         ce.FHeaderRowDxfId = c.HeaderRowDxfId;
         ce.FDataDxfId = c.DataDxfId;
         ce.FTotalsRowDxfId = c.TotalsRowDxfId;
-        ce.FHeaderRowCellStyle = c.HeaderRowCellStyle;
-        ce.FDataCellStyle = c.DataCellStyle;
-        ce.FTotalsRowCellStyle = c.TotalsRowCellStyle;
         if (!c.CalculatedColumnFormula.Content.empty()) {
             ce.FCalculatedColumnFormula.FArray = c.CalculatedColumnFormula.Array_;
             ce.FCalculatedColumnFormula.FContent = c.CalculatedColumnFormula.Content;
@@ -330,12 +281,7 @@ std::string TXLSWriteXLSX::WriteSheetTable(TXc12Table& t, TOPCItem* ASheetPart) 
             ce.FXmlColumnPr.FRd.set(3);
         }
     }
-    const TXc12TableStyleInfo& s = t.TableStyleInfo();
-    e.FTableStyleInfo.FName = s.Name;
-    e.FTableStyleInfo.FShowFirstColumn = s.ShowFirstColumn;
-    e.FTableStyleInfo.FShowLastColumn = s.ShowLastColumn;
-    e.FTableStyleInfo.FShowRowStripes = s.ShowRowStripes;
-    e.FTableStyleInfo.FShowColumnStripes = s.ShowColumnStripes;
+    sml::Put(t.TableStyleInfo(), e.FTableStyleInfo);
 
     std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(part);
     doc.SaveToStream(*out, &e);

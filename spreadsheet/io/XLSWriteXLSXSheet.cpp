@@ -17,6 +17,7 @@
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/schema/sml/SmlModel.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
 #include <algorithm>
@@ -118,23 +119,8 @@ void PutCell(TXLSCellMMU& C, int32_t ACol, int32_t ARow, const TXLSCellItem& AIt
 }
 
 void WriteProtection(const TXc12SheetProtection& m, sml::TCT_SheetProtection& e) {
+    sml::Put(m, e);
     e.FPassword = m.Password;
-    e.FSheet = m.Sheet;
-    e.FObjects = m.Objects;
-    e.FScenarios = m.Scenarios;
-    e.FFormatCells = m.FormatCells;
-    e.FFormatColumns = m.FormatColumns;
-    e.FFormatRows = m.FormatRows;
-    e.FInsertColumns = m.InsertColumns;
-    e.FInsertRows = m.InsertRows;
-    e.FInsertHyperlinks = m.InsertHyperlinks;
-    e.FDeleteColumns = m.DeleteColumns;
-    e.FDeleteRows = m.DeleteRows;
-    e.FSelectLockedCells = m.SelectLockedCells;
-    e.FSort = m.Sort;
-    e.FAutoFilter = m.AutoFilter;
-    e.FPivotTables = m.PivotTables;
-    e.FSelectUnlockedCells = m.SelectUnlockedCells;
 }
 
 // A validation that lost all its cells to edits stays in the list but is not written: a
@@ -152,21 +138,8 @@ void WriteValidations(const TXc12DataValidations& m, sml::TCT_DataValidations& e
         const TXc12DataValidation& dv = m.GetItems(i);
         if (dv.Sqref.Count() == 0) continue;
         sml::TCT_DataValidation* v = e.FDataValidationVrkList.Add();
-        v->FType = static_cast<sml::TST_DataValidationType>(dv.Type_);
-        v->FErrorStyle = static_cast<sml::TST_DataValidationErrorStyle>(dv.ErrorStyle);
-        v->FImeMode = static_cast<sml::TST_DataValidationImeMode>(dv.ImeMode);
-        v->FOperator = static_cast<sml::TST_DataValidationOperator>(dv.Operator_);
-        v->FAllowBlank = dv.AllowBlank;
-        v->FShowDropDown = dv.ShowDropDown;
-        v->FShowInputMessage = dv.ShowInputMessage;
-        v->FShowErrorMessage = dv.ShowErrorMessage;
-        v->FErrorTitle = dv.ErrorTitle;
-        v->FError = dv.Error;
-        v->FPromptTitle = dv.PromptTitle;
-        v->FPrompt = dv.Prompt;
+        sml::Put(dv, *v);
         v->FSqref = dv.Sqref.DelimitedText();
-        v->FFormula1 = dv.Formula1;
-        v->FFormula2 = dv.Formula2;
     }
 }
 
@@ -174,15 +147,7 @@ void WriteIgnoredErrors(const TXc12IgnoredErrors& m, sml::TCT_IgnoredErrors& e) 
     for (const auto& ie : m) {
         sml::TCT_IgnoredError* v = e.FIgnoredErrorVrkList.Add();
         v->FSqref = ie->Sqref.DelimitedText();
-        v->FEvalError = ie->EvalError;
-        v->FTwoDigitTextYear = ie->TwoDigitTextYear;
-        v->FNumberStoredAsText = ie->NumberStoredAsText;
-        v->FFormula = ie->Formula;
-        v->FFormulaRange = ie->FormulaRange;
-        v->FUnlockedFormula = ie->UnlockedFormula;
-        v->FEmptyCellReference = ie->EmptyCellReference;
-        v->FListDataValidation = ie->ListDataValidation;
-        v->FCalculatedColumn = ie->CalculatedColumn;
+        sml::Put(*ie, *v);
     }
 }
 
@@ -195,8 +160,7 @@ void WriteObjects(TXc12DataWorksheet& m, sml::TCT_Worksheet& e, const TOPCItem& 
         sml::TCT_ProtectedRange* x = e.FProtectedRanges.FProtectedRangeVrkList.Add();
         x->FPassword = static_cast<int32_t>(r->Password);
         x->FSqref = r->Sqref.DelimitedText();
-        x->FName = r->Name;
-        x->FSecurityDescriptor = r->SecurityDescriptor;
+        sml::Put(*r, *x);
     }
     TXc12Scenarios& sc = m.Scenarios();
     if (sc.Count() > 0) {
@@ -205,28 +169,18 @@ void WriteObjects(TXc12DataWorksheet& m, sml::TCT_Worksheet& e, const TOPCItem& 
         e.FScenarios.FSqref = sc.Sqref.DelimitedText();
         for (const auto& s : sc) {
             sml::TCT_Scenario* x = e.FScenarios.FScenarioVrkList.Add();
-            x->FName = s->Name;
-            x->FLocked = s->Locked;
-            x->FHidden = s->Hidden;
-            x->FUser = s->User;
-            x->FComment = s->Comment;
+            sml::Put(*s, *x);
             x->FCount = static_cast<uint32_t>(s->InputCells.Count());
             for (const auto& c : s->InputCells) {
                 sml::TCT_InputCells* ic = x->FInputCellsVrkList.Add();
                 ic->FR = ColRowToRefStr(c->Col, c->Row);
-                ic->FDeleted = c->Deleted;
-                ic->FUndone = c->Undone;
-                ic->FVal = c->Val;
-                ic->FNumFmtId = static_cast<uint32_t>(std::max(c->NumFmtId, 0));
+                sml::Put(*c, *ic);
             }
         }
     }
     const TXc12DataConsolidate& dc = m.DataConsolidate();
     if (dc.DataRefs.Count() > 0) {
-        e.FDataConsolidate.FFunction = static_cast<sml::TST_DataConsolidateFunction>(dc.Function);
-        e.FDataConsolidate.FLeftLabels = dc.LeftLabels;
-        e.FDataConsolidate.FTopLabels = dc.TopLabels;
-        e.FDataConsolidate.FLink = dc.Link;
+        sml::Put(dc, e.FDataConsolidate);
         for (const auto& r : dc.DataRefs) {
             if (!related(r->RId)) continue;
             sml::TCT_DataRef* x = e.FDataConsolidate.FDataRefs.FDataRefVrkList.Add();
@@ -363,22 +317,8 @@ void TXLSWriteXLSX::SetDirectWrite(sml::TCT_Worksheet& AWs) {
 void TXLSWriteXLSX::WriteSheetElements(TXc12DataWorksheet& m, sml::TCT_Worksheet& AWs) const {
     const TXc12SheetPr& p = m.SheetPr();
     sml::TCT_SheetPr& sp = AWs.FSheetPr;
-    sp.FSyncHorizontal = p.SyncHorizontal;
-    sp.FSyncVertical = p.SyncVertical;
-    sp.FSyncRef = CellAreaToAreaStr(p.SyncRef);
-    sp.FTransitionEvaluation = p.TransitionEvaluation;
-    sp.FTransitionEntry = p.TransitionEntry;
-    sp.FPublished = p.Published_;
-    sp.FCodeName = p.CodeName;
-    sp.FFilterMode = p.FilterMode;
-    sp.FEnableFormatConditionsCalculation = p.EnableFormatConditionsCalculation;
+    sml::Put(p, sp);
     if (p.TabColor.ColorType != exctUnassigned) PutColor(p.TabColor, sp.FTabColor);
-    sp.FOutlinePr.FApplyStyles = p.OutlinePr.ApplyStyles;
-    sp.FOutlinePr.FSummaryBelow = p.OutlinePr.SummaryBelow;
-    sp.FOutlinePr.FSummaryRight = p.OutlinePr.SummaryRight;
-    sp.FOutlinePr.FShowOutlineSymbols = p.OutlinePr.ShowOutlineSymbols;
-    sp.FPageSetUpPr.FAutoPageBreaks = p.PageSetupPr.AutoPageBreaks;
-    sp.FPageSetUpPr.FFitToPage = p.PageSetupPr.FitToPage;
 
     if (m.SheetViews().Count() > 0) WriteSheetViews(m.SheetViews(), AWs.FSheetViews);
 

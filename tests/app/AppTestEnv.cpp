@@ -1,8 +1,8 @@
 // One application object for test_app, and the temporary-home helper.
 #include "tests/app/AppTestEnv.h"
 
+#include "app/common/FreightLang.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "platform/gui/ExceptionGuard.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 // Links every library of the project whole (see CMakeLists.txt) and uses, side by side, the
 // helpers whose names the program and the graphics library once both defined.
-#include "app/shell/AppHelpers.h"
+#include "app/common/AppHelpers.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/services/QvGDIServices.h"
 

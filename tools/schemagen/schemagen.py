@@ -139,6 +139,17 @@ class Unit:
         # Create_NumCache); others keep theirs (a:xfrm gives FA_Xfrm).
         self.plain_prefix = u.get("plain_field_prefix", "")
         self.families = u.get("families", [])
+        # [model]: the hand-written model classes that attributes mirror (see gen_model).
+        self.model = self.src.data.get("model")
+        if self.model is not None:
+            if not isinstance(self.model, dict) or not self.model.get("includes"):
+                self.src.fail("[model] needs includes", "model")
+            self.model_ns = self.model.get("namespace", "xls")
+            self.converters = self.model.get("converters", {})
+            for k, cv in self.converters.items():
+                if not isinstance(cv, dict) or set(cv) != {"read", "write"}:
+                    self.src.fail(f"converter {k} needs read and write", k)
+        self.enum_models = {}  # enumeration -> (model type, model value names)
         self.namespaces = []  # (key, id, uris, fallback)
         default = None
         for i, (key, spec) in enumerate(self.src.data.get("namespaces", {}).items()):
@@ -218,12 +229,22 @@ class Unit:
                 s.fail(f"enum {name}: {ident} clashes with a value of {seen[ident.lower()]}", name, v)
         self.enums[name] = (vals, prefix, ids)
         self.enum_order.append(name)
+        if "model" in e:
+            mvals = e.get("model_values")
+            if mvals is None:
+                mp = e.get("model_prefix") or s.fail(
+                    f"enum {name}: model needs model_prefix or model_values", name)
+                mvals = [mp + cap(v) for v in vals]
+            if not mvals or len(mvals) > len(vals):
+                s.fail(f"enum {name}: model_values holds one to {len(vals)} names", name)
+            self.enum_models[name] = (e["model"], mvals)
 
     def check_class(self, name, c, s):
         for key in c:
             if key not in ("name", "schema", "ns", "attributes", "children", "custom", "fields",
                            "methods", "always_written", "elements", "content", "any_order",
-                           "choice", "base", "include", "wrap", "keep_attributes", "direct"):
+                           "choice", "base", "include", "wrap", "keep_attributes", "direct",
+                           "model"):
                 s.fail(f"class {name}: unknown key {key}", name, key)
         for m in c.get("custom", []) + c.get("wrap", []):
             if m not in METHODS:
@@ -242,13 +263,14 @@ class Unit:
                 if key not in ("name", "kind", "default", "required", "count", "field", "ns",
                                "flag", "digits", "digits_field", "count_when", "write_when",
                                "count_of",
-                               "report_bad", "count_empty"):
+                               "report_bad", "count_empty", "model", "model_as"):
                     s.fail(f"class {name}: attribute {an}: unknown key {key}", name, an)
             if a.get("count", "changed") not in ("changed", "always", "nonzero"):
                 s.fail(f"class {name}: attribute {an}: count is changed, always or nonzero",
                        name, an)
             if "ns" in a:
                 self.ns_id(a["ns"], s, name, an)
+            self.check_model_attribute(name, c, a, s)
         for ch in c.get("children", []):
             form = ch.get("form", "single")
             cn = ch.get("name", "")
@@ -285,10 +307,30 @@ class Unit:
                 if key not in ("name", "class", "form", "field", "ns", "on_read", "set", "when",
                                "also", "write", "kind", "read_event", "write_event",
                                "clear_after_write", "count_items", "preserve", "any_event",
-                               "kinds", "self", "write_name", "always", "keep", "reuse"):
+                               "kinds", "self", "write_name", "always", "keep", "reuse",
+                               "model"):
                     s.fail(f"class {name}: child {cn}: unknown key {key}", name, cn)
             if "ns" in ch:
                 self.ns_id(ch["ns"], s, name, cn)
+            if "model" in ch and ("model" not in c or form not in ("single", "value", "text") or (
+                    form == "single" and "model" not in self.classes[ch["class"]][0])):
+                s.fail(f"class {name}: child {cn}: model needs a value or text child or a single "
+                       "child of a model class, in a model class", name, cn)
+
+    def check_model_attribute(self, name, c, a, s):
+        an = a["name"]
+        if "model" not in a:
+            if "model_as" in a:
+                s.fail(f"class {name}: attribute {an}: model_as without model", name, an)
+            return
+        if self.model is None or "model" not in c:
+            s.fail(f"class {name}: attribute {an}: model needs a class model and a unit [model]",
+                   name, an)
+        k = a["kind"]
+        if k.startswith("TST_") and k not in self.enum_models:
+            s.fail(f"class {name}: attribute {an}: enumeration {k} has no model", name, an)
+        if "model_as" in a and a["model_as"] not in self.converters:
+            s.fail(f"class {name}: attribute {an}: unknown converter {a['model_as']}", name, an)
 
     def is_choice(self, name, c, s):
         """Whether a class is a choice of one alternative (choice = "clear"): it holds the one
@@ -1519,11 +1561,84 @@ def gen_family(u, fam):
     return "\n".join(h), "\n".join(s)
 
 
+def model_classes(u):
+    return [n for n in u.classes if "model" in u.classes[n][0]]
+
+
+def model_attribute(u, a):
+    """The model's field, the read expression of the element's field E.F<x> and the write
+    expression of the model's M.<x>."""
+    # model = true: the model's field is named as the element's, without its "F".
+    name = a["model"] if isinstance(a["model"], str) else a["field"][1:]
+    e, m = f"AElement.{a['field']}", f"AModel.{name}"
+    k = a["kind"]
+    if k.startswith("TST_"):
+        mt = f"{u.model_ns}::{u.enum_models[k][0]}"
+        return m, f"static_cast<{mt}>({e})", f"static_cast<{k}>({m})"
+    if "model_as" in a:
+        cv = u.converters[a["model_as"]]
+        return m, cv["read"].replace("{}", e), cv["write"].replace("{}", m)
+    if k == "string" and u.compact_text:
+        return m, f"{e}.str()", m
+    return m, e, m
+
+
+def gen_model(u):
+    """<Prefix>Model.h: each enumeration the model mirrors checked value by value, and for each
+    class with a model class the copies of the attributes (and single children) that mirror a
+    model field: Carry (element to model, after reading) and Put (model to element, before
+    writing). What a copy cannot say plainly stays with the reader and writer."""
+    P, ns, mns = u.prefix, u.ns, u.model_ns
+    names = model_classes(u)
+    h = [f"// Generated by tools/schemagen/schemagen.py from {rel(u.src.path)} and the unit's",
+         "// tables: the model's enumerations checked against the schema's, and the attributes",
+         "// that mirror a model field copied both ways. Do not edit; change the tables.",
+         "#pragma once", "",
+         f'#include "spreadsheet/schema/{u.folder}/{P}Unit.h"']
+    fams = sorted({u.classes[n][1] for n in names}, key=u.families.index)
+    h += [f'#include "spreadsheet/schema/{u.folder}/{P}{stem(f)}.h"' for f in fams]
+    h += [f'#include "{x}"' for x in u.model["includes"]]
+    h += ["", "#include <algorithm>", "#include <cstdint>", "", f"namespace {ns} {{", ""]
+    for name in u.enum_order:
+        if name not in u.enum_models:
+            continue
+        mt, mvals = u.enum_models[name]
+        ids = u.enums[name][2]
+        h.append("static_assert(" + " &&\n              ".join(
+            f"int({mns}::{mv}) == int({ids[i]})" for i, mv in enumerate(mvals)) + ",")
+        h.append(f'              "{mns}::{mt} and {name} differ");')
+    h.append("")
+    for n in names:
+        mt = f"{mns}::{u.classes[n][0]['model']}"
+        h.append(f"inline void Carry(const {n}& AElement, {mt}& AModel);")
+        h.append(f"inline void Put(const {mt}& AModel, {n}& AElement);")
+    for n in names:
+        c = u.classes[n][0]
+        mt = f"{mns}::{c['model']}"
+        attrs = [a for a in u.attrs(c) if "model" in a]
+        # A value child is copied as an attribute is; a single child by its own functions.
+        attrs += [dict(k, kind=k.get("kind", "string")) for k in u.children(c)
+                  if "model" in k and k["form"] in ("value", "text")]
+        kids = [k for k in u.children(c) if "model" in k and k["form"] == "single"]
+        rd = [f"    {m} = {r};" for m, r, _ in (model_attribute(u, a) for a in attrs)]
+        rd += [f"    if (AElement.{k['field']}.FWasRead) Carry(AElement.{k['field']}, "
+               f"AModel.{k['model']});" for k in kids]
+        wr = [f"    AElement.{a['field']} = {w};"
+              for a, (_, _, w) in ((a, model_attribute(u, a)) for a in attrs)]
+        wr += [f"    Put(AModel.{k['model']}, AElement.{k['field']});" for k in kids]
+        h += ["", f"inline void Carry(const {n}& AElement, {mt}& AModel) {{"] + rd + ["}"]
+        h += ["", f"inline void Put(const {mt}& AModel, {n}& AElement) {{"] + wr + ["}"]
+    h += ["", f"}} // namespace {ns}", ""]
+    return "\n".join(h)
+
+
 def outputs(u):
     files = [f"{u.prefix}Unit.h", f"{u.prefix}Unit.cpp"]
     for fam in u.families:
         if any(f == fam for _, f, _ in u.classes.values()):
             files += [f"{u.prefix}{stem(fam)}.h", f"{u.prefix}{stem(fam)}.cpp"]
+    if u.model is not None:
+        files.append(f"{u.prefix}Model.h")
     return files
 
 
@@ -1544,6 +1659,8 @@ def main(argv):
             if any(f == fam for _, f, _ in u.classes.values()):
                 files[f"{u.prefix}{stem(fam)}.h"], files[f"{u.prefix}{stem(fam)}.cpp"] = \
                     gen_family(u, fam)
+        if u.model is not None:
+            files[f"{u.prefix}Model.h"] = gen_model(u)
         for name, text in files.items():
             with open(os.path.join(out, name), "w", encoding="utf-8") as f:
                 f.write(text)

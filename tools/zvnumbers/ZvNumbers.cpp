@@ -5,8 +5,8 @@
 // nothing is retried up to 100 times in a row. --wait sets how long a lock is waited for before
 // the question (5000 ms by default).
 // zv_numbers DATAFOLDER --hold: takes the number lock, prints "held" and keeps it until killed.
+#include "app/common/AppHelpers.h"
 #include "app/documents/WaybillNumber.h"
-#include "app/shell/AppHelpers.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
+#include "spreadsheet/foundation/vrkKeptRoot.h"
 #include "spreadsheet/model/XLSUtils5.h"
 
 #include <string_view>
@@ -11,45 +12,11 @@ namespace chart {
 
 namespace {
 
-using TDeclaration = const char* [2];
-constexpr TDeclaration kDeclarations[] = {
+constexpr TVrkDeclaration kDeclarations[] = {
     {"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
     {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
     {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
 };
-
-bool Declares(const TStringVrkList& AList, std::string_view AName) {
-    for (int i = 0; i < AList.Count(); ++i)
-        if (AList.Items(i).compare(0, AName.size(), AName) == 0 &&
-            AList.Items(i).compare(AName.size(), 2, "=\"") == 0)
-            return true;
-    return false;
-}
-
-// The top element's attributes as read, kept as texts; with APrefixedOnly only declarations and
-// prefixed attributes (the element reads its own).
-void KeepAttributes(TVRKReader& AReader, TStringVrkList& AList, bool APrefixedOnly = false) {
-    TVrkXMLAttributeList& attrs = AReader.Attributes();
-    for (int i = 0; i < attrs.Count(); ++i) {
-        const std::string& name = attrs.GetAttributes(i);
-        if (!APrefixedOnly || name.find(':') != std::string::npos || name == "xmlns")
-            AList.AddNameValue(name, attrs.GetValues(i));
-    }
-}
-
-// The top element's attribute text: the declarations the part did not make, then those kept.
-template <std::size_t N>
-std::string RootAttributes(const TStringVrkList& AKept, const TDeclaration (&ADecl)[N]) {
-    TStringVrkList decl;
-    for (const auto& d : ADecl)
-        if (!Declares(AKept, d[0])) decl.AddNameValue(d[0], d[1]);
-    std::string attrs;
-    for (int i = 0; i < decl.Count(); ++i)
-        attrs += decl.Items(i);
-    for (int i = 0; i < AKept.Count(); ++i)
-        attrs += AKept.Items(i);
-    return attrs;
-}
 
 } // namespace
 
@@ -63,7 +30,7 @@ int T__ROOT__::CheckAssigned() {
 
 // The top element: its attributes are kept as texts (the chart space has none of its own).
 TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
-    KeepAttributes(AReader, FRootAttributes);
+    VrkKeepRootAttributes(AReader, FRootAttributes);
     if (AReader.Ns() == kNsC && AReader.Local() == "chartSpace") {
         Create_ChartSpace()->SetRead();
         return FChartSpace.get();
@@ -78,7 +45,7 @@ TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
 // The elements are written under the prefixes c, a and r: each is declared unless the part read
 // declared it (a part may have read its chart elements in the default namespace).
 void T__ROOT__::Write(TVrkWriteXML& AWriter) const {
-    std::string attrs = RootAttributes(FRootAttributes, kDeclarations);
+    std::string attrs = VrkRootAttributes(FRootAttributes, kDeclarations);
     if (FChart && FChart->Assigned()) {
         AWriter.SetAttributes(attrs);
         VrkWriteChild(AWriter, *FChart, "c:chart");
@@ -96,8 +63,8 @@ void T__ROOT__::Clear() {
 }
 
 TCT_ChartSpace* T__ROOT__::CreateDefault() {
-    for (const auto& d : kDeclarations)
-        FRootAttributes.AddNameValue(d[0], d[1]);
+    for (const auto& [name, uri] : kDeclarations)
+        FRootAttributes.AddNameValue(name, uri);
     return Create_ChartSpace();
 }
 
@@ -173,7 +140,7 @@ TVrkSimpleDOM* TVRKDocXLSXChart::AddColors() {
 
 namespace {
 
-constexpr TDeclaration kThemeDeclarations[] = {
+constexpr TVrkDeclaration kThemeDeclarations[] = {
     {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
 };
 
@@ -186,7 +153,7 @@ int TThemeRoot::CheckAssigned() {
 }
 
 TVRKBase* TThemeRoot::HandleElement(TVRKReader& AReader) {
-    KeepAttributes(AReader, FRootAttributes, true);
+    VrkKeepRootAttributes(AReader, FRootAttributes, true);
     if (AReader.Ns() == kNsMain && AReader.Local() == "theme") {
         Create_Theme()->SetRead();
         return FTheme.get();
@@ -196,7 +163,7 @@ TVRKBase* TThemeRoot::HandleElement(TVRKReader& AReader) {
 
 void TThemeRoot::Write(TVrkWriteXML& AWriter) const {
     if (!FTheme || !FTheme->Assigned()) return;
-    AWriter.SetAttributes(RootAttributes(FRootAttributes, kThemeDeclarations));
+    AWriter.SetAttributes(VrkRootAttributes(FRootAttributes, kThemeDeclarations));
     VrkWriteChild(AWriter, *FTheme, "a:theme");
 }
 

@@ -2,32 +2,24 @@
 // element classes are generated from tables/ (see tools/schemagen/README.md).
 #pragma once
 
-#include "spreadsheet/foundation/vrkPLists.h"
+#include "spreadsheet/foundation/vrkKeptRoot.h"
 #include "spreadsheet/foundation/vrkRootDoc.h"
 #include "spreadsheet/schema/docprops/DocPropsProperties.h"
-
-#include <string>
 
 namespace docprops {
 
 // The node above Properties: its namespace declarations and other attributes, kept and
 // written back.
-class T__ROOT__ : public TVRKBase {
+class T__ROOT__ : public TVrkKeptRoot<TCT_Properties> {
 public:
-    explicit T__ROOT__(TVRKDocBase* AOwner) : TVRKBase(AOwner, 1, 0), FProperties(AOwner) {}
-    int CheckAssigned() override;
-    TVRKBase* HandleElement(TVRKReader& AReader) override;
+    explicit T__ROOT__(TVRKDocBase* AOwner) : TVrkKeptRoot(AOwner, kNsEp, "Properties") {}
     void Write(TVrkWriteXML& AWriter) const override;
-    void Clear();
-
-    TStringVrkList FRootAttributes;
-    TCT_Properties FProperties;
 };
 
 class TVRKDocDocPropsApp : public TVRKRootDoc<T__ROOT__> {
 public:
     TVRKDocDocPropsApp() : TVRKRootDoc(&kDocPropsNamespaces) {}
-    TCT_Properties& Properties() { return FRoot.FProperties; }
+    TCT_Properties& Properties() { return FRoot.FTop; }
 };
 
 } // namespace docprops

@@ -1,8 +1,8 @@
 // The data module and the table definitions on a temporary data folder.
 #include "app/data/DM1.h"
+#include "app/common/TemplateFiles.h"
 #include "app/data/TableDefs.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/TemplateFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/rtl/AtomicFile.h"
 #include "tests/app/AppTestEnv.h"

@@ -1,6 +1,6 @@
 // Document and template files of the waybill: what is written, what is read back (versions 5
 // and 3, both encodings), invalid files, and saving a reopened document again.
-#include "app/documents/ZorvDocFile.h"
+#include "app/common/ZorvFile.h"
 #include "graphics/model/QvGDIObject.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/AtomicFile.h"

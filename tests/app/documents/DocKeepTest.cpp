@@ -2,7 +2,7 @@
 // kind, numbers never rounded by loading, invalid numbers refused with the field named, long
 // texts whole, damaged files refused with the form kept, the encoding of undeclared files, blank
 // forms not saved, and the organisation number of the parcel ids kept with the document.
-#include "app/documents/ZorvDocFile.h"
+#include "app/common/ZorvFile.h"
 #include "app/documents/ZorvLabels.h"
 #include "platform/xml/XmlDoc.h"
 #include "tests/app/documents/DocTestEnv.h"

@@ -1,11 +1,11 @@
 // The e-mail window against a real SMTP server on 127.0.0.1: the mail received, the Mail log
 // row, the page choice, the refused connections and logins; and the password in the keyring.
+#include "app/common/FreightLang.h"
+#include "app/common/TemplateFiles.h"
 #include "app/documents/frmSendEMail.h"
 #include "app/settings/EmailTemplate.h"
 #include "app/settings/MailPassword.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
-#include "app/shell/TemplateFiles.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/services/QvGDIServices.h"
 #include "tests/app/AppTestEnv.h"

@@ -105,6 +105,9 @@ TEST_F(TemplatesTest, TheWaybillSavesATemplateThroughTheWindow) {
     ShowWaybill();
     int refreshed = 0;
     FDoc->OnTemplateListChanged = [&](TZorvDoc*) { ++refreshed; };
+    FDoc->OnChooseTemplateFile = [](QWidget* parent, const std::string& folder) {
+        return TfrmTemplates(parent).Execute(folder, false); // as the main window gives it
+    };
     Edit("edMotAdr1")->setText("Mallkund");
     AnswerModal([](QDialog* d) {
         d->findChild<QLineEdit*>("edName")->setText("Ny mall");

@@ -1,9 +1,9 @@
 // The waybill on a test view: numbering per new document, goods totals and number formats,
 // seek lists over the registers, picks and storing typed entries in the registers.
+#include "app/common/FreightLang.h"
 #include "app/registers/RegisterWindow.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "platform/db/Table.h"
 #include "tests/app/documents/DocTestEnv.h"
 #include <QApplication>

@@ -1,11 +1,11 @@
 // Label printing from the print window: the sheet preview and its start position, labels placed
 // on a sheet across pages (to a PDF file and to a real CUPS queue), one label per page, and the
 // barcodes and positions judged by poppler and zbar on the printed job.
+#include "app/common/PaintBox.h"
 #include "app/data/DM1.h"
 #include "app/print/frmPrintDoc.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/PaintBox.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Printer.h"
 #include "platform/rtl/Exception.h"

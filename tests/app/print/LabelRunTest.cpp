@@ -1,5 +1,5 @@
 // Placement of a run of labels on a label sheet: start position, new sheets, next position.
-#include "app/print/LabelSheet.h"
+#include "app/common/LabelSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The print window against a print server that does not answer or cannot be reached: the wait
 // runs off the GUI thread, the window stays live and shows that it is sending, "Avbryt" ends the
 // wait, and each failure names the server and the reason in the user's language.
+#include "app/common/FreightLang.h"
 #include "app/print/frmPrintDoc.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "platform/gui/Printer.h"
 #include "tests/app/print/CupsServer.h"
 #include "tests/app/print/PrintTestEnv.h"

@@ -1,11 +1,11 @@
 // The print window: its settings file, its checks on OK, and printing the chosen pages and
 // copies of a waybill to a real CUPS queue that keeps each job as a PDF file.
+#include "app/common/FreightLang.h"
 #include "app/documents/ZorvDocDeliveryNote.h"
 #include "app/print/frmPrintDoc.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "tests/app/AppTestEnv.h"
 #include "tests/app/print/CupsServer.h"
 #include "tests/app/print/PrintTestEnv.h"

@@ -1,7 +1,7 @@
 // Receivers register: the 14-text Execute, the drop-down codes and the list filter.
+#include "app/common/FreightLang.h"
 #include "app/registers/frmImportRec.h"
 #include "app/registers/frmReceivers.h"
-#include "app/shell/FreightLang.h"
 #include "platform/db/Table.h"
 #include "tests/app/RegistersTestEnv.h"
 

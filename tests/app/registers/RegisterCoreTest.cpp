@@ -1,6 +1,6 @@
 // Widget-free parts of the registers: goods-group membership text, goods labels, label-sheet
 // preview layout.
-#include "app/print/LabelSheet.h"
+#include "app/common/LabelSheet.h"
 #include "app/registers/GoodsGroups.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Settings folders, ReadSysvar and the check-list value of TMyIniFile.
+#include "app/common/FreightLang.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
-#include "app/shell/FreightLang.h"
 #include "tests/app/AppTestEnv.h"
 
 #include <QListWidget>

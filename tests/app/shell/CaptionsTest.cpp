@@ -1,5 +1,6 @@
 // Every caption of the program's windows reads whole where it stands, in Swedish and in English:
 // the register, edit, options, picture, folder, import, about and document windows.
+#include "app/common/FreightLang.h"
 #include "app/data/frmMaintenance.h"
 #include "app/data/frmPathDb.h"
 #include "app/documents/frmSendEMail.h"
@@ -13,7 +14,6 @@
 #include "app/registers/frmSenders.h"
 #include "app/settings/frmOptions.h"
 #include "app/settings/frmPicture.h"
-#include "app/shell/FreightLang.h"
 #include "app/shell/frmAbout.h"
 #include "app/shell/frmReportPdf.h"
 #include "app/shell/frmSavedDocs.h"

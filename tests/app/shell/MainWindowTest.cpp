@@ -4,6 +4,7 @@
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
 #include "app/shell/frmMain.h"
+#include "app/shell/frmTemplates.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/rtl/DateTime.h"
@@ -533,6 +534,20 @@ TEST(MainWindow, ShowDocSwitchesKindAndLoadsTheDefaultTemplate) {
     WriteText(home.DataFolder() + "CMR/Ny mall.tpl", "x");
     w.CurrDoc()->OnTemplateListChanged(w.CurrDoc());
     EXPECT_EQ(Rows(w.findChild<TQvFMXListView*>("lvTemplates")), QStringList({"Alfa", "Ny mall"}));
+    // and saves its templates through the templates window.
+    ASSERT_TRUE(w.CurrDoc()->OnChooseTemplateFile);
+    bool shown = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (auto* dlg = qobject_cast<TfrmTemplates*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dlg->reject();
+        }
+    });
+    cancel.start(20);
+    EXPECT_EQ(w.CurrDoc()->OnChooseTemplateFile(&w, home.DataFolder() + "CMR/"), "");
+    cancel.stop();
+    EXPECT_TRUE(shown);
 
     docs.Log.clear();
     w.findChild<QAction*>("acDocNewWaybill")->trigger();

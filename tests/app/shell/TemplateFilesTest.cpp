@@ -1,6 +1,6 @@
 // The carried templates: a first start in an empty home puts them in the data folder, a user's
 // changed template survives the next start, and the e-mail body template fills its fields.
-#include "app/shell/TemplateFiles.h"
+#include "app/common/TemplateFiles.h"
 #include "app/settings/EmailTemplate.h"
 #include "app/shell/frmMain.h"
 #include "tests/app/AppTestEnv.h"

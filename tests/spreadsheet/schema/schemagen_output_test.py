@@ -30,12 +30,12 @@ def cpp(text, indent=0):
 
 
 class Tables(unittest.TestCase):
-    def unit(self, family):
+    def unit(self, family, unit=UNIT):
         """A unit of one family table in a temporary folder."""
         tmp = tempfile.TemporaryDirectory()
         self.addCleanup(tmp.cleanup)
         with open(os.path.join(tmp.name, "unit.toml"), "w") as f:
-            f.write(UNIT)
+            f.write(unit)
         with open(os.path.join(tmp.name, "Fam.toml"), "w") as f:
             f.write(textwrap.dedent(family))
         return schemagen.Unit(os.path.join(tmp.name, "unit.toml"))
@@ -355,6 +355,78 @@ class Tables(unittest.TestCase):
         self.assertFalse([l for l in h if "override" in l])
         self.assertIn("    TEG_Inner FEG_Inner; // element group, written in place",
                       schemagen.ClassGen(u, "TCT_Holder").declaration())
+
+    def test_model_copies_and_enumeration_checks(self):
+        u = self.unit("""
+            [[enum]]
+            name = "TST_Side"
+            values = ["left", "right"]
+            model = "TSide"
+            model_prefix = "sdL"
+
+            [[enum]]
+            name = "TST_Mode"
+            values = ["auto", "manual", "other"]
+            model = "TMode"
+            model_values = ["mAutomatic", "mByHand"]
+
+            [[class]]
+            name = "TCT_Inner"
+            model = "TInner"
+            attributes = [{ name = "on", kind = "bool", model = true }]
+
+            [[class]]
+            name = "TCT_Outer"
+            model = "TOuter"
+            attributes = [
+              { name = "side", kind = "TST_Side", model = true },
+              { name = "mode", kind = "TST_Mode", model = "Mode_" },
+              { name = "ref", kind = "string", model = true, model_as = "area" },
+              { name = "kept", kind = "int" },
+            ]
+            children = [
+              { name = "inner", class = "TCT_Inner", model = "Inner" },
+              { name = "note", form = "value", kind = "string", model = true },
+            ]
+            """, UNIT + """
+            [model]
+            includes = ["m/Model.h"]
+
+            [model.converters]
+            area = { read = "xls::ToArea({})", write = "xls::FromArea({})" }
+            """)
+        self.assertEqual(schemagen.outputs(u)[-1], "TModel.h")
+        h = schemagen.gen_model(u).splitlines()
+        self.assertIn('#include "m/Model.h"', h)
+        text = "\n".join(h)
+        self.assertIn("\n".join(cpp("""
+            static_assert(int(xls::sdLLeft) == int(stsLeft) &&
+                          int(xls::sdLRight) == int(stsRight),
+                          "xls::TSide and TST_Side differ");
+            static_assert(int(xls::mAutomatic) == int(stmAuto) &&
+                          int(xls::mByHand) == int(stmManual),
+                          "xls::TMode and TST_Mode differ");
+            """)), text)
+        self.assertIn("\n".join(cpp("""
+            inline void Carry(const TCT_Outer& AElement, xls::TOuter& AModel) {
+                AModel.Side = static_cast<xls::TSide>(AElement.FSide);
+                AModel.Mode_ = static_cast<xls::TMode>(AElement.FMode);
+                AModel.Ref = xls::ToArea(AElement.FRef);
+                AModel.Note = AElement.FNote;
+                if (AElement.FInner.FWasRead) Carry(AElement.FInner, AModel.Inner);
+            }
+
+            inline void Put(const xls::TOuter& AModel, TCT_Outer& AElement) {
+                AElement.FSide = static_cast<TST_Side>(AModel.Side);
+                AElement.FMode = static_cast<TST_Mode>(AModel.Mode_);
+                AElement.FRef = xls::FromArea(AModel.Ref);
+                AElement.FNote = AModel.Note;
+                Put(AModel.Inner, AElement.FInner);
+            }
+            """)), text)
+        # Declared before any definition, so a holder may copy a class defined after it.
+        self.assertLess(h.index("inline void Carry(const TCT_Outer& AElement, xls::TOuter& AModel);"),
+                        h.index("inline void Carry(const TCT_Inner& AElement, xls::TInner& AModel) {"))
 
 
 if __name__ == "__main__":

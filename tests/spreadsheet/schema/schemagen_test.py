@@ -30,6 +30,8 @@ CASES = [
     ('[[class]]\nname = "TCT_A"\n\n[[class]]\nname = "TCT_B"\nchoice = "clear"\nchildren = [\n'
      '  { name = "a", class = "TCT_A", form = "lazy" },\n  { name = "b", class = "TCT_A" },\n]\n', 9,
      "alternatives of a choice are lazy"),
+    ('[[class]]\nname = "TCT_A"\nattributes = [\n  { name = "x", kind = "int", model = true },\n]\n',
+     4, "model needs a class model"),
 ]
 
 

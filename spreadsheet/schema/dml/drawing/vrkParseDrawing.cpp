@@ -4,6 +4,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
+#include "spreadsheet/foundation/vrkKeptRoot.h"
 #include "spreadsheet/model/XLSUtils5.h"
 
 namespace xdr {
@@ -18,14 +19,6 @@ constexpr const char* kNsRel =
 constexpr const char* kNsChart = "http://schemas.openxmlformats.org/drawingml/2006/chart";
 constexpr const char* kNsCdr = "http://schemas.openxmlformats.org/drawingml/2006/chartDrawing";
 
-bool Declares(const TStringVrkList& AList, std::string_view AName) {
-    for (int i = 0; i < AList.Count(); ++i)
-        if (AList.Items(i).compare(0, AName.size(), AName) == 0 &&
-            AList.Items(i).compare(AName.size(), 2, "=\"") == 0)
-            return true;
-    return false;
-}
-
 // True when the kept attributes bind AName to a namespace other than AUri.
 bool BindsOtherwise(const TStringVrkList& AList, std::string_view AName, std::string_view AUri) {
     for (int i = 0; i < AList.Count(); ++i) {
@@ -36,20 +29,6 @@ bool BindsOtherwise(const TStringVrkList& AList, std::string_view AName, std::st
         return to == std::string::npos || a.compare(from, to - from, AUri) != 0;
     }
     return false;
-}
-
-// The declarations of APrefixes the kept attributes lack, then the kept attributes.
-std::string RootAttributes(const TStringVrkList& AKept,
-                           std::initializer_list<std::pair<const char*, const char*>> ADecls) {
-    TStringVrkList decl;
-    for (const auto& [name, uri] : ADecls)
-        if (!Declares(AKept, name)) decl.AddNameValue(name, uri);
-    std::string attrs;
-    for (int i = 0; i < decl.Count(); ++i)
-        attrs += decl.Items(i);
-    for (int i = 0; i < AKept.Count(); ++i)
-        attrs += AKept.Items(i);
-    return attrs;
 }
 
 } // namespace
@@ -76,7 +55,7 @@ TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
 // ones of xdr, a and r added when missing (pictures, hyperlinks and kept content use r).
 void T__ROOT__::Write(TVrkWriteXML& AWriter) const {
     MarkRelNs();
-    AWriter.SetAttributes(RootAttributes(
+    AWriter.SetAttributes(VrkRootAttributes(
         FRootAttributes, {{"xmlns:xdr", kNsXdr}, {"xmlns:a", kNsA}, {"xmlns:r", kNsRel}}));
     if (FWsDr.FAssigneds & xaElements) {
         AWriter.BeginTag("xdr:wsDr");
@@ -89,7 +68,7 @@ void T__ROOT__::Write(TVrkWriteXML& AWriter) const {
 
 void T__ROOT__::WriteUserShapes(TVrkWriteXML& AWriter) const {
     MarkRelNs();
-    AWriter.SetAttributes(RootAttributes(
+    AWriter.SetAttributes(VrkRootAttributes(
         FRootAttributes,
         {{"xmlns:c", kNsChart}, {"xmlns:a", kNsA}, {"xmlns:r", kNsRel}, {"xmlns:cdr", kNsCdr}}));
     AWriter.BeginTag("c:userShapes");

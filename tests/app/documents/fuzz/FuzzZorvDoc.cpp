@@ -3,7 +3,7 @@
 // with a message that leaves the form as it was; what opens and can be saved reopens without
 // a message, and saving it again writes the same page.
 //   fuzz_zorvdoc [iterations] [seed] [seconds]   (iterations 0: run for the seconds)
-#include "app/documents/ZorvDocFile.h"
+#include "app/common/ZorvFile.h"
 #include "tests/app/documents/DocTestEnv.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
 

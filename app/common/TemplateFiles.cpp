@@ -1,7 +1,7 @@
 // First-start copy of the carried templates: read from the Qt resources under ":/templates/"
 // (and the e-mail text and CMR caption workbook at ":/") and written as one set of new files, so
 // a half-copied template never exists.
-#include "app/shell/TemplateFiles.h"
+#include "app/common/TemplateFiles.h"
 
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exception.h"

@@ -1,5 +1,5 @@
 // Paint box.
-#include "app/shell/PaintBox.h"
+#include "app/common/PaintBox.h"
 
 #include "platform/gui/ExceptionGuard.h"
 

@@ -1,5 +1,5 @@
 // Label-sheet preview layout.
-#include "app/print/LabelSheet.h"
+#include "app/common/LabelSheet.h"
 
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"

@@ -1,5 +1,5 @@
 // Interface language: text pairs, standard button captions and the caption overloads.
-#include "app/shell/FreightLang.h"
+#include "app/common/FreightLang.h"
 #include "platform/gui/FileDialogs.h"
 
 #include <QAction>

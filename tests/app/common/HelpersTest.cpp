@@ -1,5 +1,5 @@
 // Path, text, number and date helpers.
-#include "app/shell/AppHelpers.h"
+#include "app/common/AppHelpers.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"

@@ -1,5 +1,5 @@
 // Interface language and text pairs.
-#include "app/shell/FreightLang.h"
+#include "app/common/FreightLang.h"
 
 #include "platform/gui/Dialogs.h"
 

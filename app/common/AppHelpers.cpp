@@ -1,7 +1,7 @@
 // Path, text, number and date helpers.
-#include "app/shell/AppHelpers.h"
+#include "app/common/AppHelpers.h"
 
-#include "app/shell/FreightLang.h"
+#include "app/common/FreightLang.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumText.h"

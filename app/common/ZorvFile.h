@@ -1,7 +1,8 @@
 // Document and template files of the freight documents: a small XML file that records the
 // contents of the form's fill-in controls. Version 5.00 is written; versions 5.00 and 3.00 are
-// read. These helpers read the files without a form; the form side (writing the controls,
-// replaying a file into them) is TZorvDoc's, in ZorvDocFile.cpp.
+// read. These helpers read the files without a form (the data module's import and the
+// saved-documents window use them too); the form side (writing the controls, replaying a file into
+// them) is TZorvDoc's, in app/documents/ZorvDocFile.cpp.
 #pragma once
 
 #include <string>
@@ -27,6 +28,9 @@ void ReadZorvFile(const std::string& fileName, TXmlDoc& doc);
 // The layout of a parsed file: RECORDS/METADATA/FORMDATA with VERSION "3.00", or
 // metadata/formdata with version "5.00"; anything else is invalid.
 TZorvFileVersion ZorvFileVersion(const TXmlDoc& doc);
+
+// The element that holds the top-level elements of a file read by ReadZorvFile.
+const TXmlNode& ZorvFileTop(const TXmlDoc& doc);
 
 // The element whose children are the stored controls: the top-level "page1", or for a version
 // 3.00 file "PAGE1" under the top-level "RECORDS"; null when there is none.
