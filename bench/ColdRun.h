@@ -5,6 +5,8 @@
 // medians with the ratios.
 #pragma once
 
+#include "bench/Summary.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -164,7 +166,8 @@ inline bool RunSides(const std::vector<std::string>& ASides, const std::string& 
     return true;
 }
 
-// One table line per side with its ratios to the side ABase.
+// One table line per side with its ratios to the side ABase, then a summary line for each side
+// after the first (ours) against it; RunSides has compared their counts.
 inline void PrintTable(const std::vector<TSummary>& ASides, std::size_t ABase) {
     const TSummary& base = ASides[ABase];
     std::printf("%-12s %10s %12s %10s %12s %10s %10s\n", "side", "ms", "teardown ms", "peak MB",
@@ -174,6 +177,8 @@ inline void PrintTable(const std::vector<TSummary>& ASides, std::size_t ABase) {
                     s.Seconds * 1000, s.Teardown * 1000, s.PeakMb, s.GrowthMb,
                     base.Seconds > 0 ? s.Seconds / base.Seconds : 0.0,
                     base.PeakMb > 0 ? s.PeakMb / base.PeakMb : 0.0);
+    for (std::size_t i = 1; i < ASides.size(); ++i)
+        benchsummary::Print(ASides[i].Name, "wall", ASides[0].Seconds, ASides[i].Seconds, true);
 }
 
 } // namespace coldrun

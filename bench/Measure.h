@@ -4,6 +4,8 @@
 // a benchmark fails (exit status 1) when two differ.
 #pragma once
 
+#include "bench/Summary.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -82,8 +84,8 @@ TStats Run(const std::string& ASide, int ARuns, Setup ASetup, Step AStep, Check 
 }
 
 // Prints one line per side with its ratios to the first side (ours) in wall and CPU time (the
-// CPU ratio is the steadier one on a loaded machine), and fails (AOk false)
-// when a side computed another result than the first.
+// CPU ratio is the steadier one on a loaded machine) and a summary line per peer, and fails
+// (AOk false) when a side computed another result than the first.
 inline void Print(const std::string& AStep, const std::vector<TStats>& ASides, bool& AOk) {
     const TStats& ours = ASides.front();
     for (const TStats& s : ASides) {
@@ -100,6 +102,10 @@ inline void Print(const std::string& AStep, const std::vector<TStats>& ASides, b
             AOk = false;
         }
     }
+    for (const TStats& s : ASides)
+        if (&s != &ours)
+            benchsummary::Print(AStep + " (" + ours.Side + " / " + s.Side + ")", "cpu", ours.CpuMs,
+                                s.CpuMs, s.Result == ours.Result);
 }
 
 } // namespace measure

@@ -1,6 +1,9 @@
 // node hf_calc.js SHEET.tsv [INPUT RUNS [CELLS]]: HyperFormula on the sheet a benchmark wrote (one row a
 // line, cells separated by tabs, "=" starting a formula, numbers as numbers, empty cells null).
 // Without INPUT the timed work is buildFromArray (parse and evaluate every formula once); with
+// --fill for INPUT (node hf_calc.js SHEET.tsv --fill [CELLS]) the sheet's values are built
+// untimed and the timed work is putting every formula into its cell (one batch: each parsed,
+// stored and evaluated once), as a benchmark whose own side fills the formulas times it; with
 // INPUT (an A1 reference every formula reads) the sheet is built untimed and the input cell is
 // set RUNS times, each time recomputing its dependents: the median is printed, the last value
 // set being the input's own. Prints: seconds, formula cells, the sum of their numbers (TRUE 1),
@@ -22,7 +25,23 @@ const config = { licenseKey: 'gpl-v3', maxRows: 1048576, maxColumns: 16384 };
 const now = () => Number(process.hrtime.bigint()) / 1e9;
 let seconds;
 let hf;
-if (process.argv.length > 3) {
+const fill = process.argv[3] === '--fill';
+if (fill) {
+  const formulas = [];
+  const values = sheet.map((r, i) => r.map((c, j) => {
+    if (typeof c === 'string' && c[0] === '=') {
+      formulas.push([i, j, c]);
+      return null;
+    }
+    return c;
+  }));
+  hf = HyperFormula.buildFromArray(values, config);
+  const t0 = now();
+  hf.batch(() => {
+    for (const [row, col, f] of formulas) hf.setCellContents({ sheet: 0, col, row }, [[f]]);
+  });
+  seconds = now() - t0;
+} else if (process.argv.length > 3) {
   const ref = process.argv[3].match(/^([A-Z]+)([0-9]+)$/);
   const col = [...ref[1]].reduce((n, ch) => n * 26 + ch.charCodeAt(0) - 64, 0) - 1;
   const row = Number(ref[2]) - 1;
@@ -59,5 +78,6 @@ sheet.forEach((r, i) => r.forEach((c, j) => {
     : typeof v === 'string' ? "'" + v : '#';
   lines.push(`${i}\t${j}\t${text}`);
 }));
-if (process.argv.length > 5) fs.writeFileSync(process.argv[5], lines.join('\n') + '\n');
+const cellsPath = fill ? process.argv[4] : process.argv[5];
+if (cellsPath) fs.writeFileSync(cellsPath, lines.join('\n') + '\n');
 console.log(`${seconds.toFixed(3)} ${cells} ${sum.toFixed(6)} ${chars}`);

@@ -4,9 +4,12 @@ the loaded document recomputed) RUNS times. Prints one line: the median seconds,
 formula cells of the first sheet, the sum of their numbers (booleans count as 1 and 0) and the
 characters of their texts. With CELLS, every formula cell's value is written there for
 cells_compare.py ("row col value": a number in 17 digits, a text after "'"). The office starts
-before the clock, in a session of its own that is ended after.
+before the clock, in a session of its own that is ended after. With --fill the timed work is
+what a benchmark that fills its formulas into a filled table does: the formulas of the loaded
+sheet are taken out before the clock, automatic calculation is off, and each run puts them back
+(setFormulaArray over each block) and calculates them once (calculateAll).
 
-usage: lo_calc.py FILE.xlsx PROFILE_DIR [RUNS [CELLS]]"""
+usage: lo_calc.py [--fill] FILE.xlsx PROFILE_DIR [RUNS [CELLS]]"""
 import os
 import statistics
 import sys
@@ -22,19 +25,34 @@ FORMULA = 16  # com.sun.star.sheet.CellFlags.FORMULA
 
 
 def main():
-    path, profile = os.path.abspath(sys.argv[1]), sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 1
-    out = open(sys.argv[4], "w", encoding="utf-8") if len(sys.argv) > 4 else None
+    args = sys.argv[1:]
+    fill = args[:1] == ["--fill"]
+    if fill:
+        args = args[1:]
+    path, profile = os.path.abspath(args[0]), args[1]
+    runs = int(args[2]) if len(args) > 2 else 1
+    out = open(args[3], "w", encoding="utf-8") if len(args) > 3 else None
     env = dict(os.environ, LC_ALL="C.UTF-8")
     with lo_uno.office(profile, env=env) as desktop:
         doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0,
                                            (lo_uno.prop("Hidden", True),))
+        sheet = doc.Sheets.getByIndex(0)
+        blocks = []
+        if fill:
+            doc.enableAutomaticCalculation(False)
+            for a in sheet.queryContentCells(FORMULA).getRangeAddresses():
+                block = sheet.getCellRangeByPosition(a.StartColumn, a.StartRow, a.EndColumn,
+                                                     a.EndRow)
+                blocks.append((block, block.getFormulaArray()))
         times = []
         for _ in range(runs):
+            for block, _formulas in blocks:
+                block.clearContents(FORMULA)
             start = time.perf_counter()
+            for block, formulas in blocks:
+                block.setFormulaArray(formulas)
             doc.calculateAll()
             times.append(time.perf_counter() - start)
-        sheet = doc.Sheets.getByIndex(0)
         cells, total, chars = 0, 0.0, 0
         ranges = sheet.queryContentCells(FORMULA)
         for address in ranges.getRangeAddresses():

@@ -1,9 +1,10 @@
 // bench_chartbuild [CHARTS] [ROWS] [FOLDER OF peers.py]
 // CHARTS bar charts of three series named by their header row over ROWS rows of
-// 'Sheet1'!$B$1:$D$(ROWS+1), built with the plot-area builders and written as chart parts (best
-// of three), beside openpyxl (BarChart, Reference, add_data(titles_from_data=True),
-// set_categories, each chart serialised) and xlsxwriter (one workbook holding the same charts).
-// Every side reports its series and the value reference of the last; they must agree.
+// 'Sheet1'!$B$1:$D$(ROWS+1), each built with the plot-area builders and written as a chart
+// part (median of 3, warm), beside openpyxl (BarChart, add_data(titles_from_data=True), each
+// part serialised) and xlsxwriter (add_chart, add_series, each chart part assembled), the same
+// steps on each side. Every side reports its series, the references (c:f) of all its parts and
+// those of the first part, quotes and "$" dropped; they must agree.
 #include "bench/ColdRun.h"
 #include "spreadsheet/schema/chart/ChartBuild.h"
 
@@ -12,35 +13,65 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct TResult {
-    double Seconds = 1e9;
-    long Series = 0, Bytes = 0;
-    std::string Last;
+    double Seconds = 0;
+    long Series = 0, Refs = 0, Bytes = 0;
+    std::string First; // the first part's references, or "varies"
 };
 
+// The references of a part in order, quotes (or their entity) and "$" dropped, joined by ',';
+// ACount adds them.
+std::string Refs(const std::string& APart, long& ACount) {
+    std::string out;
+    for (std::size_t at = APart.find("<c:f>"); at != std::string::npos;
+         at = APart.find("<c:f>", at)) {
+        const std::size_t end = APart.find("</c:f>", at);
+        if (end == std::string::npos) break;
+        if (!out.empty()) out += ',';
+        const std::string_view text = std::string_view(APart).substr(at + 5, end - at - 5);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text.substr(i, 6) == "&apos;")
+                i += 5; // a quote written as its entity
+            else if (text[i] != '\'' && text[i] != '$')
+                out += text[i];
+        ++ACount;
+        at = end;
+    }
+    return out;
+}
+
 TResult Ours(int ACharts, int ARows) {
-    TResult best;
     std::string area = "'Sheet1'!$B$1:$D$" + std::to_string(ARows + 1);
     std::unique_ptr<xls::TXLSRelCells> range = chart::ParseSheetRange(area);
+    std::vector<double> times;
+    TResult r;
     for (int run = 0; run < 3; ++run) {
-        TResult r;
+        std::vector<std::string> parts;
+        long series = 0;
         auto t0 = coldrun::Clock::now();
         for (int i = 0; i < ACharts; ++i) {
             chart::TVRKDocXLSXChart doc;
             chart::TCT_PlotArea* plot = chart::BuildChart(doc, chart::cbkBar, *range, true);
-            std::string part = doc.SaveToString();
-            r.Bytes += static_cast<long>(part.size());
-            auto views = chart::SeriesOf(chart::ckBarChart, plot->GetBarChart());
-            r.Series += static_cast<long>(views.size());
-            r.Last = views.back().Val->FNumRef->GetF();
+            parts.push_back(doc.SaveToString());
+            series +=
+                static_cast<long>(chart::SeriesOf(chart::ckBarChart, plot->GetBarChart()).size());
         }
-        r.Seconds = coldrun::Since(t0);
-        if (r.Seconds < best.Seconds) best = r;
+        times.push_back(coldrun::Since(t0));
+        r = {};
+        r.Series = series;
+        r.First = Refs(parts.front(), r.Refs);
+        r.Refs = 0;
+        for (const std::string& p : parts) {
+            r.Bytes += static_cast<long>(p.size());
+            if (Refs(p, r.Refs) != r.First) r.First = "varies";
+        }
     }
-    return best;
+    r.Seconds = coldrun::Median(times);
+    return r;
 }
 
 bool Peer(const std::string& AHere, const char* AName, int ACharts, int ARows, TResult& AOut) {
@@ -48,11 +79,11 @@ bool Peer(const std::string& AHere, const char* AName, int ACharts, int ARows, T
                       std::to_string(ACharts) + " " + std::to_string(ARows) + " 2>/dev/null";
     FILE* f = popen(cmd.c_str(), "r");
     if (!f) return false;
-    char last[256] = {0};
-    int n = std::fscanf(f, "%lf %ld %255s", &AOut.Seconds, &AOut.Series, last);
+    char first[1024] = {0};
+    int n = std::fscanf(f, "%lf %ld %ld %1023s", &AOut.Seconds, &AOut.Series, &AOut.Refs, first);
     pclose(f);
-    AOut.Last = last;
-    return n == 3;
+    AOut.First = first;
+    return n == 4;
 }
 
 } // namespace
@@ -63,22 +94,25 @@ int main(int argc, char** argv) {
     std::string here = argc > 3 ? argv[3] : ".";
     TResult ours = Ours(charts, rows);
     std::printf("%d bar charts x 3 series x %d rows\n", charts, rows);
-    std::printf("  builders   %8.3f s  %ld series, %ld bytes, last %s\n", ours.Seconds, ours.Series,
-                ours.Bytes, ours.Last.c_str());
-    int rc = 0;
+    std::printf("  builders   %8.3f s  %ld series, %ld references, %ld bytes, first %s\n",
+                ours.Seconds, ours.Series, ours.Refs, ours.Bytes, ours.First.c_str());
+    int rc = ours.First == "varies" ? 1 : 0;
     for (const char* peer : {"openpyxl", "xlsxwriter"}) {
         TResult p;
         if (!Peer(here, peer, charts, rows, p)) {
             std::printf("  %-10s not available\n", peer);
             continue;
         }
-        std::printf("  %-10s %8.3f s  %ld series, last %s  peer / ours %.1f (target: openpyxl 5, "
-                    "xlsxwriter 1)\n",
-                    peer, p.Seconds, p.Series, p.Last.c_str(), p.Seconds / ours.Seconds);
-        if (p.Series != ours.Series || p.Last != ours.Last) {
+        const bool same = p.Series == ours.Series && p.Refs == ours.Refs && p.First == ours.First;
+        std::printf("  %-10s %8.3f s  %ld series, %ld references, first %s  peer / ours %.1f "
+                    "(target: openpyxl 5, xlsxwriter 1)\n",
+                    peer, p.Seconds, p.Series, p.Refs, p.First.c_str(), p.Seconds / ours.Seconds);
+        if (!same) {
             std::printf("  results differ\n");
             rc = 1;
         }
+        benchsummary::Print(std::string("bar chart parts (") + peer + ")", "wall", ours.Seconds,
+                            p.Seconds, same);
     }
     return rc;
 }

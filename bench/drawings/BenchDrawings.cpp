@@ -1,12 +1,13 @@
 // bench_drawings CORPUS_DIR [RUNS] [PICTURES] [CHARTS] [FOLDER OF peer.py]
 // (a) Every corpus package holding a drawing part read into a workbook and written back;
 // (b) a new workbook with PICTURES pictures (a 100 x 30 PNG) and CHARTS bar charts over B1:D10
-// (series named from row 1) saved. Ours: CPU and wall medians of RUNS runs in this process;
-// openpyxl (load_workbook and save; Image, BarChart and add_chart) once, in the same run.
-// Judged by counting in every output the drawing parts with an anchor, the pictures (xdr:pic)
-// and the chart parts: ours must keep the input's counts for every package it reads, both
-// built workbooks must hold one drawing with PICTURES pictures and CHARTS charts. openpyxl's
-// corpus copies are counted too and the packages where it loses pictures or charts reported.
+// (series named from row 1) saved. Both sides: CPU and wall medians of RUNS runs, each package
+// timed apart, in this process and in one openpyxl process (load_workbook and save; Image,
+// BarChart and add_chart), in the same run. Judged by counting in every output the drawing
+// parts with an anchor, the pictures (xdr:pic) and the chart parts: ours must keep the input's
+// counts for every package it reads, both built workbooks must hold one drawing with PICTURES
+// pictures and CHARTS charts. The corpus ratio is taken over the packages both sides copy with
+// the input's counts (the same work, the same result); the others are reported.
 #include "bench/Measure.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSDrawing5.h"
@@ -14,6 +15,8 @@
 #include "spreadsheet/api/XLSWorksheet5.h"
 
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,11 +67,17 @@ TCounts Sum(const std::vector<TCounts>& ACounts) {
 }
 
 // Reads and writes every package; the names of those read into AOk (the others are refused
-// by the reader with a message, which is no drawing matter).
+// by the reader with a message, which is no drawing matter), each package's CPU and wall
+// seconds appended to ACpu and AWall.
 void CopyCorpus(const std::vector<std::string>& AFiles, const fs::path& AOut,
-                std::vector<bool>& AOk) {
+                std::vector<bool>& AOk, std::vector<std::vector<double>>& ACpu,
+                std::vector<std::vector<double>>& AWall) {
     AOk.assign(AFiles.size(), false);
+    ACpu.resize(AFiles.size());
+    AWall.resize(AFiles.size());
     for (std::size_t i = 0; i < AFiles.size(); ++i) {
+        const double c0 = measure::CpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
         try {
             xls::TTabulon5 book(rtl::TFormatSettings::Invariant());
             book.LoadFromFile(AFiles[i]);
@@ -76,6 +85,9 @@ void CopyCorpus(const std::vector<std::string>& AFiles, const fs::path& AOut,
             AOk[i] = true;
         } catch (const std::exception&) {
         }
+        ACpu[i].push_back(measure::CpuSeconds() - c0);
+        AWall[i].push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
 }
 
@@ -135,9 +147,9 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     std::vector<bool> read;
-    const measure::TStats copy = measure::Run(
-        "ours", runs, [] {}, [&] { CopyCorpus(files, tmp / "ours", read); },
-        [&] { return std::to_string(std::count(read.begin(), read.end(), true)); }, ok);
+    std::vector<std::vector<double>> fileCpu, fileWall;
+    for (int run = 0; run < runs; ++run)
+        CopyCorpus(files, tmp / "ours", read, fileCpu, fileWall);
     const std::string built = (tmp / "ours" / "built.xlsx").string();
     const measure::TStats make = measure::Run(
         "ours", runs, [] {}, [&] { Build(png, pictures, charts, built); },
@@ -150,12 +162,26 @@ int main(int argc, char** argv) {
     std::istringstream peerOut(measure::Output(
         "/usr/bin/python3 " + Quote(peer) + " openpyxl " + Quote((tmp / "list.txt").string()) +
         " " + Quote((tmp / "peer").string()) + " " + Quote(png) + " " + std::to_string(pictures) +
-        " " + std::to_string(charts) + " 2>/dev/null"));
+        " " + std::to_string(charts) + " " + std::to_string(runs) + " 2>/dev/null"));
     std::string word;
-    double pCopyCpu = 0, pCopyWall = 0, pMakeCpu = 0, pMakeWall = 0;
+    std::vector<double> peerCpu(files.size(), 0), peerWall(files.size(), 0);
+    std::vector<bool> peerOk(files.size(), false);
+    double pMakeCpu = 0, pMakeWall = 0;
     long pSaved = 0, pFailed = 0;
-    const bool havePeer = (peerOut >> word >> pCopyCpu >> pCopyWall >> pSaved >> pFailed) &&
-                          word == "corpus" && (peerOut >> word >> pMakeCpu >> pMakeWall);
+    bool havePeer = false;
+    while (peerOut >> word) {
+        if (word == "file") {
+            std::size_t i = 0;
+            double c = 0, w = 0;
+            int done = 0;
+            if (peerOut >> i >> c >> w >> done && i < files.size())
+                peerCpu[i] = c, peerWall[i] = w, peerOk[i] = done != 0;
+        } else if (word == "corpus") {
+            peerOut >> pSaved >> pFailed;
+        } else if (word == "build") {
+            havePeer = static_cast<bool>(peerOut >> pMakeCpu >> pMakeWall);
+        }
+    }
 
     // The judgement: counts of the inputs and of both sides' outputs.
     std::vector<std::string> ourFiles, peerFiles;
@@ -173,11 +199,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     TCounts inRead, oursRead;
-    long differ = 0, peerLost = 0;
+    long differ = 0, peerLost = 0, common = 0;
+    // Medians per package summed: over all ours read, and over those both sides copy whole.
+    double oursCpu = 0, oursWall = 0, bothOursCpu = 0, bothOursWall = 0, bothPeerCpu = 0,
+           bothPeerWall = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (theirs[i].Drawings >= 0 &&
             (theirs[i].Pictures != in[i].Pictures || theirs[i].Charts != in[i].Charts))
             ++peerLost;
+        const double c = measure::Median(fileCpu[i]), w = measure::Median(fileWall[i]);
+        oursCpu += c, oursWall += w;
+        if (read[i] && ours[i] == in[i] && peerOk[i] && theirs[i] == in[i]) {
+            ++common;
+            bothOursCpu += c, bothOursWall += w;
+            bothPeerCpu += peerCpu[i], bothPeerWall += peerWall[i];
+        }
         if (!read[i]) continue;
         inRead.Drawings += in[i].Drawings, inRead.Pictures += in[i].Pictures,
             inRead.Charts += in[i].Charts;
@@ -197,14 +233,21 @@ int main(int argc, char** argv) {
     std::printf("(a) %zu corpus packages with drawings read and written (ours: %ld read, "
                 "%zu refused)\n",
                 files.size(), nRead, files.size() - nRead);
-    std::printf("  ours      CPU %9.1f ms  wall %9.1f ms  (medians of %d)  %s, input %s\n",
-                copy.CpuMs, copy.WallMs, runs, oursRead.Text().c_str(), inRead.Text().c_str());
-    if (havePeer)
-        std::printf("  openpyxl  CPU %9.1f ms  wall %9.1f ms  %ld saved, %ld failed, %ld lose "
-                    "pictures or charts; %s\n  ours / openpyxl CPU %.3f, wall %.3f\n",
-                    pCopyCpu * 1e3, pCopyWall * 1e3, pSaved, pFailed, peerLost,
-                    Sum(peerCorpus).Text().c_str(), copy.CpuMs / (pCopyCpu * 1e3),
-                    copy.WallMs / (pCopyWall * 1e3));
+    std::printf("  ours      CPU %9.1f ms  wall %9.1f ms  (medians of %d a package, summed)  %s, "
+                "input %s\n",
+                oursCpu * 1e3, oursWall * 1e3, runs, oursRead.Text().c_str(),
+                inRead.Text().c_str());
+    if (havePeer) {
+        std::printf("  openpyxl  %ld saved, %ld failed, %ld lose pictures or charts; %s\n", pSaved,
+                    pFailed, peerLost, Sum(peerCorpus).Text().c_str());
+        std::printf("  the %ld packages both copy with the input's counts: ours CPU %.1f ms, "
+                    "wall %.1f ms; openpyxl CPU %.1f ms, wall %.1f ms\n  ours / openpyxl CPU "
+                    "%.3f, wall %.3f\n",
+                    common, bothOursCpu * 1e3, bothOursWall * 1e3, bothPeerCpu * 1e3,
+                    bothPeerWall * 1e3, bothOursCpu / bothPeerCpu, bothOursWall / bothPeerWall);
+        benchsummary::Print("corpus copies both keep whole (openpyxl)", "cpu", bothOursCpu,
+                            bothPeerCpu, common > 0 && differ == 0);
+    }
     std::printf("(b) a new workbook: %d pictures and %d bar charts inserted and saved\n", pictures,
                 charts);
     std::printf("  ours      CPU %9.1f ms  wall %9.1f ms  %s\n", make.CpuMs, make.WallMs,
@@ -214,6 +257,9 @@ int main(int argc, char** argv) {
                     "wall %.3f\n",
                     pMakeCpu * 1e3, pMakeWall * 1e3, theirs.back().Text().c_str(),
                     make.CpuMs / (pMakeCpu * 1e3), make.WallMs / (pMakeWall * 1e3));
+    if (havePeer)
+        benchsummary::Print("built workbook (openpyxl)", "cpu", make.CpuMs, pMakeCpu * 1e3,
+                            ours.back() == want && theirs.back() == want);
     else
         std::printf("  openpyxl not available\n");
     int rc = ok ? 0 : 1;

@@ -3,10 +3,12 @@
 
     peer.py list CORPUS_DIR                 the corpus packages holding a drawing part
     peer.py png PATH                        writes the 100 x 30 picture both sides insert
-    peer.py openpyxl LIST OUT PNG PICS CHARTS
-        loads and saves every package of LIST (one path a line) into OUT/N.xlsx, then builds a
-        workbook of PICS pictures and CHARTS bar charts over B1:D10 into OUT/built.xlsx;
-        prints "corpus CPU WALL SAVED FAILED" and "build CPU WALL" (seconds)
+    peer.py openpyxl LIST OUT PNG PICS CHARTS RUNS
+        loads and saves every package of LIST (one path a line) into OUT/N.xlsx, RUNS times
+        (warm: openpyxl imported and one package copied before the clock), then builds a
+        workbook of PICS pictures and CHARTS bar charts over B1:D10 into OUT/built.xlsx RUNS
+        times; prints per package "file N CPU WALL OK" (medians, seconds; OK 0 when openpyxl
+        failed on it), "corpus SAVED FAILED" and "build CPU WALL" (medians)
     peer.py count FILE...                   per file: "drawings pictures charts" (a file that
                                             cannot be opened counts -1 -1 -1)
 """
@@ -71,22 +73,39 @@ def build(png, pictures, charts, out):
     wb.save(out)
 
 
-def openpyxl_side(listing, outdir, png, pictures, charts):
+def openpyxl_side(listing, outdir, png, pictures, charts, runs):
+    import statistics
     from openpyxl import load_workbook
 
     files = [l.strip() for l in open(listing) if l.strip()]
-    saved = failed = 0
-    c0, t0 = time.process_time(), time.perf_counter()
-    for i, f in enumerate(files):
+    cpu = [[] for _ in files]
+    wall = [[] for _ in files]
+    done = [True] * len(files)
+    if files:  # warm: the modules openpyxl loads on its first package
         try:
-            load_workbook(f).save(os.path.join(outdir, f"{i}.xlsx"))
-            saved += 1
-        except Exception:  # noqa: BLE001 - a package openpyxl cannot take is counted
-            failed += 1
-    print(f"corpus {time.process_time() - c0:.4f} {time.perf_counter() - t0:.4f} {saved} {failed}")
-    c0, t0 = time.process_time(), time.perf_counter()
-    build(png, pictures, charts, os.path.join(outdir, "built.xlsx"))
-    print(f"build {time.process_time() - c0:.4f} {time.perf_counter() - t0:.4f}")
+            load_workbook(files[0]).save(os.path.join(outdir, "warm.xlsx"))
+        except Exception:  # noqa: BLE001
+            pass
+    for _ in range(runs):
+        for i, f in enumerate(files):
+            c0, t0 = time.process_time(), time.perf_counter()
+            try:
+                load_workbook(f).save(os.path.join(outdir, f"{i}.xlsx"))
+            except Exception:  # noqa: BLE001 - a package openpyxl cannot take is counted
+                done[i] = False
+            cpu[i].append(time.process_time() - c0)
+            wall[i].append(time.perf_counter() - t0)
+    for i in range(len(files)):
+        print(f"file {i} {statistics.median(cpu[i]):.6f} {statistics.median(wall[i]):.6f} "
+              f"{int(done[i])}")
+    print(f"corpus {sum(done)} {len(files) - sum(done)}")
+    bc, bw = [], []
+    for _ in range(runs):
+        c0, t0 = time.process_time(), time.perf_counter()
+        build(png, pictures, charts, os.path.join(outdir, "built.xlsx"))
+        bc.append(time.process_time() - c0)
+        bw.append(time.perf_counter() - t0)
+    print(f"build {statistics.median(bc):.4f} {statistics.median(bw):.4f}")
 
 
 def main(argv):
@@ -97,7 +116,7 @@ def main(argv):
         from PIL import Image as PILImage
         PILImage.new("RGB", (100, 30), (40, 120, 200)).save(argv[2])
     elif argv[1] == "openpyxl":
-        openpyxl_side(argv[2], argv[3], argv[4], int(argv[5]), int(argv[6]))
+        openpyxl_side(argv[2], argv[3], argv[4], int(argv[5]), int(argv[6]), int(argv[7]))
     elif argv[1] == "count":
         for f in argv[2:]:
             print(*count(f))

@@ -6,9 +6,12 @@
 //    PIXMAN_b5g6r5 image (the same pixel layout: blue in the high bits), each one pass over the
 //    frame (pixman's frame is white before its timed blend).
 // Each side's runs (medians of 5) print wall time, CPU time and page faults with the ratio ours /
-// peer (below 1 is faster). It fails when a drawing on the frame buffer is further from the Qt
-// canvas than the conformance floor of its folder (PSNR in dB over the channels, on white), or
-// when a fill's pixels differ from pixman's by more than one step of a channel.
+// peer (below 1 is faster). Both sides' pixels are judged against the Qt canvas on white (PSNR
+// in dB over the channels): a drawing is timed only when librsvg's 565 image of it is within
+// kPeerFloor of the canvas (a drawing it draws otherwise, e.g. with a feature it lacks, is no
+// like work; such drawings are listed), and the bench fails when one of ours is further from the
+// canvas than the conformance floor of its folder, or when a fill's pixels differ from pixman's
+// by more than one step of a channel.
 // glib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -27,6 +30,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +44,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct TDrawing {
+    std::string Name;
     std::unique_ptr<TSvgRenderDoc> Ours;
     double Floor = 0; // PSNR in dB the frame buffer must reach against the canvas
     RsvgHandle* Peer = nullptr;
@@ -60,7 +65,8 @@ void PaintOurs(const TDrawing& ADrawing, const TQvGDIFontMapper& AFonts,
         tft.Expand(APixels.data() + size_t(y) * size_t(ADrawing.Width), y);
 }
 
-void PaintPeer(const TDrawing& ADrawing) {
+// librsvg's pixels of a drawing as a Qt image (cairo's RGB16_565 is Qt's RGB16) when AImage.
+void PaintPeer(const TDrawing& ADrawing, QImage* AImage = nullptr) {
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB16_565, ADrawing.Width, ADrawing.Height);
     cairo_t* cr = cairo_create(surface);
@@ -68,6 +74,12 @@ void PaintPeer(const TDrawing& ADrawing) {
     cairo_paint(cr);
     RsvgRectangle viewport{0, 0, double(ADrawing.Width), double(ADrawing.Height)};
     rsvg_handle_render_document(ADrawing.Peer, cr, &viewport, nullptr);
+    if (AImage) {
+        cairo_surface_flush(surface);
+        *AImage = QImage(cairo_image_surface_get_data(surface), ADrawing.Width, ADrawing.Height,
+                         cairo_image_surface_get_stride(surface), QImage::Format_RGB16)
+                      .convertToFormat(QImage::Format_RGB32);
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
@@ -87,6 +99,7 @@ std::vector<TDrawing> LoadDrawings() {
     for (const auto& [f, floor] : files) {
         TDrawing d;
         d.Floor = floor;
+        d.Name = f.filename().string();
         d.Ours = std::make_unique<TSvgRenderDoc>();
         d.Peer = rsvg_handle_new_from_file(f.c_str(), nullptr);
         if (!d.Ours->Load(f.string()) || !d.Peer || d.Ours->Width() <= 0) continue;
@@ -112,10 +125,18 @@ double Psnr(const QImage& A, const QImage& B) {
     return mse == 0 ? 1e9 : 10 * std::log10(1 / mse);
 }
 
-// Each drawing on the frame buffer against the canvas on white, at its folder's floor.
-bool CloseToTheCanvas(const std::vector<TDrawing>& ADrawings) {
+// The least PSNR against the canvas at which librsvg's image counts as the same drawing: its
+// antialiasing, text rasteriser and fonts differ from Qt's, so it is held to less than ours.
+constexpr double kPeerFloor = 20;
+
+// Each drawing on the frame buffer against the canvas on white, at its folder's floor, and
+// librsvg's image of it at kPeerFloor: drawings the peer does not draw alike are dropped from
+// ADrawings (listed). False when one of ours is below its floor.
+bool CloseToTheCanvas(std::vector<TDrawing>& ADrawings) {
     bool ok = true;
-    for (const TDrawing& d : ADrawings) {
+    std::vector<TDrawing> alike;
+    double oursLeast = 1e9, peerLeast = 1e9;
+    for (TDrawing& d : ADrawings) {
         QImage canvas(d.Width, d.Height, QImage::Format_RGB32);
         canvas.fill(Qt::white);
         {
@@ -125,13 +146,29 @@ bool CloseToTheCanvas(const std::vector<TDrawing>& ADrawings) {
         const QImage fb =
             d.Ours->RenderFrameBuf(d.Width, d.Height).convertToFormat(QImage::Format_RGB32);
         const double psnr = fb.size() == canvas.size() ? Psnr(canvas, fb) : 0;
+        QImage peer;
+        PaintPeer(d, &peer);
+        const double peerPsnr = peer.size() == canvas.size() ? Psnr(canvas, peer) : 0;
         if (psnr < d.Floor) {
             std::fprintf(stderr,
                          "a drawing of %d x %d: PSNR %.1f dB against the canvas, floor %.0f\n",
                          d.Width, d.Height, psnr, d.Floor);
             ok = false;
         }
+        if (peerPsnr < kPeerFloor) {
+            std::printf("  not timed: %s (%d x %d): librsvg %.1f dB from the canvas, ours %.1f\n",
+                        d.Name.c_str(), d.Width, d.Height, peerPsnr, psnr);
+            g_object_unref(d.Peer);
+            continue;
+        }
+        oursLeast = std::min(oursLeast, psnr);
+        peerLeast = std::min(peerLeast, peerPsnr);
+        alike.push_back(std::move(d));
     }
+    std::printf("  %zu drawings timed; least PSNR against the canvas: ours %.1f dB, librsvg %.1f "
+                "dB\n",
+                alike.size(), oursLeast, peerLeast);
+    ADrawings = std::move(alike);
     return ok;
 }
 
@@ -144,6 +181,7 @@ std::string Digest(const std::vector<uint16_t>& APixels) {
 
 void BenchDrawings(bool& AOk) {
     std::vector<TDrawing> drawings = LoadDrawings();
+    if (!CloseToTheCanvas(drawings)) AOk = false;
     TQvGDIFontMapper fonts;
     QvGDIAddCarriedFonts(fonts);
     std::vector<uint16_t> pixels;
@@ -164,10 +202,9 @@ void BenchDrawings(bool& AOk) {
             for (const TDrawing& d : drawings)
                 PaintPeer(d);
         },
-        [&] { return sides[0].Result; }, AOk)); // librsvg is judged by its own tests
+        [&] { return sides[0].Result; }, AOk)); // its pixels were judged before the clock
     std::printf("%zu drawings (fixtures and templates) per run:\n", drawings.size());
     measure::Print("paint+565", sides, AOk);
-    if (!CloseToTheCanvas(drawings)) AOk = false;
     for (TDrawing& d : drawings)
         g_object_unref(d.Peer);
 }

@@ -5,7 +5,8 @@
 //
 // Every run is a fresh process (this program started again with --run), so each side starts
 // cold and its peak memory is its own. The parent checks that both sides kept the same rows
-// in the same order (visible count, first and last texts), prints the median of each phase
+// in the same order (visible count, first and last texts, and a digest of every visible row's
+// texts in order, taken after the clock), prints the median of each phase
 // (wall clock and CPU time), the peak memory and the ratio ours / peer (at most 1 is the
 // target).
 #include "bench/ColdRun.h"
@@ -94,7 +95,7 @@ struct TResult {
     double fill = 0, filter = 0, sort = 0, paint = 0;
     double fillCpu = 0, filterCpu = 0, sortCpu = 0, paintCpu = 0;
     int visible = 0;
-    std::string first, last;
+    std::string first, last, order;  // order: a digest of every visible row's key in order
     long rssBefore = 0, rssPeak = 0; // KiB
     double Total() const { return fill + filter + sort + paint; }
     double TotalCpu() const { return fillCpu + filterCpu + sortCpu + paintCpu; }
@@ -110,6 +111,16 @@ struct TResult {
 std::string Key(const QString& A0, const QString& A1) {
     return (A0.toCaseFolded() + u'|' + A1.toCaseFolded()).toStdString();
 }
+
+// FNV-1a over the keys in order, each ended by a newline.
+struct TOrder {
+    uint64_t H = 1469598103934665603ull;
+    void Add(const std::string& AKey) {
+        for (unsigned char c : AKey + '\n')
+            H = (H ^ c) * 1099511628211ull;
+    }
+    std::string Text() const { return std::to_string(H); }
+};
 
 TResult RunOurs(const std::vector<TRow>& AData) {
     TResult r;
@@ -139,6 +150,10 @@ TResult RunOurs(const std::vector<TRow>& AData) {
     };
     if (const TQvFMXRowItem* row = list.Rows().FirstVisible()) r.first = key(row);
     if (const TQvFMXRowItem* row = list.Rows().LastVisible()) r.last = key(row);
+    TOrder order;
+    for (int i = 0; i < list.Rows().Count(); ++i)
+        if (const TQvFMXRowItem* row = list.Rows().Item(i); row->Visible()) order.Add(key(row));
+    r.order = order.Text();
     return r;
 }
 
@@ -219,6 +234,10 @@ TResult RunPeer(const std::vector<TRow>& AData) {
         return Key(proxy.index(row, 0).data().toString(), proxy.index(row, 1).data().toString());
     };
     if (r.visible > 0) r.first = key(0), r.last = key(r.visible - 1);
+    TOrder order;
+    for (int i = 0; i < r.visible; ++i)
+        order.Add(key(i));
+    r.order = order.Text();
     return r;
 }
 
@@ -236,9 +255,9 @@ int RunChild(bool AOurs, bool ADistinct) {
     }
     const long before = coldrun::PeakKb();
     TResult r = AOurs ? RunOurs(data) : RunPeer(data);
-    std::printf("%f %f %f %f %f %f %f %f %d %ld %ld\n%s\n%s\n", r.fill, r.filter, r.sort, r.paint,
-                r.fillCpu, r.filterCpu, r.sortCpu, r.paintCpu, r.visible,
-                before, coldrun::PeakKb(), r.first.c_str(), r.last.c_str());
+    std::printf("%f %f %f %f %f %f %f %f %d %ld %ld\n%s\n%s\n%s\n", r.fill, r.filter, r.sort,
+                r.paint, r.fillCpu, r.filterCpu, r.sortCpu, r.paintCpu, r.visible, before,
+                coldrun::PeakKb(), r.first.c_str(), r.last.c_str(), r.order.c_str());
     return 0;
 }
 
@@ -248,12 +267,12 @@ bool RunInChild(const char* ASelf, bool AOurs, bool ADistinct, TResult& AOut) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return false;
     char line[4096];
-    bool ok = std::fgets(line, sizeof line, pipe) &&
-              std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %d %ld %ld", &AOut.fill,
-                          &AOut.filter, &AOut.sort, &AOut.paint, &AOut.fillCpu, &AOut.filterCpu,
-                          &AOut.sortCpu, &AOut.paintCpu, &AOut.visible, &AOut.rssBefore,
-                          &AOut.rssPeak) == 11;
-    for (std::string* text : {&AOut.first, &AOut.last}) {
+    bool ok =
+        std::fgets(line, sizeof line, pipe) &&
+        std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %d %ld %ld", &AOut.fill, &AOut.filter,
+                    &AOut.sort, &AOut.paint, &AOut.fillCpu, &AOut.filterCpu, &AOut.sortCpu,
+                    &AOut.paintCpu, &AOut.visible, &AOut.rssBefore, &AOut.rssPeak) == 11;
+    for (std::string* text : {&AOut.first, &AOut.last, &AOut.order}) {
         ok = ok && std::fgets(line, sizeof line, pipe);
         if (ok) *text = std::string(line, std::strcspn(line, "\n"));
     }
@@ -276,11 +295,13 @@ bool BenchDataSet(const char* ASelf, bool ADistinct) {
             std::fprintf(stderr, "a run failed\n");
             return false;
         }
-        if (o.visible != p.visible || o.first != p.first || o.last != p.last) {
+        if (o.visible != p.visible || o.first != p.first || o.last != p.last ||
+            o.order != p.order) {
             std::fprintf(stderr,
-                         "results differ: %d vs %d visible rows, first %s vs %s, last %s vs %s\n",
+                         "results differ: %d vs %d visible rows, first %s vs %s, last %s vs %s, "
+                         "order digest %s vs %s\n",
                          o.visible, p.visible, o.first.c_str(), p.first.c_str(), o.last.c_str(),
-                         p.last.c_str());
+                         p.last.c_str(), o.order.c_str(), p.order.c_str());
             return false;
         }
         ours.push_back(o);
@@ -309,6 +330,9 @@ bool BenchDataSet(const char* ASelf, bool ADistinct) {
     line("peak MiB", [](const TResult& r) { return r.rssPeak / 1024.0; });
     line("peak growth MiB", [](const TResult& r) { return (r.rssPeak - r.rssBefore) / 1024.0; });
     std::printf("ratio listview / qtableview (total time): %.2f (target <= 1)\n", total);
+    benchsummary::Print(std::string(ADistinct ? "all-distinct texts" : "few distinct texts") +
+                            " fill+filter+sort+paint (QTableView)",
+                        "wall", total, 1.0, true); // the runs' rows and order were compared
     return true;
 }
 

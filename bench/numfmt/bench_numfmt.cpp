@@ -1,12 +1,14 @@
 // Formats 1,000,000 values with "#,##0.00" and with "yyyy-mm-dd hh:mm", through one mask and
-// through a fresh mask per value (as callers do), and, as the peers, with snprintf("%.2f") plus
-// thousands grouping and with gmtime_r plus strftime. Before timing, every value's text of each
-// mask is compared with its peer's; the benchmark fails when one differs. Each side's runs
-// (medians of 7) print wall time, CPU time, page faults and ns per value, with the ratios ours /
-// peer; the timed runs also compare a digest of every text they made.
+// through a fresh mask per value (as callers do), and, as the peers, with std::to_chars (two
+// decimals) plus thousands grouping and with gmtime_r plus strftime. Before timing, every value's
+// text of each mask is compared with its peer's; the benchmark fails when one differs. Each side's
+// runs (medians of 7) print wall time, CPU time, page faults and ns per value, with the ratios ours
+// / peer; the timed runs also compare a digest of every text they made.
 #include "bench/Measure.h"
 #include "spreadsheet/model/XLSMask5.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,20 +35,23 @@ const std::vector<double>& Values(int ACode) {
     return v[ACode];
 }
 
-// The peer: "%.2f" and a comma every three integer digits.
+// The peer on its fast path: the value with two decimals by std::to_chars (exact, as
+// printf's "%.2f"), then a comma every three integer digits, laid out in one buffer.
 std::string Grouped(double v) {
-    char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%.2f", v);
-    const char* dot = std::strchr(buf, '.');
-    int intEnd = dot ? int(dot - buf) : n, start = buf[0] == '-' ? 1 : 0;
-    std::string out(buf, buf + start);
-    for (int i = start; i < intEnd; ++i) {
-        out += buf[i];
-        int left = intEnd - i - 1;
-        if (left > 0 && left % 3 == 0) out += ',';
+    char digits[400], out[560];
+    const char* end =
+        std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 2).ptr;
+    const char* first = digits + (digits[0] == '-' ? 1 : 0);
+    const char* dot = std::find(first, end, '.');
+    char* o = out;
+    if (first != digits) *o++ = '-';
+    for (const char* p = first; p < dot; ++p) {
+        *o++ = *p;
+        const long left = dot - p - 1;
+        if (left > 0 && left % 3 == 0) *o++ = ',';
     }
-    out.append(buf + intEnd, buf + n);
-    return out;
+    o = std::copy(dot, end, o);
+    return std::string(out, o);
 }
 
 // The date peer: the date-time (days since 1899-12-30) to the nearest second, as UTC.

@@ -2,9 +2,12 @@
 // Makes a pivot report over ROWS generated source rows (Region 20 values, Product 50, Quarter 4,
 // Amount; two row fields, one column field, sum and average of Amount in two data fields over
 // two copies of the column) and times Make alone, median of 3; in the same run pandas
-// pivot_table computes the same report (PEER_DIR/pandas_pivot.py). Both grand totals of the sum
-// must agree; the ratio of the times is printed. LibreOffice computes it too, as a data pilot
-// through UNO (PEER_DIR/lo_pivot.py, in a temporary folder), its grand total compared alike.
+// pivot_table computes the same report (PEER_DIR/pandas_pivot.py: categorical columns,
+// observed=True, warm, median of 3) and every cell of the laid-out report is compared with
+// pandas' (PEER_DIR/pivot_compare.py: each product row, each region's subtotal row and the grand
+// total row, each quarter's and the grand total's sum and average). LibreOffice computes it too,
+// as a data pilot through UNO (PEER_DIR/lo_pivot.py, in a temporary folder), its grand total of
+// the sum compared.
 #include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
@@ -24,7 +27,30 @@ using namespace xls;
 
 namespace {
 
-double MakeOnce(int32_t ARows, double& AGrand) {
+// The report's cells, "row col value" a line from the destination's corner (a text after "'",
+// a number in 17 digits), the rows down to the one labelled "Grand Total".
+void WriteReport(const TXLSWorksheet& ASheet, int32_t ACol, int32_t AWidth,
+                 const std::string& APath) {
+    std::FILE* out = std::fopen(APath.c_str(), "w");
+    if (!out) return;
+    for (int32_t r = 0; r <= XLS_MAXROW; ++r) {
+        for (int32_t c = 0; c < AWidth; ++c)
+            switch (ASheet.CellType(ACol + c, r)) {
+            case xctString:
+                std::fprintf(out, "%d\t%d\t'%s\n", r, c, ASheet.GetAsString(ACol + c, r).c_str());
+                break;
+            case xctFloat:
+                std::fprintf(out, "%d\t%d\t%.17g\n", r, c, ASheet.GetAsFloat(ACol + c, r));
+                break;
+            default:
+                break;
+            }
+        if (ASheet.GetAsString(ACol, r) == "Grand Total") break;
+    }
+    std::fclose(out);
+}
+
+double MakeOnce(int32_t ARows, double& AGrand, const std::string& AReport) {
     TTabulon5 book(rtl::TFormatSettings::Invariant());
     book.Clear(1);
     TXLSWorksheet& s = *book.Items(0);
@@ -60,6 +86,7 @@ double MakeOnce(int32_t ARows, double& AGrand) {
     const double seconds = coldrun::Since(start);
     const TXLSPivotTableResult& m = t->PivResult();
     AGrand = m.GetCells(m.ColCount() - 2, m.RowCount() - 1);
+    if (!AReport.empty()) WriteReport(s, 7, m.ColCount() + 1, AReport);
     return seconds;
 }
 
@@ -84,36 +111,45 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int32_t rows = std::atoi(argv[1]);
+    char work[] = "/tmp/bench_pivot_XXXXXX";
+    if (!mkdtemp(work)) return 1;
+    const std::string report = std::string(work) + "/ours.tsv";
+    const std::string peerCells = std::string(work) + "/pandas.tsv";
     std::vector<double> times;
     double grand = 0;
     for (int k = 0; k < 3; ++k)
-        times.push_back(MakeOnce(rows, grand));
+        times.push_back(MakeOnce(rows, grand, k == 2 ? report : std::string()));
     std::sort(times.begin(), times.end());
     const std::string dir = argv[2];
     const double ours = times[1];
     std::printf("rows %d: Make %.3f s (median of 3)\n", rows, ours);
     bool agree = true;
     double seconds = 0, peerGrand = 0;
-    if (RunPeer("/usr/bin/python3 " + dir + "/pandas_pivot.py " + std::to_string(rows), seconds,
-                peerGrand)) {
-        agree = Agree(grand, peerGrand) && agree;
-        std::printf("pandas pivot_table %.3f s, ratio %.2f; grand total of the sum %.17g here, "
-                    "%.17g pandas: %s\n",
-                    seconds, ours / seconds, grand, peerGrand,
-                    Agree(grand, peerGrand) ? "agree" : "DIFFER");
+    if (RunPeer("/usr/bin/python3 " + dir + "/pandas_pivot.py " + std::to_string(rows) + " " +
+                    peerCells,
+                seconds, peerGrand)) {
+        const bool cells = std::system(("/usr/bin/python3 " + dir + "/pivot_compare.py " + report +
+                                        " " + peerCells)
+                                           .c_str()) == 0;
+        const bool same = cells && Agree(grand, peerGrand);
+        agree = same && agree;
+        std::printf("pandas pivot_table (categorical, observed) %.3f s, ratio %.2f; grand total "
+                    "of the sum %.17g here, %.17g pandas; every cell: %s\n",
+                    seconds, ours / seconds, grand, peerGrand, same ? "agree" : "DIFFER");
+        benchsummary::Print("Make (pandas pivot_table)", "wall", ours, seconds, same);
     } else {
         std::printf("pandas pivot_table did not run\n");
         agree = false;
     }
-    char work[] = "/tmp/bench_pivot_XXXXXX";
-    if (mkdtemp(work) &&
-        RunPeer("/usr/bin/python3 " + dir + "/lo_pivot.py " + std::to_string(rows) + " " + work,
+    if (RunPeer("/usr/bin/python3 " + dir + "/lo_pivot.py " + std::to_string(rows) + " " + work,
                 seconds, peerGrand)) {
         agree = Agree(grand, peerGrand) && agree;
         std::printf("LibreOffice data pilot %.3f s, ratio %.2f; grand total of the sum %.17g "
                     "LibreOffice: %s\n",
                     seconds, ours / seconds, peerGrand,
                     Agree(grand, peerGrand) ? "agree" : "DIFFER");
+        benchsummary::Print("Make (LibreOffice data pilot; grand total compared)", "wall", ours,
+                            seconds, Agree(grand, peerGrand));
     } else {
         std::printf("LibreOffice data pilot did not run\n");
         agree = false;

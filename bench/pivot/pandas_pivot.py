@@ -1,9 +1,16 @@
 #!/usr/bin/python3
 """The peer of bench_pivot: pandas pivot_table over the same generated rows (sum and average
-of Amount by Region and Product, Quarter across, with margins). Prints the seconds of the pivot
-alone and the grand total of the sum, which the bench compares with its own.
+of Amount by Region and Product, Quarter across, with margins), on its fast path: the three
+label columns categorical (made before the clock, as a frame read with those dtypes), only the
+combinations that occur (observed=True). Warm: one pivot before the clock, then the median of
+RUNS. Prints the seconds and the grand total of the sum; with CELLS, writes every cell of the
+table there ("row key, column key, value" a line: "Region|Product" or "All", "sum|Q1" ...
+"mean|All", the value in 17 digits, empty for no value), and after it, made after the clock,
+each region's subtotal row (key "Region") that the report shows above its products, for
+pivot_compare.py.
 
-usage: pandas_pivot.py ROWS"""
+usage: pandas_pivot.py ROWS [CELLS [RUNS]]"""
+import statistics
 import sys
 import time
 
@@ -11,18 +18,48 @@ import numpy as np
 import pandas as pd
 
 
+def frame(rows):
+    i = np.arange(rows, dtype=np.int64)
+
+    def labels(prefix, count, codes):
+        return pd.Categorical.from_codes(codes, categories=["%s%d" % (prefix, k)
+                                                            for k in range(count)])
+
+    return pd.DataFrame({"Region": labels("R", 20, i % 20),
+                         "Product": labels("P", 50, (i * 7) % 50),
+                         "Quarter": labels("Q", 5, (i * 3) % 4 + 1).remove_unused_categories(),
+                         "Amount": ((i * 37) % 1000 - 300) / 4.0})
+
+
+def pivot(df):
+    return pd.pivot_table(df, index=["Region", "Product"], columns="Quarter", values="Amount",
+                          aggfunc=["sum", "mean"], margins=True, observed=True)
+
+
 def main():
     rows = int(sys.argv[1])
-    i = np.arange(rows, dtype=np.int64)
-    df = pd.DataFrame({"Region": np.array(["R%d" % k for k in range(20)])[i % 20],
-                       "Product": np.array(["P%d" % k for k in range(50)])[(i * 7) % 50],
-                       "Quarter": np.array(["Q1", "Q2", "Q3", "Q4"])[(i * 3) % 4],
-                       "Amount": ((i * 37) % 1000 - 300) / 4.0})
-    start = time.perf_counter()
-    p = pd.pivot_table(df, index=["Region", "Product"], columns="Quarter", values="Amount",
-                       aggfunc=["sum", "mean"], margins=True)
-    seconds = time.perf_counter() - start
-    print(seconds, repr(float(p[("sum", "All")].iloc[-1])))
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    df = frame(rows)
+    pivot(df)
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        p = pivot(df)
+        times.append(time.perf_counter() - start)
+    if len(sys.argv) > 2:
+        regions = pd.pivot_table(df, index="Region", columns="Quarter", values="Amount",
+                                 aggfunc=["sum", "mean"], margins=False, observed=True)
+        totals = df.groupby("Region", observed=True)["Amount"].agg(["sum", "mean"])
+        totals.columns = pd.MultiIndex.from_tuples([("sum", "All"), ("mean", "All")])
+        regions = regions.join(totals)
+        with open(sys.argv[2], "w", encoding="utf-8") as out:
+            rows = [(k[0] if k[0] == "All" else "%s|%s" % k, r) for k, r in p.iterrows()]
+            rows += list(regions.iterrows())
+            for rkey, row in rows:
+                for (func, quarter), v in row.items():
+                    out.write("%s\t%s|%s\t%s\n" % (rkey, func, quarter,
+                                                   "" if np.isnan(v) else repr(float(v))))
+    print(statistics.median(times), repr(float(p[("sum", "All")].iloc[-1])))
 
 
 if __name__ == "__main__":

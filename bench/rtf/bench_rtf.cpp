@@ -3,6 +3,8 @@
 //   bench_rtf FILE.rtf [REPEATS]      prints read and read+write times (medians) in ms, the
 //                                     paragraph count and the words "Paragraph" in the text
 //   bench_rtf FILE.rtf --once         one read, for the peak-memory measurement
+//   bench_rtf FILE.rtf --text OUT     one read, its plain text written to OUT (for run.sh to
+//                                     compare with the peers' texts)
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/richtext/QVRReadRTF.h"
 #include "spreadsheet/richtext/QVRWriteRTF.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace xls;
@@ -32,7 +35,7 @@ double Median(std::vector<double> AValues) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_rtf FILE.rtf [REPEATS | --once]\n");
+        std::fprintf(stderr, "usage: bench_rtf FILE.rtf [REPEATS | --once | --text OUT]\n");
         return 2;
     }
     if (argc > 2 && std::strcmp(argv[2], "--once") == 0) {
@@ -40,6 +43,17 @@ int main(int argc, char** argv) {
         TQVRReadRTF reader(&doc);
         reader.LoadFromFile(argv[1]);
         return doc.FParas->Count() > 0 ? 0 : 1;
+    }
+    if (argc > 3 && std::strcmp(argv[2], "--text") == 0) {
+        TQVRLogDocEditor doc;
+        TQVRReadRTF reader(&doc);
+        reader.LoadFromFile(argv[1]);
+        std::string text = doc.GetPLainText();
+        std::replace(text.begin(), text.end(), '\r', '\n');
+        std::FILE* out = std::fopen(argv[3], "wb");
+        if (!out) return 1;
+        const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        return std::fclose(out) == 0 && ok ? 0 : 1;
     }
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
     std::vector<double> reads, both;

@@ -2,9 +2,9 @@
 // A pivot cache collecting one source column: 1,000,000 cell values (100,000 distinct numbers,
 // texts and dates) go into a unique list with one bucket per 16 rows, which is then sorted.
 // Peers in the same run: a std::unordered_set of a variant key with std::sort, and pandas
-// (pd.unique, then the same order through sorted()). Each side runs in a fresh process, reads
-// the values untimed, and reports the time of the work, its peak memory growth, the number of
-// distinct values and a checksum of the sorted values; the sides must agree.
+// (per kind pd.unique and a numpy sort, texts by their folded keys). Each side runs in a fresh
+// process, reads the values untimed, and reports the time of the work, its peak memory growth, the
+// number of distinct values and a checksum of the sorted values; the sides must agree.
 #include "bench/ColdRun.h"
 #include "spreadsheet/model/XLSSharedItems5.h"
 

@@ -1,7 +1,10 @@
-# The pandas side of bench_shareditems: reads the values untimed, then times pd.unique over the
-# column and the same sort as the unique list's (kinds dates, numbers, texts; texts by code
-# point with the ASCII letters folded), and prints the line the bench reads: seconds, teardown,
-# peak KiB before and after, distinct count and the checksum of the sorted values.
+# The pandas side of bench_shareditems: reads the values untimed into typed columns (each
+# value's kind, its number and its text), then times the work on pandas' fast path: the values
+# of each kind apart, pd.unique over each (float64 and object hash tables), numbers and dates
+# sorted by numpy, texts by code point with the ASCII letters folded (argsort of the folded
+# keys); dates, numbers, texts in that order, as the unique list sorts. Prints the line the
+# bench reads: seconds, teardown, peak KiB before and after, distinct count and the checksum of
+# the sorted values.
 import gc
 import resource
 import struct
@@ -12,55 +15,53 @@ import numpy as np
 import pandas as pd
 
 FOLD = {c: c - 32 for c in range(ord('a'), ord('z') + 1)}
-ORIGIN = pd.Timestamp('1899-12-30')
-DAY = pd.Timedelta(days=1)
 
 
 def read(path):
-    values = []
+    kinds, numbers, texts = [], [], []
     for line in open(path, encoding='utf-8'):
         kind, rest = line[0], line[1:-1]
-        if kind == 's':
-            values.append(rest)
-        elif kind == 'n':
-            values.append(float.fromhex(rest))
-        else:
-            values.append(ORIGIN + pd.Timedelta(days=float.fromhex(rest)))
-    return np.array(values, dtype=object)
+        kinds.append(ord(kind))
+        numbers.append(0.0 if kind == 's' else float.fromhex(rest))
+        texts.append(rest if kind == 's' else None)
+    return (np.array(kinds, dtype=np.uint8), np.array(numbers, dtype=np.float64),
+            np.array(texts, dtype=object))
 
 
-def key(v):
-    if isinstance(v, pd.Timestamp):
-        return (0, (v - ORIGIN) / DAY, '')
-    if isinstance(v, float):
-        return (1, v, '')
-    return (2, 0.0, v.translate(FOLD))
+def distinct(kinds, numbers, texts):
+    dates = np.sort(pd.unique(numbers[kinds == ord('d')]))
+    nums = np.sort(pd.unique(numbers[kinds == ord('n')]))
+    words = pd.unique(texts[kinds == ord('s')])
+    keys = np.array([w.translate(FOLD) for w in words])
+    return dates, nums, words[np.argsort(keys, kind='stable')]
 
 
-def checksum(values):
+def checksum(dates, nums, words):
     h = 1469598103934665603
     mask = (1 << 64) - 1
-    for v in values:
-        k, number, _ = key(v)
-        data = bytes([ord('dns'[k])])
-        data += (v.encode('utf-8') + b'\0') if k == 2 else struct.pack('<d', number)
-        for b in data:
-            h = ((h ^ b) * 1099511628211) & mask
+    data = bytearray()
+    for kind, values in ((b'd', dates), (b'n', nums)):
+        for v in values:
+            data += kind + struct.pack('<d', v)
+    for w in words:
+        data += b's' + w.encode('utf-8') + b'\0'
+    for b in data:
+        h = ((h ^ b) * 1099511628211) & mask
     return h
 
 
 def main():
-    column = read(sys.argv[1])
+    kinds, numbers, texts = read(sys.argv[1])
+    distinct(kinds[:1000], numbers[:1000], texts[:1000])  # warm: pandas' first calls set up
     gc.collect()
     before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     t0 = time.perf_counter()
-    unique = pd.unique(column)
-    ordered = sorted(unique, key=key)
+    dates, nums, words = distinct(kinds, numbers, texts)
     t1 = time.perf_counter()
-    h = checksum(ordered)
+    h = checksum(dates, nums, words)
     t2 = time.perf_counter()
-    count = len(ordered)
-    del unique, ordered
+    count = len(dates) + len(nums) + len(words)
+    del dates, nums, words
     gc.collect()
     t3 = time.perf_counter()
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss

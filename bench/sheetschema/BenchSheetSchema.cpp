@@ -6,10 +6,13 @@
 // beside the bare streaming reader walking it; the package read
 // into a workbook, every cell kept in the cell store by the package reader's own handlers,
 // beside opening the package with the same zip layer, inflating the sheet and walking it bare;
-// writing the part back through OnWriteRow/OnWriteC from cells kept in a compact buffer. Once:
-// openpyxl (read-only iter_rows(values_only=True), write-only mode) and SheetJS (npm "xlsx",
-// installed into this folder by run.sh) reading and writing the package. Fails when a reader
-// saw other numbers of cells and formulas or the part written back reads otherwise. Targets:
+// writing the part back through OnWriteRow/OnWriteC from cells kept in a compact buffer; the
+// workbook read saved as a package. The peers do the same steps on the package, warm, medians of
+// 5: openpyxl (read-only iter_rows(values_only=True), write-only mode) and SheetJS (npm "xlsx",
+// installed into this folder by run.sh; dense sheets, no cell texts) reading it and writing
+// their model back as a package; their read and write are held against our package read and
+// our workbook saved. Fails when a reader saw other numbers of cells and formulas or a part or
+// package written back reads otherwise. Targets:
 // reading and writing each 3x faster than the fastest peer, reading within 1.3x of the bare
 // reader.
 #include "bench/ColdRun.h"
@@ -95,16 +98,16 @@ TCount Bare(const std::string& APath) {
     return bare.R;
 }
 
-// The package opened with the zip layer the package reader uses, the sheet inflated and walked
-// by the bare reader: what reading the package costs before anything is kept.
+// The package opened with the zip layer the package reader uses, the sheet inflated as it is
+// walked by the bare reader: what reading the package costs before anything is kept.
 TCount BarePackage(const std::string& APath) {
     const int fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
     TZipReader zip;
     zip.OpenFile(fd);
     ::close(fd);
-    rtl::TMemoryStream m(zip.Read(zip.Find("xl/worksheets/sheet1.xml")));
+    std::unique_ptr<TZipEntryReader> sheet = zip.OpenEntry(zip.Find("xl/worksheets/sheet1.xml"));
     TBare bare;
-    bare.LoadFromStream(&m);
+    bare.LoadFromStream(sheet.get());
     return bare.R;
 }
 
@@ -282,6 +285,14 @@ int main(int argc, char** argv) {
             return result();
         },
         ok);
+    const std::string saved = dir + "/ours.xlsx";
+    measure::TStats savedPkg = measure::Run(
+        "ours", kRuns, none, [&] { book->SaveToFile(saved); },
+        [&] {
+            got = BarePackage(saved); // what was saved reads the same
+            return result();
+        },
+        ok);
     book.reset();
     measure::TStats barePkg = measure::Run(
         "barepkg", kRuns, none, [&] { got = BarePackage(pkg); }, result, ok);
@@ -311,8 +322,10 @@ int main(int argc, char** argv) {
     measure::Print("events", {events, rules, bare}, ok);
     measure::Print("package", {kept, barePkg}, ok);
     measure::Print("write", {written}, ok);
-    bool agree = ok && ours.Text() == bare.Result && written.Result == bare.Result;
-    const double readSeconds = kept.WallMs / 1e3, writeSeconds = written.WallMs / 1e3;
+    measure::Print("save", {savedPkg}, ok);
+    bool agree = ok && ours.Text() == bare.Result && written.Result == bare.Result &&
+                 savedPkg.Result == bare.Result;
+    const double readSeconds = kept.WallMs / 1e3, writeSeconds = savedPkg.WallMs / 1e3;
     double bestRead = 0, bestWrite = 0;
     for (const auto& [name, peer] : {std::pair{"openpyxl", py}, std::pair{"SheetJS", js}}) {
         if (peer.Read.Seconds <= 0) {
@@ -324,7 +337,12 @@ int main(int argc, char** argv) {
                     name, peer.Read.Seconds, peer.Read.Cells, peer.Read.Formulas,
                     peer.Read.Seconds / readSeconds, peer.WriteSeconds,
                     peer.WriteSeconds / writeSeconds);
-        agree = agree && peer.Read.Text() == bare.Result;
+        const bool same = peer.Read.Text() == bare.Result;
+        agree = agree && same;
+        benchsummary::Print(std::string("package read (") + name + ")", "wall", readSeconds,
+                            peer.Read.Seconds, same);
+        benchsummary::Print(std::string("workbook saved (") + name + ")", "wall", writeSeconds,
+                            peer.WriteSeconds, same);
         if (bestRead == 0 || peer.Read.Seconds < bestRead) bestRead = peer.Read.Seconds;
         if (bestWrite == 0 || peer.WriteSeconds < bestWrite) bestWrite = peer.WriteSeconds;
     }

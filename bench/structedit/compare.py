@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Compares two edited workbooks as openpyxl reads them: the defined names and every formula
-of Sheet2 (upper case, "$" dropped). Prints the differences; exits 1 when there are any.
+"""Compares two edited workbooks as openpyxl reads them: the defined names, every formula of
+both sheets (upper case, "$" dropped) and every number of Sheet1. Prints the differences; exits 1 when there are any.
 
 usage: compare.py OURS.xlsx THEIRS.xlsx"""
 import sys
@@ -13,10 +13,13 @@ def summary(path):
     names = sorted((d.name, d.attr_text.replace("$", "").replace("'", ""))
                    for d in wb.defined_names.definedName if not d.name.startswith("_xlnm"))
     cells = {}
-    for row in wb["Sheet2"].iter_rows():
-        for c in row:
-            if isinstance(c.value, str) and c.value.startswith("="):
-                cells[c.coordinate] = c.value.upper().replace("$", "")
+    for sheet in ("Sheet1", "Sheet2"):
+        for row in wb[sheet].iter_rows():
+            for c in row:
+                if isinstance(c.value, str) and c.value.startswith("="):
+                    cells[sheet + "!" + c.coordinate] = c.value.upper().replace("$", "")
+                elif c.value is not None:
+                    cells[sheet + "!" + c.coordinate] = repr(c.value)
     return names, cells
 
 
@@ -27,10 +30,10 @@ def main():
         faults.append("names: ours %d, LibreOffice %d" % (len(n1), len(n2)))
     for k in sorted(set(c1) | set(c2)):
         if c1.get(k) != c2.get(k):
-            faults.append("Sheet2!%s: ours %r, LibreOffice %r" % (k, c1.get(k), c2.get(k)))
+            faults.append("%s: ours %r, LibreOffice %r" % (k, c1.get(k), c2.get(k)))
     for f in faults[:10]:
         print(f)
-    print("compared %d names and %d formulas, %d differ" % (len(n1), len(c1), len(faults)))
+    print("compared %d names and %d cells, %d differ" % (len(n1), len(c1), len(faults)))
     sys.exit(1 if faults else 0)
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Loads a workbook into LibreOffice Calc through UNO, inserts 100 rows before row 10 and
-deletes the columns B:AY of the first sheet, timing the two edits alone, and stores the result.
+deletes the columns B:AY of the first sheet with automatic calculation off (ours recalculates
+nothing during an edit either), timing the two edits alone, and stores the result.
 Prints the edits' seconds. The office (tests' lo_uno.py) starts before the clock and is stopped
 after.
 
@@ -29,6 +30,8 @@ def main():
         doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(src), "_blank", 0,
                                            (prop("Hidden", True),))
         try:
+            # As ours: the edits move references; nothing is recalculated while they run.
+            doc.enableAutomaticCalculation(False)
             sheet = doc.Sheets.getByIndex(0)
             start = time.perf_counter()
             sheet.getRows().insertByIndex(9, 100)

@@ -1,9 +1,12 @@
-// The drawing writer against libxml2's xmlTextWriter writing the same tree: a drawing of about
-// 1 MB (groups, shapes with gradients, texts, controls) is written to memory by our writer; the
-// peer reads that output beforehand into a tree of its own (numbers kept as doubles) and times
-// only writing it with xmlTextWriter, formatting its numbers itself. Cold: each side writes
-// once in a fresh process, five runs, alternating. Warm: seven runs each in this process. Both
-// outputs must hold the same number of elements. Then the two readers of the output are timed.
+// The drawing writer against two libxml2 writers: a drawing of about 1 MB (groups, shapes with
+// gradients, texts, controls) is written to memory by our writer, from the drawing's objects.
+// The peers take that output beforehand: xmlTextWriter writes a tree of its own (numbers kept
+// as doubles, formatted with std::to_chars, the shortest text that reads back), and
+// xmlDocDumpFormatMemory dumps libxml2's own tree of the document (texts only). Only writing is
+// timed. Cold: each side writes once in a fresh process, five runs, alternating. Warm: nine
+// runs each in this process. The three outputs must be the same line by line (indentation and
+// line ends aside: ours indents a shape one level deeper than a group beside it and ends lines
+// with CR). Then the two readers of the output are timed.
 #include "bench/ColdRun.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
@@ -21,12 +24,17 @@
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
+#include <cctype>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 using coldrun::Clock;
@@ -64,34 +72,74 @@ long StartTags(std::string_view AText) {
 
 constexpr std::size_t kObjects = 1500;
 
-int Ours() {
-    TQvGDIManager manager;
-    MakeDrawing(manager, kObjects);
-    coldrun::TSide r;
-    r.PeakBeforeKb = coldrun::PeakKb();
-    auto t0 = Clock::now();
-    std::string bytes = Write(manager);
-    r.Seconds = coldrun::Seconds(t0, Clock::now());
-    r.Counts = {StartTags(bytes)};
-    return coldrun::Report(r);
+// The output of a writer line by line with the indentation and the line ends taken off: ours
+// indents a shape one level deeper than a group beside it and ends lines with CR, libxml2
+// indents by depth and ends lines with LF. xmlTextWriter spells the encoding "UTF-8" in the
+// declaration (names of encodings are read without regard to case), so the declaration is
+// compared in lower case. Everything else must be the same bytes.
+std::string Lines(std::string_view AText) {
+    std::string out;
+    out.reserve(AText.size());
+    std::size_t at = 0;
+    while (at < AText.size()) {
+        std::size_t end = AText.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = AText.size();
+        std::size_t first = AText.find_first_not_of(' ', at);
+        if (first < end) {
+            const std::size_t from = out.size();
+            out.append(AText.substr(first, end - first));
+            if (out.compare(from, 5, "<?xml") == 0)
+                for (std::size_t i = from; i < out.size(); ++i)
+                    out[i] = char(std::tolower(static_cast<unsigned char>(out[i])));
+            out += '\n';
+        }
+        at = end + 1;
+    }
+    return out;
 }
 
-// The peer's own tree of the drawing: element names, attributes whose numbers it keeps as
-// doubles (where "%.15g" gives the text back) and text.
+long Hash(std::string_view AText) {
+    uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : AText)
+        h = (h ^ c) * 1099511628211ULL;
+    return long(h >> 1);
+}
+
+// The first line where two outputs differ, for the message when they do.
+std::string FirstDifference(const std::string& A, const std::string& B) {
+    std::size_t at = 0;
+    while (at < A.size() && at < B.size() && A[at] == B[at])
+        ++at;
+    const std::size_t from = A.rfind('\n', at) == std::string::npos ? 0 : A.rfind('\n', at) + 1;
+    auto line = [&](const std::string& S) { return S.substr(from, S.find('\n', from) - from); };
+    return "\n  ours: " + line(A) + "\n  peer: " + line(B);
+}
+
+// ---- Peer 1: xmlTextWriter writing a tree of its own ---------------------------------------
+
+// The peer's own tree of the drawing: element names, attributes in their order (numbers kept
+// as doubles where the shortest text that reads back gives the text again) and text.
+struct TPeerAttribute {
+    std::string Name, Text;
+    double Number = 0;
+    bool IsNumber = false;
+};
 struct TPeerNode {
     std::string Name, Text;
-    std::vector<std::pair<std::string, std::string>> Texts;
-    std::vector<std::pair<std::string, double>> Numbers;
+    std::vector<TPeerAttribute> Attributes;
     std::vector<TPeerNode> Children;
 };
 
+// The shortest text that reads back as the value (what a program writing doubles would use).
+std::size_t ShortestText(double AValue, char* ABuffer, std::size_t ASize) {
+    return std::size_t(std::to_chars(ABuffer, ABuffer + ASize, AValue).ptr - ABuffer);
+}
+
 bool AsNumber(const char* AText, double& AValue) {
-    char* end = nullptr;
-    AValue = std::strtod(AText, &end);
-    if (!*AText || *end) return false;
+    const char* end = AText + std::strlen(AText);
+    if (std::from_chars(AText, end, AValue).ptr != end || AText == end) return false;
     char back[40];
-    std::snprintf(back, sizeof back, "%.15g", AValue);
-    return std::strcmp(back, AText) == 0;
+    return std::string_view(back, ShortestText(AValue, back, sizeof back)) == AText;
 }
 
 TPeerNode PeerTree(xmlNodePtr ANode) {
@@ -99,17 +147,22 @@ TPeerNode PeerTree(xmlNodePtr ANode) {
     n.Name = reinterpret_cast<const char*>(ANode->name);
     if (ANode->ns && ANode->ns->prefix)
         n.Name = reinterpret_cast<const char*>(ANode->ns->prefix) + (":" + n.Name);
+    // Namespace declarations first, as the document has them.
+    for (xmlNsPtr ns = ANode->nsDef; ns; ns = ns->next)
+        n.Attributes.push_back(
+            {ns->prefix ? "xmlns:" + std::string(reinterpret_cast<const char*>(ns->prefix))
+                        : std::string("xmlns"),
+             reinterpret_cast<const char*>(ns->href)});
     for (xmlAttrPtr a = ANode->properties; a; a = a->next) {
         xmlChar* value = xmlNodeListGetString(ANode->doc, a->children, 1);
-        std::string name = reinterpret_cast<const char*>(a->name);
+        TPeerAttribute attr;
+        attr.Name = reinterpret_cast<const char*>(a->name);
         if (a->ns && a->ns->prefix)
-            name = reinterpret_cast<const char*>(a->ns->prefix) + (":" + name);
-        double number;
+            attr.Name = reinterpret_cast<const char*>(a->ns->prefix) + (":" + attr.Name);
         const char* text = value ? reinterpret_cast<const char*>(value) : "";
-        if (AsNumber(text, number))
-            n.Numbers.push_back({name, number});
-        else
-            n.Texts.push_back({name, text});
+        attr.IsNumber = AsNumber(text, attr.Number);
+        if (!attr.IsNumber) attr.Text = text;
+        n.Attributes.push_back(std::move(attr));
         xmlFree(value);
     }
     for (xmlNodePtr c = ANode->children; c; c = c->next)
@@ -123,10 +176,15 @@ TPeerNode PeerTree(xmlNodePtr ANode) {
 void PeerWrite(xmlTextWriterPtr AWriter, const TPeerNode& ANode) {
     auto x = [](const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); };
     xmlTextWriterStartElement(AWriter, x(ANode.Name));
-    for (const auto& [name, text] : ANode.Texts)
-        xmlTextWriterWriteAttribute(AWriter, x(name), x(text));
-    for (const auto& [name, number] : ANode.Numbers)
-        xmlTextWriterWriteFormatAttribute(AWriter, x(name), "%.15g", number);
+    for (const TPeerAttribute& a : ANode.Attributes) {
+        if (!a.IsNumber) {
+            xmlTextWriterWriteAttribute(AWriter, x(a.Name), x(a.Text));
+            continue;
+        }
+        char number[40];
+        number[ShortestText(a.Number, number, sizeof number - 1)] = '\0';
+        xmlTextWriterWriteAttribute(AWriter, x(a.Name), reinterpret_cast<xmlChar*>(number));
+    }
     if (!ANode.Text.empty()) xmlTextWriterWriteString(AWriter, x(ANode.Text));
     for (const TPeerNode& c : ANode.Children)
         PeerWrite(AWriter, c);
@@ -148,26 +206,62 @@ std::string PeerWriteAll(const TPeerNode& ARoot) {
     return bytes;
 }
 
-bool LoadPeerTree(const std::string& ASvg, TPeerNode& ARoot) {
+// ---- Peer 2: libxml2's tree dump -----------------------------------------------------------
+
+// The document as libxml2's own tree (blank text between elements dropped, so the dump
+// indents it).
+xmlDocPtr PeerDocument(const std::string& ASvg) {
     xmlInitParser();
-    xmlDocPtr doc =
-        xmlReadMemory(ASvg.data(), int(ASvg.size()), "drawing.svg", nullptr, XML_PARSE_NONET);
+    return xmlReadMemory(ASvg.data(), int(ASvg.size()), "drawing.svg", nullptr,
+                         XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+}
+
+std::string PeerDump(xmlDocPtr ADoc) {
+    xmlChar* memory = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemory(ADoc, &memory, &size, 1);
+    std::string bytes(reinterpret_cast<const char*>(memory), std::size_t(size));
+    xmlFree(memory);
+    return bytes;
+}
+
+bool LoadPeerTree(const std::string& ASvg, TPeerNode& ARoot) {
+    xmlDocPtr doc = PeerDocument(ASvg);
     if (!doc) return false;
     ARoot = PeerTree(xmlDocGetRootElement(doc));
     xmlFreeDoc(doc);
     return true;
 }
 
-int Peer(const std::string& AFile) {
-    TPeerNode root;
-    if (!LoadPeerTree(rtl::ReadFileBytes(AFile), root)) return 1;
+// One cold side: the write timed; its elements and the hash of its lines reported.
+template <class F> int TimedWrite(F AWrite) {
     coldrun::TSide r;
     r.PeakBeforeKb = coldrun::PeakKb();
     auto t0 = Clock::now();
-    std::string bytes = PeerWriteAll(root);
+    const std::string bytes = AWrite();
     r.Seconds = coldrun::Seconds(t0, Clock::now());
-    r.Counts = {StartTags(bytes)};
+    r.Counts = {StartTags(bytes), Hash(Lines(bytes))};
     return coldrun::Report(r);
+}
+
+int Ours() {
+    TQvGDIManager manager;
+    MakeDrawing(manager, kObjects);
+    return TimedWrite([&] { return Write(manager); });
+}
+
+int Peer(const std::string& AFile) {
+    TPeerNode root;
+    if (!LoadPeerTree(rtl::ReadFileBytes(AFile), root)) return 1;
+    return TimedWrite([&] { return PeerWriteAll(root); });
+}
+
+int Dump(const std::string& AFile) {
+    xmlDocPtr doc = PeerDocument(rtl::ReadFileBytes(AFile));
+    if (!doc) return 1;
+    const int status = TimedWrite([&] { return PeerDump(doc); });
+    xmlFreeDoc(doc);
+    return status;
 }
 
 template <class F> double Millis(int ARuns, F AStep) {
@@ -184,35 +278,61 @@ template <class F> double Millis(int ARuns, F AStep) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--side") == 0)
-        return std::strcmp(argv[2], "writer") == 0 ? Ours() : Peer(argv[3]);
+        return std::strcmp(argv[2], "writer") == 0       ? Ours()
+               : std::strcmp(argv[2], "textwriter") == 0 ? Peer(argv[3])
+                                                         : Dump(argv[3]);
     TQvGDIManager source;
     MakeDrawing(source, kObjects);
     const std::string bytes = Write(source);
+    // "--write FILE": the drawing the sides take, for running one side under callgrind.
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+        std::ofstream(argv[2], std::ios::binary) << bytes;
+        return 0;
+    }
     std::string dir = (fs::temp_directory_path() / "zv_bench_svgwriteXXXXXX").string();
     if (!mkdtemp(dir.data())) return 1;
     const std::string file = dir + "/drawing.svg";
     std::ofstream(file, std::ios::binary) << bytes;
     std::vector<coldrun::TSummary> sides;
-    const bool ok = coldrun::RunSides({"writer", "libxml2"}, file, 5, sides);
+    const bool ok = coldrun::RunSides({"writer", "textwriter", "dump"}, file, 5, sides);
     fs::remove_all(dir);
     if (!ok) return 1;
     std::printf("drawing: %zu bytes, %ld elements; medians of 5 cold runs (write only)\n",
                 bytes.size(), sides[0].Counts[0]);
-    coldrun::PrintTable(sides, 1);
-    std::printf("ratio writer/libxml2 cold: time %.2f\n", sides[0].Seconds / sides[1].Seconds);
+    coldrun::PrintTable(sides, 0);
+    std::printf("ratio writer/xmlTextWriter cold: time %.2f\n",
+                sides[0].Seconds / sides[1].Seconds);
+    std::printf("ratio writer/xmlDocDumpFormatMemory cold: time %.2f\n",
+                sides[0].Seconds / sides[2].Seconds);
 
-    bool same = true;
+    // Warm: the same work again and again in this process; every output's lines compared.
     TPeerNode peerTree;
     if (!LoadPeerTree(bytes, peerTree)) return 1;
-    std::string ours, theirs;
+    xmlDocPtr doc = PeerDocument(bytes);
+    if (!doc) return 1;
+    bool same = true;
+    std::string ours, theirs, dumped;
     const auto warmOurs = measure::Run(
-        "writer", 7, [] {}, [&] { ours = Write(source); },
-        [&] { return std::to_string(StartTags(ours)); }, same);
+        "writer", 9, [] {}, [&] { ours = Write(source); },
+        [&] { return std::to_string(Hash(Lines(ours))); }, same);
     const auto warmPeer = measure::Run(
-        "libxml2", 7, [] {}, [&] { theirs = PeerWriteAll(peerTree); },
-        [&] { return std::to_string(StartTags(theirs)); }, same);
-    measure::Print("warm write", {warmOurs, warmPeer}, same);
+        "textwriter", 9, [] {}, [&] { theirs = PeerWriteAll(peerTree); },
+        [&] { return std::to_string(Hash(Lines(theirs))); }, same);
+    const auto warmDump = measure::Run(
+        "dump", 9, [] {}, [&] { dumped = PeerDump(doc); },
+        [&] { return std::to_string(Hash(Lines(dumped))); }, same);
+    xmlFreeDoc(doc);
+    measure::Print("warm write", {warmOurs, warmPeer, warmDump}, same);
+    const std::string lines = Lines(ours);
+    for (const std::string* peer : {&theirs, &dumped})
+        if (Lines(*peer) != lines) {
+            std::fprintf(stderr, "outputs differ:%s\n",
+                         FirstDifference(lines, Lines(*peer)).c_str());
+            same = false;
+        }
     if (!same) return 1;
+    std::printf("checked: equal (every line of the three outputs, indentation and line ends "
+                "aside)\n");
 
     const int runs = 10;
     double full = Millis(runs, [&] {

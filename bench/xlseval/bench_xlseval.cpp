@@ -1,12 +1,13 @@
-// bench_xlseval COUNT SHEET: the bench's sheet (inputs in A and B of 10,000 rows, formulas of
-// eight families in C.. row by row) with every formula compiled and evaluated once in its own
-// cell. Prints the time and the sum of the values (numbers, and TRUE as 1), and writes the sheet
-// to SHEET (one row a line, cells separated by tabs) for the peer to build the same.
+// bench_xlseval COUNT DIR: the bench's sheet (inputs in A and B of 10,000 rows, filled before the
+// clock; formulas of eight families in C.. row by row), every formula put into its cell and the
+// workbook calculated once (each compiled, stored and evaluated once), timed. Prints the line
+// compare.py reads (seconds, formula cells, the sum of their numbers with TRUE as 1, the
+// characters of their texts), writes every formula cell's value to DIR/cells.tsv and the sheet
+// to DIR/sheet.tsv (one row a line, cells separated by tabs) for the peer to fill the same.
 #include "bench/ColdRun.h"
-#include "spreadsheet/cells/XLSCellMMU5.h"
-#include "spreadsheet/formula/XLSFormula5.h"
-#include "spreadsheet/model/Xc12DataWorksheet5.h"
-#include "tools/xlsfmla/FormulaBook.h"
+#include "bench/FormulaCells.h"
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
 
 #include <chrono>
 #include <cstdio>
@@ -48,40 +49,38 @@ std::string Formula(long k) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const long count = argc > 1 ? std::atol(argv[1]) : 100000;
-    xlsfmla::TFormulaBook book;
-    book.AddSheet("Sheet1");
-    TXLSCellMMU& cells = book.Manager().Worksheets()[0].Cells();
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench_xlseval COUNT DIR\n");
+        return 2;
+    }
+    const long count = std::atol(argv[1]);
+    const std::string dir = argv[2];
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    TXLSWorksheet& s = *book.Items(0);
     for (int32_t r = 1; r <= kRows; ++r) {
-        cells.UpdateFloat(0, r - 1, ((r * 37) % 1000) * 1.25 - 400, 0);
-        cells.UpdateString(1, r - 1, "item" + std::to_string(r) + "x", 0);
+        s.SetAsFloat(0, r - 1, ((r * 37) % 1000) * 1.25 - 400);
+        s.SetAsString(1, r - 1, "item" + std::to_string(r) + "x");
     }
     std::vector<std::string> texts;
     texts.reserve(static_cast<std::size_t>(count));
     for (long k = 0; k < count; ++k)
         texts.push_back(Formula(k));
-    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
-    TXLSPtgBytes ptgs;
-    double sum = 0;
     const auto t0 = coldrun::Clock::now();
-    for (long k = 0; k < count; ++k) {
-        const int32_t col = 2 + static_cast<int32_t>(k / kRows),
-                      row = static_cast<int32_t>(k % kRows);
-        const int32_t n =
-            handler.EncodeFormula(texts[static_cast<std::size_t>(k)], ptgs, 0, col, row, true);
-        const TXLSFormulaValue v = handler.EvaluateFormula(0, col, row, ptgs.data(), n);
-        sum += v.ValType == xfvtFloat ? v.vFloat : v.ValType == xfvtBoolean && v.vBool ? 1 : 0;
-    }
-    const double s = coldrun::Since(t0);
-    std::printf("ours: %ld formulas in %.3f s, sum %.6f\n", count, s, sum);
-    if (argc > 2) {
-        std::ofstream out(argv[2]);
-        for (int32_t r = 0; r < kRows; ++r) {
-            out << ((r + 1) * 37 % 1000) * 1.25 - 400 << "\titem" << r + 1 << "x";
-            for (long k = r; k < count; k += kRows)
-                out << "\t=" << texts[static_cast<std::size_t>(k)];
-            out << "\n";
-        }
+    for (long k = 0; k < count; ++k)
+        s.SetAsFormula(2 + static_cast<int32_t>(k / kRows), static_cast<int32_t>(k % kRows),
+                       texts[static_cast<std::size_t>(k)]);
+    book.Calculate();
+    const double seconds = coldrun::Since(t0);
+    const std::string line =
+        benchcells::WriteFormulaCells(s.MMUCells(), dir + "/cells.tsv", seconds);
+    if (line.empty()) return 1;
+    std::printf("%s\n", line.c_str());
+    std::ofstream out(dir + "/sheet.tsv");
+    for (int32_t r = 0; r < kRows; ++r) {
+        out << ((r + 1) * 37 % 1000) * 1.25 - 400 << "\titem" << r + 1 << "x";
+        for (long k = r; k < count; k += kRows)
+            out << "\t=" << texts[static_cast<std::size_t>(k)];
+        out << "\n";
     }
     return 0;
 }

@@ -1,10 +1,12 @@
 // bench_xlslookup DIR [ROWS FORMULAS]: a table of ROWS rows (default 50,000: A a key, every key
 // once in shuffled order, B a value, C one of 40 categories, D a number) with FORMULAS (default
 // 2,000) each of exact VLOOKUP, INDEX/MATCH, SUMIF and COUNTIFS in F:I, each compiled (put into
-// its cell) and evaluated once (the workbook calculated). Prints: seconds, formula cells, the sum
-// of their values, 0 (the characters of texts, none here). Writes DIR/sheet.tsv for
-// HyperFormula and DIR/book.xlsx for LibreOffice, the same sheet.
+// its cell) and evaluated once (the workbook calculated); the table is filled before the clock.
+// Prints: seconds, formula cells, the sum of their values, the characters of their texts. Writes
+// DIR/sheet.tsv for HyperFormula, DIR/book.xlsx for LibreOffice (the same sheet) and every
+// formula cell's value to DIR/cells.tsv.
 #include "bench/ColdRun.h"
+#include "bench/FormulaCells.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 
@@ -81,11 +83,10 @@ int main(int argc, char** argv) {
     book.Calculate();
     const double seconds = coldrun::Since(t0);
 
-    double sum = 0;
-    for (int32_t r = 0; r < gFormulas; ++r)
-        for (int32_t c = 0; c < 4; ++c)
-            sum += s.GetAsFloat(5 + c, r);
-    std::printf("%.3f %d %.6f 0\n", seconds, gFormulas * 4, sum);
+    const std::string line =
+        benchcells::WriteFormulaCells(s.MMUCells(), dir + "/cells.tsv", seconds);
+    if (line.empty()) return 1;
+    std::printf("%s\n", line.c_str());
     book.SaveToFile(dir + "/book.xlsx");
     return 0;
 }

@@ -70,6 +70,8 @@ TQvGDIPDF::TQvGDIPDF()
     : FPDF(std::make_unique<TPdfDoc>()), FMatrixDrawingPDF(std::make_unique<TQvGDIMatrixPDF>()),
       FMatrixGradientPDF(std::make_unique<TQvGDIMatrixPDF>()),
       FClipPathPDF(std::make_unique<TQvGDIClipPathPDF>(this)) {
+    // Texts select their fonts: a page without text names none.
+    FPDF->SetFontWhenUsed(true);
     FPDF->NewDoc();
     FPDF->AddPage();
     StartPage();
@@ -137,7 +139,8 @@ bool TQvGDIPDF::RasterPlacement(TQvGDIRasterPlacement& APlacement) {
     const TQvGDIRasterServices& raster = QvGDIRasterServices();
     if (!raster.CreateBitmap || !raster.MakeSurface) return false;
     APlacement.Area = {0, 0, FPageWidth / 0.75, FPageHeight / 0.75};
-    APlacement.PixelsPerUnit = std::clamp(RasterDpi, 24.0, 1200.0) / 96;
+    APlacement.PixelsPerUnit = KMaxRasterDpi / 96;
+    APlacement.EffectPixelsPerUnit = std::clamp(RasterDpi, KMinRasterDpi, KMaxRasterDpi) / 96;
     APlacement.Matrix = FMatrixDrawingPDF->FMatrix;
     return true;
 }

@@ -118,10 +118,17 @@ public:
     // painter draws pattern tiles and filter pictures there; nullptr when none is registered.
     std::shared_ptr<TQvGDIBitmap> CreateBitmap(int AWidth, int AHeight, bool) override;
     std::unique_ptr<TQVGDIPlus> MakeBitmapGDI(TQvGDIBitmap* ABitmap) override;
-    // Filtered objects and group layers are drawn as images of the page at RasterDpi.
+    // Filtered objects, group layers and drawings shown as images are drawn as images at
+    // RasterDpi (each kept to the part of the page its object covers); pattern tiles at
+    // KMaxRasterDpi, so that small tiles stay sharp.
     bool RasterPlacement(TQvGDIRasterPlacement& APlacement) override;
     void ReleaseBitmap(const TQvGDIBitmap* ABitmap) override { FImageNames.erase(ABitmap); }
-    double RasterDpi = 300;
+    // The resolution of the device the file is meant for, in pixels an inch. By default 192:
+    // shadows, blurs and faded groups show no grain on screen or on an office printer, and at
+    // two pixels a drawing unit the edges of regions on whole units stay on pixel edges. A
+    // caller that knows its printer may ask for its resolution, up to KMaxRasterDpi.
+    double RasterDpi = 192;
+    static constexpr double KMinRasterDpi = 72, KMaxRasterDpi = 300;
 
     void BeginPaint(double, double, double, double, bool) override {}
     void EndPaint() override {}

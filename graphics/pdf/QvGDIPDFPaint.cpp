@@ -1,9 +1,8 @@
 // Gradients and bitmaps of the PDF back-end. A gradient fill is an axial or radial shading
-// (PDF 1.3) clipped to the shape; a bitmap is an image XObject compressed with FlateDecode, its
-// alpha a soft mask (PDF 1.4).
+// (PDF 1.3) clipped to the shape; a bitmap is an image XObject (deflated with PNG predictors, or
+// a JPEG for an opaque photograph where that is smaller), its alpha a soft mask (PDF 1.4).
 #include "graphics/pdf/QvGDIPDF.h"
-
-#include <zlib.h>
+#include "graphics/pdf/QvGDIPdfImageData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,16 +79,6 @@ double MeanOpacity(const std::vector<TQvGDIGradientStopAbs>& AStops) {
     for (const auto& s : AStops)
         sum += std::clamp(s.FOpacity, 0.0, 1.0);
     return AStops.empty() ? 1 : sum / AStops.size();
-}
-
-std::string Deflate(const std::vector<uint8_t>& AData) {
-    uLongf size = compressBound(static_cast<uLong>(AData.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, AData.data(),
-                  static_cast<uLong>(AData.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-        return {};
-    out.resize(size);
-    return out;
 }
 
 } // namespace
@@ -337,39 +326,64 @@ std::string TQvGDIPDF::ImageName(TQvGDIBitmap* ABitmap, double& AX, double& AY, 
         TImage img;
         img.FullW = w, img.FullH = h;
         OpaqueBounds(rgba, w, h, img.X, img.Y, img.W, img.H);
-        std::vector<uint8_t> rgb, alpha;
-        rgb.reserve(size_t(img.W) * img.H * 3);
-        alpha.reserve(size_t(img.W) * img.H);
-        bool translucent = false;
-        for (int y = img.Y; y < img.Y + img.H; ++y) {
-            const uint8_t* p = rgba.data() + (size_t(y) * w + img.X) * 4;
-            for (int x = 0; x < img.W; ++x, p += 4) {
-                rgb.insert(rgb.end(), {p[0], p[1], p[2]});
-                alpha.push_back(p[3]);
+        const size_t count = size_t(img.W) * img.H;
+        std::vector<uint8_t> rgb(count * 3), alpha(count);
+        bool translucent = false, gray = true;
+        for (int y = 0; y < img.H; ++y) {
+            const uint8_t* p = rgba.data() + (size_t(y + img.Y) * w + img.X) * 4;
+            uint8_t* q = rgb.data() + size_t(y) * img.W * 3;
+            for (int x = 0; x < img.W; ++x, p += 4, q += 3) {
+                alpha[size_t(y) * img.W + x] = p[3];
                 translucent = translucent || p[3] != 255;
+                if (p[3] == 0) {
+                    // Hidden by the mask: the colour beside it (or above) packs best.
+                    const uint8_t* from = x > 0 ? q - 3 : y > 0 ? q - img.W * 3 : nullptr;
+                    q[0] = from ? from[0] : 0, q[1] = from ? from[1] : 0, q[2] = from ? from[2] : 0;
+                } else {
+                    q[0] = p[0], q[1] = p[1], q[2] = p[2];
+                }
+                gray = gray && q[0] == q[1] && q[1] == q[2];
             }
         }
         if (img.W > 0) {
+            if (gray) // one component is enough
+                for (size_t i = 0; i < count; ++i)
+                    rgb[i] = rgb[3 * i];
             TPdfXref* xref = FPDF->Xref();
-            auto image = [&](const std::vector<uint8_t>& AData, const char* ASpace) {
+            auto image = [&](const TPdfImageData& AData) {
                 auto x = std::make_unique<TPdfImage>(xref);
                 x->Attributes().PdfArrayByName("Filter")->AddItem(
-                    std::make_unique<TPdfName>("FlateDecode"));
+                    std::make_unique<TPdfName>(AData.Filter));
+                if (AData.Predicted) {
+                    auto parms = std::make_unique<TPdfDictionary>(xref);
+                    parms->AddNumberItem("Predictor", 15);
+                    parms->AddNumberItem("Colors", AData.Colors);
+                    parms->AddNumberItem("BitsPerComponent", AData.Bits);
+                    parms->AddNumberItem("Columns", AData.Columns);
+                    // An array beside the filter array, one entry a filter.
+                    auto list = std::make_unique<TPdfArray>(xref);
+                    list->AddItem(std::move(parms));
+                    x->Attributes().AddItem("DecodeParms", std::move(list));
+                }
                 x->Attributes().AddNameItem("Type", "XObject");
                 x->Attributes().AddNameItem("Subtype", "Image");
                 x->Attributes().AddNumberItem("Width", img.W);
                 x->Attributes().AddNumberItem("Height", img.H);
-                x->Attributes().AddNameItem("ColorSpace", ASpace);
-                x->Attributes().AddNumberItem("BitsPerComponent", 8);
+                x->Attributes().AddNameItem("ColorSpace",
+                                            AData.Colors == 1 ? "DeviceGray" : "DeviceRGB");
+                x->Attributes().AddNumberItem("BitsPerComponent", AData.Bits);
                 // Smoothed when scaled up, as the screen draws a bitmap (a tile stays sharp).
                 if (ASmooth)
                     x->Attributes().AddItem("Interpolate", std::make_unique<TPdfBoolean>(true));
-                x->Stream() = Deflate(AData);
+                x->Stream() = AData.Bytes;
                 return x;
             };
-            auto picture = image(rgb, "DeviceRGB");
+            // A JPEG only for an opaque photograph, never for a mask.
+            const int colors = gray ? 1 : 3;
+            const bool lossy = !translucent && PdfPhotographic(rgb.data(), gray ? 0 : count);
+            auto picture = image(PdfEncodeImage(rgb.data(), img.W, img.H, colors, lossy));
             if (translucent) {
-                TPdfImage* mask = xref->Register(image(alpha, "DeviceGray"));
+                TPdfImage* mask = xref->Register(image(PdfEncodeMask(alpha.data(), img.W, img.H)));
                 picture->Attributes().AddItem("SMask", *mask);
                 FPDF->RequireVersion(4);
             }

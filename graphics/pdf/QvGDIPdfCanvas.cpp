@@ -359,7 +359,10 @@ void TPdfCanvas::SetPage(TPdfDictionary* APage) {
     FContents = APage ? dynamic_cast<TPdfStream*>(APage->ValueByName("Contents")) : nullptr;
     if (!FPage || RestoreTextState()) return;
     FAttr.SetFont(nullptr);
-    SetFont("Arial", 10);
+    if (FFontWhenUsed)
+        FAttr.SetFontSize(10);
+    else
+        SetFont("Arial", 10);
     FAttr.SetCharSpace(0);
     FAttr.SetWordSpace(0);
     FAttr.SetHorizontalScaling(100);

@@ -123,6 +123,9 @@ public:
     // Makes APage current: stores the text state in the old page, restores it from the new one
     // or selects "Arial" at size 10 on a fresh page.
     void SetPage(TPdfDictionary* APage);
+    // With AValue a fresh page selects no font: the first text selects its own, so a page
+    // without text names no font.
+    void SetFontWhenUsed(bool AValue) { FFontWhenUsed = AValue; }
     // Selects a font by name and size; raises the document's font error for an unknown name.
     void SetFont(const std::string& AName, float ASize);
     // Forgets the selected font, so the next SetFont writes its selection again (after a
@@ -186,4 +189,5 @@ private:
     TPdfDoc* FPdfDoc;                // not owned
     TPdfCanvasAttribute FAttr;
     bool FIsVirtual = false;
+    bool FFontWhenUsed = false;
 };

@@ -319,6 +319,10 @@ TPdfDestination* TPdfDoc::CreateDestination() {
 
 // ---- Accessors -------------------------------------------------------------------------------
 
+void TPdfDoc::SetFontWhenUsed(bool AValue) {
+    FCanvas->SetFontWhenUsed(AValue);
+}
+
 TPdfCanvas* TPdfDoc::Canvas() const {
     if (!FHasDoc) throw EPdfInvalidOperation("GetCanvas --Document is null");
     return FCanvas.get();

@@ -169,6 +169,8 @@ public:
     void FreeDoc();
     // NewDoc, AddPage, then nothing more reaches content streams.
     void SetVirtualMode();
+    // Pages made from now on select no font until a text needs one (TPdfCanvas).
+    void SetFontWhenUsed(bool AValue);
 
     // The font of that name, created on first use; raises "CreateFont --InvalidFontName:" and
     // the name for a name the registry does not know.

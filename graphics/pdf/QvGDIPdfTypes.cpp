@@ -335,12 +335,12 @@ TPdfStream::TPdfStream(TPdfObjectMgr* AObjectMgr)
 // A stream longer than this that names no filter of its own is written deflated.
 constexpr size_t kFlateMinBytes = 256;
 
-std::string PdfDeflate(std::string_view AData) {
+std::string PdfDeflate(std::string_view AData, int ALevel) {
     uLongf size = compressBound(static_cast<uLong>(AData.size()));
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                   reinterpret_cast<const Bytef*>(AData.data()), static_cast<uLong>(AData.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK)
+                  ALevel) != Z_OK)
         return {};
     out.resize(size);
     return out;

@@ -266,8 +266,9 @@ protected:
     std::string FStream;
 };
 
-// The bytes in zlib format (what FlateDecode reads); empty when zlib fails.
-std::string PdfDeflate(std::string_view AData);
+// The bytes in zlib format (what FlateDecode reads) at zlib's level ALevel (-1: its default);
+// empty when zlib fails.
+std::string PdfDeflate(std::string_view AData, int ALevel = -1);
 
 // Raw bytes written as they are.
 class TPdfBinary : public TPdfObject {

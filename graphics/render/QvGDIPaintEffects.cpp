@@ -442,7 +442,7 @@ bool TQvGDIPaintObjects::NeedsImage(TQvGDIObject* AObject, double ALayerOpacity)
 bool TQvGDIPaintObjects::PaintAsImage(TQvGDIObject* AObject, const std::function<void()>& ABody) {
     TQvGDIRasterPlacement place;
     if (!FGDI->RasterPlacement(place)) return false;
-    const double s = place.PixelsPerUnit;
+    const double s = place.EffectPixelsPerUnit;
     const double w = std::ceil(place.Area.Width * s), h = std::ceil(place.Area.Height * s);
     const TQvGDIRasterServices& raster = QvGDIRasterServices();
     std::shared_ptr<TQvGDIBitmap> bitmap;

@@ -269,7 +269,8 @@ std::shared_ptr<TQvGDIBitmap> TQvGDIPaintObjects::RenderDrawing(TQvGDIImageObjec
     if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing())
         pixels = std::max(std::abs(m->ScaleX()), std::abs(m->ScaleY()));
     if (!(pixels > 1e-6) || !std::isfinite(pixels)) pixels = 1;
-    if (TQvGDIRasterPlacement place; FGDI->RasterPlacement(place)) pixels *= place.PixelsPerUnit;
+    if (TQvGDIRasterPlacement place; FGDI->RasterPlacement(place))
+        pixels *= place.EffectPixelsPerUnit;
     // The bitmap stretched to the place loses no pixel on either side.
     double k = pixels * std::max(AWidth / ownWidth, AHeight / ownHeight);
     k = std::min(k, KMaxDrawingSide / std::max(ownWidth, ownHeight));

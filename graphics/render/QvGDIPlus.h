@@ -30,10 +30,12 @@ TQvGDIRasterServices& QvGDIRasterServices();
 
 // Where a surface that cannot draw filters and group layers itself takes them as images: the
 // area of the surface to rasterise (surface units, before the drawing matrix), the pixels per
-// unit there, and the drawing matrix now in force (user units to surface units).
+// unit of its pattern tiles and of its filtered objects, group layers and drawings shown as
+// images, and the drawing matrix now in force (user units to surface units).
 struct TQvGDIRasterPlacement {
     TQvGDIRectF Area;
     double PixelsPerUnit = 1;
+    double EffectPixelsPerUnit = 1;
     TQvGDIAffine Matrix;
 };
 

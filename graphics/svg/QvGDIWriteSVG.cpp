@@ -8,6 +8,7 @@
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIGradient.h"
 #include "graphics/model/QvGDIPaint.h"
+#include "graphics/model/QvGDIProperties.h"
 #include "graphics/model/QvGDITransforms.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/NumText.h"
@@ -18,26 +19,43 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr char kLineEnd = '\r';
 
-// Appends AValue in the general form of rtl::XmlFloatToStr (15 significant digits, fixed
-// notation for 1E-4 <= |value| < 1E15, else "1.5E20"). Where the shortest text that reads back
-// as the value has at most 15 digits, the value rounded to 15 digits is that text: the double
-// lies closer to it than half a step of the 15-digit grid (true for all but subnormal values).
-// Those digits are used directly; other values take the general conversion.
-void AppendNumber(std::string& AOut, double AValue) {
+// The longest number text: 15 digits, sign, point, "0.000" or an exponent.
+constexpr size_t kNumberRoom = 32;
+
+// Writes AValue in the general form of rtl::XmlFloatToStr (15 significant digits, fixed
+// notation for 1E-4 <= |value| < 1E15, else "1.5E20") into ABuf (kNumberRoom bytes); returns
+// the length. Where the shortest text that reads back as the value has at most 15 digits, the
+// value rounded to 15 digits is that text: the double lies closer to it than half a step of the
+// 15-digit grid (true for all but subnormal values). Those digits are used directly; other
+// values take the general conversion.
+size_t FormatNumber(char* ABuf, double AValue) {
     if (AValue == 0) {
-        AOut += '0';
-        return;
+        ABuf[0] = '0';
+        return 1;
     }
     // Whole numbers below 1E15 are written with all their digits, as integers.
-    if (std::fabs(AValue) < 1e15 && AValue == std::trunc(AValue)) {
-        char digits[24];
-        AOut.append(digits, std::to_chars(digits, digits + sizeof digits, int64_t(AValue)).ptr);
-        return;
+    if (std::fabs(AValue) < 1e15 && AValue == std::trunc(AValue))
+        return size_t(std::to_chars(ABuf, ABuf + kNumberRoom, int64_t(AValue)).ptr - ABuf);
+    // Hundredths (most coordinates): when the decimal n / 100 reads back as the value it is the
+    // shortest text that does (doubles this size lie far closer together than 0.01).
+    if (std::fabs(AValue) < 1e12) {
+        const double hundredths = std::nearbyint(AValue * 100);
+        if (hundredths / 100 == AValue) {
+            int64_t n = int64_t(hundredths);
+            char* p = ABuf;
+            if (n < 0) *p++ = '-', n = -n;
+            p = std::to_chars(p, ABuf + kNumberRoom, n / 100).ptr;
+            *p++ = '.';
+            *p++ = char('0' + n % 100 / 10);
+            if (n % 10) *p++ = char('0' + n % 10);
+            return size_t(p - ABuf);
+        }
     }
     char buf[48];
     const auto r = std::isnormal(AValue)
@@ -51,35 +69,67 @@ void AppendNumber(std::string& AOut, double AValue) {
     int exponent = 0;
     if (e == r.ptr || n > 15 ||
         std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exponent).ec != std::errc()) {
-        AOut += rtl::XmlFloatToStr(AValue);
-        return;
+        const std::string text = rtl::XmlFloatToStr(AValue);
+        const size_t length = std::min(text.size(), kNumberRoom);
+        std::memcpy(ABuf, text.data(), length);
+        return length;
     }
     while (n > 1 && digits[n - 1] == '0')
         --n;
-    if (buf[0] == '-') AOut += '-';
+    char* out = ABuf;
+    auto put = [&](const char* AFrom, size_t ACount) {
+        std::memcpy(out, AFrom, ACount);
+        out += ACount;
+    };
+    if (buf[0] == '-') *out++ = '-';
     if (exponent >= -4 && exponent < 15) {
         if (exponent < 0) {
-            AOut += "0.";
-            AOut.append(size_t(-exponent - 1), '0');
-            AOut.append(digits, size_t(n));
+            put("0.000", size_t(1 - exponent));
+            put(digits, size_t(n));
         } else if (exponent + 1 >= n) {
-            AOut.append(digits, size_t(n));
-            AOut.append(size_t(exponent + 1 - n), '0');
+            put(digits, size_t(n));
+            put("00000000000000", size_t(exponent + 1 - n));
         } else {
-            AOut.append(digits, size_t(exponent + 1));
-            AOut += '.';
-            AOut.append(digits + exponent + 1, size_t(n - exponent - 1));
+            put(digits, size_t(exponent + 1));
+            *out++ = '.';
+            put(digits + exponent + 1, size_t(n - exponent - 1));
         }
-        return;
+        return size_t(out - ABuf);
     }
-    AOut += digits[0];
+    *out++ = digits[0];
     if (n > 1) {
-        AOut += '.';
-        AOut.append(digits + 1, size_t(n - 1));
+        *out++ = '.';
+        put(digits + 1, size_t(n - 1));
     }
-    AOut += 'E';
-    char exp[8];
-    AOut.append(exp, std::to_chars(exp, exp + sizeof exp, exponent).ptr);
+    *out++ = 'E';
+    return size_t(std::to_chars(out, ABuf + kNumberRoom, exponent).ptr - ABuf);
+}
+
+void AppendNumber(std::string& AOut, double AValue) {
+    char buf[kNumberRoom];
+    AOut.append(buf, FormatNumber(buf, AValue));
+}
+
+// The characters AppendEscaped writes as references: in attribute values & < > " and CR, tab
+// and line feed; in text content & < > " and the apostrophe.
+struct TMarkupTable {
+    bool Attribute[256] = {}, Text[256] = {};
+    constexpr TMarkupTable() {
+        for (unsigned char c : {'&', '<', '>', '"'})
+            Attribute[c] = Text[c] = true;
+        for (unsigned char c : {'\r', '\n', '\t'})
+            Attribute[c] = true;
+        Text[static_cast<unsigned char>('\'')] = true;
+    }
+};
+constexpr TMarkupTable kMarkup;
+
+// The length of the part of AText before its first markup character.
+size_t CleanPrefix(std::string_view AText, const bool* ATable) {
+    size_t i = 0;
+    while (i < AText.size() && !ATable[static_cast<unsigned char>(AText[i])])
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -92,7 +142,83 @@ std::string TQvGDIWriteSVGAttribute::AsString() const {
     return out;
 }
 
+// ---- Attribute arrays ----------------------------------------------------------------------
+
+TQvGDIWriteSVGAttributeArray::TQvGDIWriteSVGAttributeArray(
+    std::initializer_list<TQvGDIWriteSVGAttribute> AItems) {
+    for (const TQvGDIWriteSVGAttribute& a : AItems)
+        Add(a.Name, a.Value);
+}
+
+TQvGDIWriteSVGAttributeArray::TQvGDIWriteSVGAttributeArray(
+    const TQvGDIWriteSVGAttributeArray& AOther) {
+    *this = AOther;
+}
+
+TQvGDIWriteSVGAttributeArray&
+TQvGDIWriteSVGAttributeArray::operator=(const TQvGDIWriteSVGAttributeArray& AOther) {
+    if (this == &AOther) return *this;
+    clear();
+    std::memcpy(Reserve(AOther.FSize), AOther.FData, AOther.FSize);
+    FSize = AOther.FSize;
+    FCount = AOther.FCount;
+    return *this;
+}
+
+char* TQvGDIWriteSVGAttributeArray::Reserve(size_t ANeeded) {
+    if (FCapacity - FSize < ANeeded) {
+        const size_t capacity = std::max(2 * FCapacity, FSize + ANeeded);
+        auto heap = std::make_unique<char[]>(capacity);
+        std::memcpy(heap.get(), FData, FSize);
+        FHeap = std::move(heap);
+        FData = FHeap.get();
+        FCapacity = capacity;
+    }
+    return FData + FSize;
+}
+
+// ' name="' with room for AValueRoom more bytes and the closing quote.
+void TQvGDIWriteSVGAttributeArray::Open(std::string_view AName, size_t AValueRoom) {
+    char* p = Reserve(AName.size() + AValueRoom + 4);
+    *p++ = ' ';
+    std::memcpy(p, AName.data(), AName.size());
+    p += AName.size();
+    *p++ = '=';
+    *p++ = '"';
+    FSize = size_t(p - FData);
+    ++FCount;
+}
+
+void TQvGDIWriteSVGAttributeArray::AddPlain(std::string_view AName, std::string_view AValue) {
+    Open(AName, AValue.size());
+    std::memcpy(FData + FSize, AValue.data(), AValue.size());
+    FSize += AValue.size();
+    FData[FSize++] = '"';
+}
+
+void TQvGDIWriteSVGAttributeArray::Add(std::string_view AName, std::string_view AValue) {
+    const size_t clean = CleanPrefix(AValue, kMarkup.Attribute);
+    if (clean == AValue.size()) return AddPlain(AName, AValue);
+    std::string escaped(AValue.substr(0, clean));
+    TQvGDIWriteSVG::AppendEscaped(escaped, AValue.substr(clean), true);
+    AddPlain(AName, escaped);
+}
+
+// The attributes are found by their quotes: an escaped value holds none.
+TQvGDIWriteSVGAttribute TQvGDIWriteSVGAttributeArray::operator[](size_t AIndex) const {
+    const std::string_view text = Text();
+    size_t at = 0;
+    for (size_t i = 0; i < AIndex; ++i)
+        at = text.find('"', text.find('"', at) + 1) + 1;
+    const size_t equals = text.find('=', at);
+    const size_t open = equals + 1, close = text.find('"', open + 1);
+    return {std::string(text.substr(at + 1, equals - at - 1)),
+            TXmlDoc::Unescape(text.substr(open + 1, close - open - 1))};
+}
+
 TQvGDIWriteSVG::TQvGDIWriteSVG(TQvGDIManager* AManager) : FManager(AManager) {}
+
+TQvGDIWriteSVG::~TQvGDIWriteSVG() = default;
 
 void TQvGDIWriteSVG::SaveToFile(const std::string& AFileName) {
     rtl::TMemoryStream stream;
@@ -105,9 +231,8 @@ void TQvGDIWriteSVG::SaveToFile(const std::string& AFileName) {
 // Up to 15 significant digits: enough that every number read from a file is written back as
 // it was read (rounding to a few decimals moves art drawn under a small scale).
 std::string TQvGDIWriteSVG::NiceNumber(double AValue) const {
-    std::string text; // no "-0": zero of either sign is "0"
-    AppendNumber(text, AValue);
-    return text;
+    char buf[kNumberRoom]; // no "-0": zero of either sign is "0"
+    return std::string(buf, FormatNumber(buf, AValue));
 }
 
 bool TQvGDIWriteSVG::HasFormula(const TQvGDIValue* AValue) {
@@ -134,74 +259,81 @@ std::string TQvGDIWriteSVG::EscapeText(std::string_view AText) {
 
 // ---- Attribute adders ----------------------------------------------------------------------
 
-void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
-                             std::string AText) {
-    if (AAttrs.capacity() == 0) AAttrs.reserve(16); // room for most elements at once
-    AAttrs.push_back({std::move(AName), std::move(AText)});
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
+                             std::string_view AText) {
+    AAttrs.Add(AName, AText);
 }
 
-void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, int AIndex,
-                             const char* const* ANames, int ACount) {
+namespace {
+
+void AddNumber(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName, double AValue) {
+    char buf[kNumberRoom];
+    AAttrs.AddPlain(AName, {buf, FormatNumber(buf, AValue)});
+}
+
+} // namespace
+
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
+                             int AIndex, const char* const* ANames, int ACount) {
     if (AIndex < 0 || AIndex >= ACount) throw QvGDIException("Index out of range");
-    AddAttr(AAttrs, std::move(AName), std::string(ANames[AIndex]));
+    AddAttr(AAttrs, AName, std::string_view(ANames[AIndex]));
 }
 
-void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                              const TQvGDIValue* AValue) const {
-    if (HasFormula(AValue)) return AddAttr(AAttrs, std::move(AName), FormulaText(AValue));
+    if (HasFormula(AValue)) return AddAttr(AAttrs, AName, FormulaText(AValue));
     switch (AValue->Type()) {
     case qgvtBoolean:
-        if (AValue->GetAsBoolean()) AddAttr(AAttrs, std::move(AName), std::string("true"));
+        if (AValue->GetAsBoolean()) AAttrs.AddPlain(AName, "true");
         break;
     case qgvtFloat:
-        if (AValue->GetAsFloat() != 0)
-            AddAttr(AAttrs, std::move(AName), NiceNumber(AValue->GetAsFloat()));
+        if (const double v = AValue->GetAsFloat(); v != 0) AddNumber(AAttrs, AName, v);
         break;
     default:
         throw QvGDIException("Unhandle value type");
     }
 }
 
-void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                              const TQvGDIValue* AValue, double ADefault) const {
-    if (HasFormula(AValue)) return AddAttr(AAttrs, std::move(AName), FormulaText(AValue));
+    if (HasFormula(AValue)) return AddAttr(AAttrs, AName, FormulaText(AValue));
     // A NaN default (no default) always writes.
-    if (!(AValue->GetAsFloat() == ADefault))
-        AddAttr(AAttrs, std::move(AName), NiceNumber(AValue->GetAsFloat()));
+    if (const double v = AValue->GetAsFloat(); !(v == ADefault)) AddNumber(AAttrs, AName, v);
 }
 
-void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                              const TQvGDIValueInteger* AValue, int32_t ADefault) {
-    if (HasFormula(AValue)) return AddAttr(AAttrs, std::move(AName), FormulaText(AValue));
-    if (AValue->Value() != ADefault) AddAttrInt(AAttrs, std::move(AName), AValue->Value());
+    if (HasFormula(AValue)) return AddAttr(AAttrs, AName, FormulaText(AValue));
+    if (AValue->Value() != ADefault) AddAttrInt(AAttrs, AName, AValue->Value());
 }
 
-void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                              const TQvGDIValueString* AValue) {
-    if (HasFormula(AValue)) return AddAttr(AAttrs, std::move(AName), FormulaText(AValue));
-    if (!AValue->Value().empty()) AddAttr(AAttrs, std::move(AName), AValue->Value());
+    if (HasFormula(AValue)) return AddAttr(AAttrs, AName, FormulaText(AValue));
+    if (!AValue->Value().empty()) AddAttr(AAttrs, AName, AValue->Value());
 }
 
-void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                              const TQvGDIValueZString* AValue) {
-    if (!AValue->Empty()) AddAttr(AAttrs, std::move(AName), AValue->GetValue());
+    if (!AValue->Empty()) AddAttr(AAttrs, AName, AValue->GetValue());
 }
 
-void TQvGDIWriteSVG::AddAttrNumber(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+void TQvGDIWriteSVG::AddAttrNumber(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                                    double AValue) const {
-    AddAttr(AAttrs, std::move(AName), NiceNumber(AValue));
+    AddNumber(AAttrs, AName, AValue);
 }
 
-void TQvGDIWriteSVG::AddAttrLength(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+void TQvGDIWriteSVG::AddAttrLength(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                                    const TQvGDIValue* AValue, double ADefault) const {
     if (HasFormula(AValue) || !AValue->GetValPercent())
-        return AddAttr(AAttrs, std::move(AName), AValue, ADefault);
-    AddAttr(AAttrs, std::move(AName), NiceNumber(AValue->GetAsFloat() * 100) + "%");
+        return AddAttr(AAttrs, AName, AValue, ADefault);
+    AddAttr(AAttrs, AName, NiceNumber(AValue->GetAsFloat() * 100) + "%");
 }
 
-void TQvGDIWriteSVG::AddAttrInt(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+void TQvGDIWriteSVG::AddAttrInt(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                                 int32_t AValue) {
-    AddAttr(AAttrs, std::move(AName), std::to_string(AValue));
+    char buf[16];
+    AAttrs.AddPlain(AName, {buf, size_t(std::to_chars(buf, buf + sizeof buf, AValue).ptr - buf)});
 }
 
 std::string TQvGDIWriteSVG::ColorText(uint64_t AColor) {
@@ -220,16 +352,16 @@ std::string TQvGDIWriteSVG::ColorText(uint64_t AColor) {
     return text;
 }
 
-void TQvGDIWriteSVG::AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+void TQvGDIWriteSVG::AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                                   uint64_t AColor) {
     if (AColor == QvGDIColorNone) return;
-    AddAttr(AAttrs, std::move(AName), ColorText(AColor));
+    AAttrs.AddPlain(AName, ColorText(AColor));
 }
 
-void TQvGDIWriteSVG::AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+void TQvGDIWriteSVG::AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                                   const TQvGDIValueColor* AColor) {
-    if (HasFormula(AColor)) return AddAttr(AAttrs, std::move(AName), FormulaText(AColor));
-    AddAttrColor(AAttrs, std::move(AName), AColor->Value());
+    if (HasFormula(AColor)) return AddAttr(AAttrs, AName, FormulaText(AColor));
+    AddAttrColor(AAttrs, AName, AColor->Value());
 }
 
 // ---- Output --------------------------------------------------------------------------------
@@ -265,20 +397,17 @@ void TQvGDIWriteSVG::WLine(int ALevel, std::string_view AText) {
 }
 
 void TQvGDIWriteSVG::AppendEscaped(std::string& AOut, std::string_view AText, bool AAttribute) {
-    XmlEscapeAppend(AOut, AText, AAttribute ? xeCR | xeTabLF : xeApos);
+    const size_t clean = CleanPrefix(AText, AAttribute ? kMarkup.Attribute : kMarkup.Text);
+    AOut.append(AText.data(), clean);
+    if (clean < AText.size())
+        XmlEscapeAppend(AOut, AText.substr(clean), AAttribute ? xeCR | xeTabLF : xeApos);
 }
 
 void TQvGDIWriteSVG::AppendTag(std::string& AOut, std::string_view AName,
                                const TQvGDIWriteSVGAttributeArray& AAttrs) {
     AOut += '<';
     AOut += AName;
-    for (const auto& a : AAttrs) {
-        AOut += ' ';
-        AOut += a.Name;
-        AOut += "=\"";
-        AppendEscaped(AOut, a.Value, true);
-        AOut += '"';
-    }
+    AOut += AAttrs.Text();
 }
 
 std::string TQvGDIWriteSVG::Tag(std::string_view AName,
@@ -492,12 +621,12 @@ void TQvGDIWriteSVG::DoOwnFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGD
 }
 
 void TQvGDIWriteSVG::DoFontColor(TQvGDIWriteSVGAttributeArray& AAttrs,
-                                 const TQvGDIValueColor* AColor, std::string AName) {
+                                 const TQvGDIValueColor* AColor, std::string_view AName) {
     if (!AColor->GetAssigned()) return;
     if (AColor->Value() == QvGDIColorNone)
-        AddAttr(AAttrs, std::move(AName), std::string("none"));
+        AddAttr(AAttrs, AName, std::string("none"));
     else
-        AddAttrColor(AAttrs, std::move(AName), AColor->Value());
+        AddAttrColor(AAttrs, AName, AColor->Value());
 }
 
 void TQvGDIWriteSVG::DoMouseEvents(TQvGDIWriteSVGAttributeArray& AAttrs,

@@ -4,6 +4,8 @@
 // declaration, lines end in a single CR, numbers keep up to 15 significant digits, gradients are
 // written once in the definitions section as "Gradient1", "Gradient2" ...
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,13 +70,72 @@ struct TQvGDIWriteSVGAttribute {
     std::string AsString() const;
 };
 
-// The attributes of one element, written in the order they were added.
-using TQvGDIWriteSVGAttributeArray = std::vector<TQvGDIWriteSVGAttribute>;
+// The attributes of one element, in the order they were added, laid out as its start tag
+// holds them: ' name="value"' each, the value escaped. An element's attributes usually fit the
+// array's own room, so collecting them takes no heap memory and the tag is one copy of the text.
+class TQvGDIWriteSVGAttributeArray {
+public:
+    class TIterator;
+
+    TQvGDIWriteSVGAttributeArray() = default;
+    TQvGDIWriteSVGAttributeArray(std::initializer_list<TQvGDIWriteSVGAttribute> AItems);
+    TQvGDIWriteSVGAttributeArray(const TQvGDIWriteSVGAttributeArray& AOther);
+    TQvGDIWriteSVGAttributeArray& operator=(const TQvGDIWriteSVGAttributeArray& AOther);
+
+    // Appends name="value", the markup characters of the value replaced by entities.
+    void Add(std::string_view AName, std::string_view AValue);
+    // Appends a value that holds no markup character (a number, a colour, a keyword).
+    void AddPlain(std::string_view AName, std::string_view AValue);
+    size_t size() const { return FCount; }
+    bool empty() const { return FCount == 0; }
+    void clear() { FSize = FCount = 0; }
+    // The attribute at AIndex (name and unescaped value).
+    TQvGDIWriteSVGAttribute operator[](size_t AIndex) const;
+    // ' name="value"' for each attribute in order.
+    std::string_view Text() const { return {FData, FSize}; }
+    TIterator begin() const;
+    TIterator end() const;
+
+    class TIterator {
+    public:
+        TIterator(const TQvGDIWriteSVGAttributeArray* AArray, size_t AIndex)
+            : FArray(AArray), FIndex(AIndex) {}
+        TQvGDIWriteSVGAttribute operator*() const { return (*FArray)[FIndex]; }
+        TIterator& operator++() {
+            ++FIndex;
+            return *this;
+        }
+        bool operator!=(const TIterator& AOther) const { return FIndex != AOther.FIndex; }
+
+    private:
+        const TQvGDIWriteSVGAttributeArray* FArray;
+        size_t FIndex;
+    };
+
+private:
+    // Room for ANeeded more bytes; where they go.
+    char* Reserve(size_t ANeeded);
+    void Open(std::string_view AName, size_t AValueRoom);
+
+    static constexpr size_t kInline = 240;
+    char* FData = FInline;
+    size_t FSize = 0, FCapacity = kInline, FCount = 0;
+    std::unique_ptr<char[]> FHeap;
+    char FInline[kInline];
+};
+
+inline TQvGDIWriteSVGAttributeArray::TIterator TQvGDIWriteSVGAttributeArray::begin() const {
+    return {this, 0};
+}
+inline TQvGDIWriteSVGAttributeArray::TIterator TQvGDIWriteSVGAttributeArray::end() const {
+    return {this, FCount};
+}
 
 class TQvGDIWriteSVG {
 public:
     // AManager is not owned and may be nullptr for writers used only for their primitives.
     explicit TQvGDIWriteSVG(TQvGDIManager* AManager);
+    ~TQvGDIWriteSVG();
     TQvGDIWriteSVG(const TQvGDIWriteSVG&) = delete;
     TQvGDIWriteSVG& operator=(const TQvGDIWriteSVG&) = delete;
 
@@ -105,31 +166,33 @@ public:
     static std::string FormulaText(const TQvGDIValue* AValue);
 
     // ---- Attribute adders (each appends one record, or none where a rule says so) ----
-    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, std::string AText);
-    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, int AIndex,
+    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
+                        std::string_view AText);
+    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName, int AIndex,
                         const char* const* ANames, int ACount);
     // The generic adder: a formula as "=expr"; a Boolean "true" when true; a Float by
     // NiceNumber unless 0. Other kinds raise "Unhandle value type".
-    void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+    void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                  const TQvGDIValue* AValue) const;
     // The number unless it equals ADefault (a NaN default always writes); a formula always.
-    void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, const TQvGDIValue* AValue,
-                 double ADefault) const;
+    void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
+                 const TQvGDIValue* AValue, double ADefault) const;
     // The formula, else the integer unless it equals ADefault.
-    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                         const TQvGDIValueInteger* AValue, int32_t ADefault);
     // The text when not empty.
-    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                         const TQvGDIValueString* AValue);
-    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                         const TQvGDIValueZString* AValue);
-    void AddAttrNumber(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+    void AddAttrNumber(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                        double AValue) const;
     // As the adder with a default, but a percentage value is written as one ("50%"), which
     // the reader reads back as a percentage.
-    void AddAttrLength(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+    void AddAttrLength(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                        const TQvGDIValue* AValue, double ADefault) const;
-    static void AddAttrInt(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, int32_t AValue);
+    static void AddAttrInt(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
+                           int32_t AValue);
     // The values the object's kind spells by its property tables, in their order, each unless
     // it holds its default (a formula always).
     void AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) const;
@@ -139,17 +202,17 @@ public:
                        std::span<const TQvGDISpelledProperty> ASpelled) const;
     // A text value: a text or formula unless empty (AAlways: also empty), a list as its text
     // unless it has no items.
-    void AddText(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, const TQvGDIValue* AValue,
-                 bool AAlways) const;
+    void AddText(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
+                 const TQvGDIValue* AValue, bool AAlways) const;
     // The properties of an object placed by a box (a drawn control, a fill-in field) in two
     // parts, so that its element writes more between them: the box, or the values its kind adds.
     void AddBoxProperties(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIRectObject& AObject,
                           bool AOwnValues) const;
     // A keyword for the colours that have one, else "#rrggbb"; nothing for no colour.
-    static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+    static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                              uint64_t AColor);
     // The colour's formula as "=expr", else as the number form above.
-    static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+    static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                              const TQvGDIValueColor* AColor);
     static std::string ColorText(uint64_t AColor);
 
@@ -182,7 +245,7 @@ public:
     // The "text-decoration" text of a font: its formula, "none" or the lines it draws.
     static std::string DecorationText(const TQvGDIFont& AFont);
     static void DoFontColor(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIValueColor* AColor,
-                            std::string AName);
+                            std::string_view AName);
     static void DoMouseEvents(TQvGDIWriteSVGAttributeArray& AAttrs,
                               const TQvGDIMouseEvents* AEvents);
 
@@ -290,4 +353,6 @@ private:
     std::string FLine;    // lines not yet written to FStream, the last one being built
     bool FSaving = false; // inside SaveToStream: FLine is written out in large pieces
     bool FWhole = false;  // saving to an empty memory stream: FLine becomes its content
+    // The properties of the object being written (kept, so their room is made once).
+    mutable std::vector<TQvGDISpelledProperty> FSpelled, FSpelledBox;
 };

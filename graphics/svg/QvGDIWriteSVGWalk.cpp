@@ -106,33 +106,35 @@ void TQvGDIWriteSVG::AddPoint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDI
 
 void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
                                    const TQvGDIObject& AObject) const {
-    std::vector<TQvGDISpelledProperty> spelled;
-    AObject.SpelledProperties(spelled);
-    AddProperties(AAttrs, spelled);
+    FSpelled.clear();
+    AObject.SpelledProperties(FSpelled);
+    AddProperties(AAttrs, FSpelled);
 }
 
 // A shape's properties; inside a clip path its fill rule is the clip rule.
 void TQvGDIWriteSVG::AddShapeProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
                                         const TQvGDIObject& AObject) const {
-    std::vector<TQvGDISpelledProperty> spelled;
-    AObject.SpelledProperties(spelled);
+    FSpelled.clear();
+    AObject.SpelledProperties(FSpelled);
     if (FInClipPath)
-        for (TQvGDISpelledProperty& p : spelled)
+        for (TQvGDISpelledProperty& p : FSpelled)
             if (p.Name == "fill-rule") p.Name = "clip-rule";
-    AddProperties(AAttrs, spelled);
+    AddProperties(AAttrs, FSpelled);
 }
 
 void TQvGDIWriteSVG::AddBoxProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
                                       const TQvGDIRectObject& AObject, bool AOwnValues) const {
-    std::vector<TQvGDISpelledProperty> spelled, box;
-    AObject.SpelledProperties(spelled);
+    FSpelled.clear();
+    AObject.SpelledProperties(FSpelled);
     // The kind's box respells the rectangle's in place: the rectangle's count ends it.
-    AObject.TQvGDIRectObject::SpelledProperties(box);
-    const std::span<const TQvGDISpelledProperty> all(spelled);
-    AddProperties(AAttrs, AOwnValues ? all.subspan(box.size()) : all.first(box.size()));
+    FSpelledBox.clear();
+    AObject.TQvGDIRectObject::SpelledProperties(FSpelledBox);
+    const std::span<const TQvGDISpelledProperty> all(FSpelled);
+    AddProperties(AAttrs,
+                  AOwnValues ? all.subspan(FSpelledBox.size()) : all.first(FSpelledBox.size()));
 }
 
-void TQvGDIWriteSVG::AddText(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+void TQvGDIWriteSVG::AddText(TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AName,
                              const TQvGDIValue* AValue, bool AAlways) const {
     if (AAlways && AValue->Type() == qgvtString && !HasFormula(AValue))
         return AddAttr(AAttrs, std::move(AName),
@@ -162,51 +164,50 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
         case qpkRadiusX:
             rx = p.Value;
             // Always written: a rectangle without "rx" reads back as a plain rectangle.
-            AddAttr(AAttrs, std::string(p.Name), p.Value, NAN);
+            AddAttr(AAttrs, p.Name, p.Value, NAN);
             break;
         case qpkRadiusY: {
             // Also 0 where rx is not: a missing ry reads back as rx.
             const bool differs = !rx || p.Value->GetAsFloat() != rx->GetAsFloat();
-            AddAttr(AAttrs, std::string(p.Name), p.Value,
-                    differs && !HasFormula(p.Value) ? NAN : 0);
+            AddAttr(AAttrs, p.Name, p.Value, differs && !HasFormula(p.Value) ? NAN : 0);
             break;
         }
         case qpkExpression:
             if (std::string e = p.Value->GetExpression(); !e.empty())
-                AddAttr(AAttrs, std::string(p.Name), std::move(e));
+                AddAttr(AAttrs, p.Name, std::move(e));
             break;
         case qpkText:
-            AddText(AAttrs, std::string(p.Name), p.Value, std::isnan(p.Default));
+            AddText(AAttrs, p.Name, p.Value, std::isnan(p.Default));
             break;
         case qpkVerbatim:
-            AddText(AAttrs, std::string(p.Name), p.Value, false);
+            AddText(AAttrs, p.Name, p.Value, false);
             break;
         case qpkFlag:
             if (HasFormula(p.Value))
-                AddAttr(AAttrs, std::string(p.Name), FormulaText(p.Value));
+                AddAttr(AAttrs, p.Name, FormulaText(p.Value));
             else if (p.Value->GetAsBoolean() != (p.Default != 0))
-                AddAttr(AAttrs, std::string(p.Name), p.Value->GetAsBoolean() ? "true" : "false");
+                AddAttr(AAttrs, p.Name, p.Value->GetAsBoolean() ? "true" : "false");
             break;
         case qpkShare:
-            AddAttrLength(AAttrs, std::string(p.Name), p.Value, p.Default);
+            AddAttrLength(AAttrs, p.Name, p.Value, p.Default);
             break;
         case qpkGiven:
-            if (p.Value->GetAssigned()) AddAttr(AAttrs, std::string(p.Name), p.Value, NAN);
+            if (p.Value->GetAssigned()) AddAttr(AAttrs, p.Name, p.Value, NAN);
             break;
         case qpkEnum: {
             const int32_t v = p.Value->GetAsInteger(); // an integer, or a flag
             if (v == p.Default) break;
             if (v < 0 || size_t(v) >= p.Names.size()) throw QvGDIException("Index out of range");
             const std::string_view name = p.Names[size_t(v)];
-            AddAttr(AAttrs, std::string(p.Name), std::string(name.substr(0, name.find('|'))));
+            AddAttr(AAttrs, p.Name, std::string(name.substr(0, name.find('|'))));
             break;
         }
         default:
             if (p.Value->Type() == qgvtInteger && !HasFormula(p.Value)) {
                 const int32_t v = p.Value->GetAsInteger(); // an integer, or a flag
-                if (!(v == p.Default)) AddAttrInt(AAttrs, std::string(p.Name), v);
+                if (!(v == p.Default)) AddAttrInt(AAttrs, p.Name, v);
             } else {
-                AddAttr(AAttrs, std::string(p.Name), p.Value, p.Default);
+                AddAttr(AAttrs, p.Name, p.Value, p.Default);
             }
             break;
         }

@@ -28,6 +28,17 @@ std::string Quoted(std::string_view AName) {
 
 } // namespace
 
+struct TZipShared {
+    std::string Bytes; // the archive, when it was given in memory
+    zip_t* Zip = nullptr;
+    TZipShared() = default;
+    TZipShared(const TZipShared&) = delete;
+    TZipShared& operator=(const TZipShared&) = delete;
+    ~TZipShared() {
+        if (Zip) LibZip().discard(Zip);
+    }
+};
+
 std::string ZipFoldName(std::string_view AName) {
     return rtl::LowerCase(AName);
 }
@@ -37,7 +48,7 @@ TZipReader::~TZipReader() {
 }
 
 void TZipReader::Close() {
-    if (FZip) LibZip().discard(FZip);
+    FShared.reset(); // the archive is discarded with its last entry stream
     FZip = nullptr;
     FNames.clear();
     FFolded.clear();
@@ -87,8 +98,7 @@ zip_int64_t FileSourceCommand(void* AState, void* AData, zip_uint64_t ALength,
     case ZIP_SOURCE_ERROR:
         return z.error_to_data(&s->Error, AData, ALength);
     case ZIP_SOURCE_SEEK: {
-        zip_int64_t pos =
-            z.source_seek_compute_offset(s->Pos, s->Size, AData, ALength, &s->Error);
+        zip_int64_t pos = z.source_seek_compute_offset(s->Pos, s->Size, AData, ALength, &s->Error);
         if (pos < 0) return -1;
         s->Pos = static_cast<zip_uint64_t>(pos);
         return 0;
@@ -115,16 +125,18 @@ zip_int64_t FileSourceCommand(void* AState, void* AData, zip_uint64_t ALength,
 void TZipReader::Open(std::string ABytes) {
     const TLibZip& z = LibZip();
     Close();
-    FBytes = std::move(ABytes);
+    FShared = std::make_shared<TZipShared>();
+    FShared->Bytes = std::move(ABytes);
     zip_error_t error;
     z.error_init(&error);
-    OpenSource(z.source_buffer_create(FBytes.data(), FBytes.size(), 0, &error), error);
+    OpenSource(z.source_buffer_create(FShared->Bytes.data(), FShared->Bytes.size(), 0, &error),
+               error);
 }
 
 void TZipReader::OpenFile(int AFd) {
     const TLibZip& z = LibZip();
     Close();
-    FBytes.clear();
+    FShared = std::make_shared<TZipShared>();
     zip_error_t error;
     z.error_init(&error);
     struct stat st {};
@@ -140,7 +152,7 @@ void TZipReader::OpenFile(int AFd) {
 // Takes the source (freed on failure) and lists the entries.
 void TZipReader::OpenSource(zip_source_t* ASource, zip_error_t& AError) {
     const TLibZip& z = LibZip();
-    if (ASource) FZip = z.open_from_source(ASource, ZIP_RDONLY, &AError);
+    if (ASource) FZip = FShared->Zip = z.open_from_source(ASource, ZIP_RDONLY, &AError);
     if (!FZip) {
         if (ASource) z.source_free(ASource);
         throw EZipError("Not a zip archive: " + ZipErrorText(AError));
@@ -174,7 +186,7 @@ std::uint64_t TZipReader::CompressedSize(int AIndex) const {
     return z.stat_index(FZip, static_cast<zip_uint64_t>(AIndex), 0, &st) == 0 ? st.comp_size : 0;
 }
 
-std::string TZipReader::Read(int AIndex) {
+std::uint64_t TZipReader::CheckedSize(int AIndex) {
     const TLibZip& z = LibZip();
     const std::string& name = FNames.at(static_cast<std::size_t>(AIndex));
     zip_stat_t st;
@@ -189,6 +201,13 @@ std::string TZipReader::Read(int AIndex) {
     if (st.size > Limits.RatioFloor &&
         st.size / std::max<zip_uint64_t>(st.comp_size, 1) > Limits.MaxRatio)
         throw EZipError("Zip entry " + Quoted(name) + " is compressed beyond any real file");
+    return st.size;
+}
+
+std::string TZipReader::Read(int AIndex) {
+    const TLibZip& z = LibZip();
+    const std::string& name = FNames.at(static_cast<std::size_t>(AIndex));
+    const zip_uint64_t size = CheckedSize(AIndex);
     zip_file_t* file = z.fopen_index(FZip, static_cast<zip_uint64_t>(AIndex), 0);
     if (!file) throw EZipError("Cannot open zip entry " + Quoted(name) + ": " + z.strerror(FZip));
     // The stated size only bounds the read: memory grows with what really inflates, so a
@@ -196,8 +215,8 @@ std::string TZipReader::Read(int AIndex) {
     constexpr zip_uint64_t kStep = 1u << 20;
     std::string bytes;
     zip_uint64_t got = 0;
-    while (got < st.size) {
-        const zip_uint64_t want = std::min(st.size - got, kStep);
+    while (got < size) {
+        const zip_uint64_t want = std::min(size - got, kStep);
         bytes.resize(static_cast<std::size_t>(got + want));
         zip_int64_t n = z.fread(file, bytes.data() + got, want);
         if (n > 0) got += static_cast<zip_uint64_t>(n);
@@ -205,15 +224,105 @@ std::string TZipReader::Read(int AIndex) {
         if (n <= 0) break;
     }
     char extra = 0;
-    zip_int64_t more = got == st.size ? z.fread(file, &extra, 1) : 0;
+    zip_int64_t more = got == size ? z.fread(file, &extra, 1) : 0;
     std::string error = z.file_strerror(file);
-    bool failed = got < st.size || more < 0;
+    bool failed = got < size || more < 0;
     z.fclose(file);
     if (more > 0)
         throw EZipError("Zip entry " + Quoted(name) + " holds more data than its header states");
     if (failed) throw EZipError("Damaged zip entry " + Quoted(name) + ": " + error);
-    FTotalRead += st.size;
+    FTotalRead += size;
     return bytes;
+}
+
+std::unique_ptr<TZipEntryReader> TZipReader::OpenEntry(int AIndex) {
+    const zip_uint64_t size = CheckedSize(AIndex);
+    auto entry = std::make_unique<TZipEntryReader>(
+        FShared, AIndex, FNames.at(static_cast<std::size_t>(AIndex)), size);
+    FTotalRead += size;
+    return entry;
+}
+
+TZipEntryReader::TZipEntryReader(std::shared_ptr<TZipShared> AShared, int AIndex, std::string AName,
+                                 std::uint64_t ASize)
+    : FShared(std::move(AShared)), FIndex(AIndex), FName(std::move(AName)), FSize(ASize) {
+    Start();
+}
+
+TZipEntryReader::~TZipEntryReader() {
+    Stop();
+}
+
+void TZipEntryReader::Start() {
+    const TLibZip& z = LibZip();
+    FPos = 0;
+    FEndChecked = false;
+    FFailed.clear();
+    FFile = z.fopen_index(FShared->Zip, static_cast<zip_uint64_t>(FIndex), 0);
+    if (!FFile) {
+        FFailed = "Cannot open zip entry " + Quoted(FName) + ": " + z.strerror(FShared->Zip);
+        throw EZipError(FFailed);
+    }
+}
+
+void TZipEntryReader::Stop() {
+    if (FFile) LibZip().fclose(FFile);
+    FFile = nullptr;
+}
+
+std::size_t TZipEntryReader::Read(void* ABuffer, std::size_t ACount) {
+    const TLibZip& z = LibZip();
+    if (!FFailed.empty()) throw EZipError(FFailed);
+    const zip_uint64_t want = std::min<zip_uint64_t>(ACount, FSize - FPos);
+    zip_int64_t n = 0;
+    if (want > 0) {
+        n = z.fread(FFile, ABuffer, want);
+        if (n <= 0) Fail(n < 0 ? z.file_strerror(FFile) : "it ends before its stated size");
+        FPos += static_cast<zip_uint64_t>(n);
+    }
+    if (FPos == FSize && !FEndChecked) { // the end the header states: the entry must end there
+        char extra = 0;
+        const zip_int64_t more = z.fread(FFile, &extra, 1);
+        if (more > 0) {
+            FFailed = "Zip entry " + Quoted(FName) + " holds more data than its header states";
+            throw EZipError(FFailed);
+        }
+        if (more < 0) Fail(z.file_strerror(FFile));
+        FEndChecked = true;
+    }
+    return static_cast<std::size_t>(n);
+}
+
+void TZipEntryReader::Fail(const std::string& AError) {
+    FFailed = "Damaged zip entry " + Quoted(FName) + ": " + AError;
+    throw EZipError(FFailed);
+}
+
+std::size_t TZipEntryReader::Write(const void*, std::size_t) {
+    throw EZipError("Zip entry " + Quoted(FName) + " is open for reading");
+}
+
+void TZipEntryReader::SetSize(std::int64_t) {
+    throw EZipError("Zip entry " + Quoted(FName) + " is open for reading");
+}
+
+std::int64_t TZipEntryReader::Seek(std::int64_t AOffset, rtl::TSeekOrigin AOrigin) {
+    const std::int64_t base = AOrigin == rtl::TSeekOrigin::soBeginning ? 0
+                              : AOrigin == rtl::TSeekOrigin::soCurrent
+                                  ? static_cast<std::int64_t>(FPos)
+                                  : static_cast<std::int64_t>(FSize);
+    const std::int64_t target = base + AOffset;
+    if (target < 0) throw rtl::Exception("Stream seek before the start");
+    const auto to = std::min(static_cast<zip_uint64_t>(target), FSize);
+    if (to == FPos && FFailed.empty()) return static_cast<std::int64_t>(FPos);
+    if (to < FPos || !FFailed.empty()) { // back, or again after a failure: from the start
+        Stop();
+        Start();
+    }
+    char scratch[16384];
+    while (FPos < to)
+        Read(scratch, static_cast<std::size_t>(std::min<zip_uint64_t>(sizeof scratch, to - FPos)));
+    return static_cast<std::int64_t>(FPos);
 }
 
 std::string TZipWriter::Finish() {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Streams.h"
 #include "platform/zip/ZipStreamWriter.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +16,7 @@
 
 struct zip;
 struct zip_error;
+struct zip_file;
 struct zip_source;
 
 // A damaged or hostile archive, an entry over a limit, a name that may not be written.
@@ -29,6 +32,44 @@ struct TZipLimits {
     std::uint64_t MaxRatio = 500; // real parts stay far below; deflate tops out near 1032
     std::uint64_t RatioFloor = 1ull << 20;
     std::uint64_t MaxEntries = 100000;
+};
+
+// The open archive, shared by its reader and the entry streams it handed out, so that a stream
+// stays readable after the reader is closed or opens another archive.
+struct TZipShared;
+
+// One entry's bytes, inflated as they are read (a buffer's worth at a time, never the whole
+// entry). The entry's limits were checked when it was opened; a read that finds the entry
+// inflating to fewer bytes than its header states, or more, or damaged throws EZipError. Size
+// is the stated size. Seeking forward inflates and drops the bytes between; seeking back
+// starts the entry again (so does any seek after a failed read, which every further read
+// repeats). The stream cannot be written.
+class TZipEntryReader : public rtl::TStream {
+public:
+    TZipEntryReader(std::shared_ptr<TZipShared> AShared, int AIndex, std::string AName,
+                    std::uint64_t ASize);
+    ~TZipEntryReader() override;
+    TZipEntryReader(const TZipEntryReader&) = delete;
+    TZipEntryReader& operator=(const TZipEntryReader&) = delete;
+
+    std::size_t Read(void* ABuffer, std::size_t ACount) override;
+    std::size_t Write(const void* ABuffer, std::size_t ACount) override;
+    std::int64_t Seek(std::int64_t AOffset, rtl::TSeekOrigin AOrigin) override;
+    std::int64_t Size() const override { return static_cast<std::int64_t>(FSize); }
+    void SetSize(std::int64_t ASize) override;
+
+private:
+    void Start();
+    void Stop();
+    [[noreturn]] void Fail(const std::string& AError);
+
+    std::shared_ptr<TZipShared> FShared;
+    int FIndex;
+    std::string FName;
+    std::uint64_t FSize, FPos = 0;
+    struct zip_file* FFile = nullptr;
+    bool FEndChecked = false;
+    std::string FFailed; // the error every further read repeats, until a seek starts again
 };
 
 class TZipReader {
@@ -55,15 +96,21 @@ public:
     // total read so far or its compression ratio is over the limits, when it inflates to more
     // or fewer bytes than its header states, or when libzip reports it damaged.
     std::string Read(int AIndex);
+    // The same entry as a stream inflated as it is read, after the same checks of its stated
+    // size, the total and the ratio (the entry counts towards the total at once); a damaged or
+    // lying entry throws when the stream reaches it.
+    std::unique_ptr<TZipEntryReader> OpenEntry(int AIndex);
 
     TZipLimits Limits;
 
 private:
     void Close();
     void OpenSource(struct zip_source* ASource, struct zip_error& AError);
+    // The entry's stated size after the checks of Read and OpenEntry.
+    std::uint64_t CheckedSize(int AIndex);
 
-    std::string FBytes;
-    struct zip* FZip = nullptr;
+    std::shared_ptr<TZipShared> FShared;
+    struct zip* FZip = nullptr; // FShared's archive
     std::vector<std::string> FNames;
     std::unordered_map<std::string, int> FFolded; // folded name -> index
     std::uint64_t FTotalRead = 0;

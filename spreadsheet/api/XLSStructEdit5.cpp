@@ -21,7 +21,10 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace xls {
 
@@ -66,6 +69,121 @@ TCellAreas* ItemAreas(TXLSMoveCopyItem& AItem) {
 template <class F> void ForEachItemAreas(TXLSMoveCopyList& AList, F AEdit) {
     for (int32_t i = 0; i < AList.Count(); ++i)
         if (TCellAreas* a = ItemAreas(AList.Items(i))) AEdit(*a);
+}
+
+// The areas of a sheet's validations and conditional formats before an edit of them. A rule's
+// relative references are written for the first cell of its first area; after the edit, an item
+// whose first cell is another cell of its old areas (the first one went, or moved away) has
+// them re-based on that cell, so that it reads as before on the cells it keeps.
+class TItemBases {
+public:
+    TItemBases(TXLSWorksheet& ASheet, TXLSMoveCopyList& AValidations, TXLSMoveCopyList& ARules)
+        : FSheet(ASheet) {
+        for (TXLSMoveCopyList* list : {&AValidations, &ARules})
+            for (int32_t i = 0; i < list->Count(); ++i)
+                if (TCellAreas* a = ItemAreas(list->Items(i))) {
+                    TItem item{&list->Items(i), {}};
+                    for (int32_t k = 0; k < a->Count(); ++k)
+                        item.Areas.push_back({a->Items(k).Col1(), a->Items(k).Row1(),
+                                              a->Items(k).Col2(), a->Items(k).Row2()});
+                    if (!item.Areas.empty()) FItems.push_back(std::move(item));
+                }
+    }
+    // AOld gives the position the cell now at (ACol, ARow) had before the edit (false for a
+    // cell the edit made); with AOfItem that position must be one of the item's old cells,
+    // else the cell is taken as one that stayed. A copy passes no mapping: the item's cells
+    // read relative to its first cell, copied ones as copied formulas do.
+    void Rebase(const std::function<bool(int32_t& ACol, int32_t& ARow)>& AOld,
+                bool AOfItem = true) {
+        for (const TItem& item : FItems) {
+            TCellAreas* a = ItemAreas(*item.Item);
+            if (!a || a->Count() == 0) continue;
+            const int32_t nc = a->Items(0).Col1(), nr = a->Items(0).Row1();
+            int32_t c = nc, r = nr;
+            if (!AOld(c, r)) continue;
+            if (AOfItem && !item.Holds(c, r)) {
+                if (!item.Holds(nc, nr)) continue;
+                c = nc, r = nr;
+            }
+            const int32_t dc = c - item.Areas[0][0], dr = r - item.Areas[0][1];
+            if (dc != 0 || dr != 0) Shift(*item.Item, dc, dr);
+        }
+    }
+
+private:
+    struct TItem {
+        TXLSMoveCopyItem* Item;
+        std::vector<std::array<int32_t, 4>> Areas; // col 1, row 1, col 2, row 2
+        bool Holds(int32_t ACol, int32_t ARow) const {
+            for (const auto& x : Areas)
+                if (ACol >= x[0] && ACol <= x[2] && ARow >= x[1] && ARow <= x[3]) return true;
+            return false;
+        }
+    };
+    // The relative references of the item's formulas move by the offsets.
+    void Shift(TXLSMoveCopyItem& AItem, int32_t ADeltaCol, int32_t ADeltaRow) {
+        TXLSWorkbook* book = FSheet.Workbook();
+        if (!book) return;
+        auto shift = [&](const std::string& AText) {
+            return book->FollowFormulaText(
+                AText, FSheet.Index(), [&](std::uint8_t* APtgs, int32_t ASize) {
+                    book->Formulas()->AdjustCell(APtgs, ASize, ADeltaCol, ADeltaRow, false);
+                });
+        };
+        if (auto* v = dynamic_cast<TXc12DataValidation*>(&AItem)) {
+            v->Formula1 = shift(v->Formula1);
+            v->Formula2 = shift(v->Formula2);
+        } else if (auto* f = dynamic_cast<TXc12ConditionalFormatting*>(&AItem)) {
+            for (int32_t i = 0; i < f->CfRules.Count(); ++i)
+                for (int32_t k = 0; k < TXc12CfRule::FormulaMaxCount(); ++k)
+                    if (const std::string& t = f->CfRules[i].GetFormulas(k); !t.empty()) {
+                        std::string moved = shift(t);
+                        if (moved != t) f->CfRules[i].SetFormulas(k, std::move(moved));
+                    }
+        }
+    }
+
+    TXLSWorksheet& FSheet;
+    std::vector<TItem> FItems;
+};
+
+// Validations or conditional formats copied or moved within the sheet (the list's own edit then
+// follows): the landing cells outside the source are first taken from every item, as a cell
+// holds one validation and the landing cells take the source's; the source's own cells are left
+// for the list's edit to carry.
+void ClearLanding(TXLSMoveCopyList& AList, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                  int32_t ARow2, int32_t ADeltaCol, int32_t ADeltaRow) {
+    const int32_t c1 = std::max(ACol1 + ADeltaCol, 0), r1 = std::max(ARow1 + ADeltaRow, 0);
+    const int32_t c2 = std::min(ACol2 + ADeltaCol, XLS_MAXCOL);
+    const int32_t r2 = std::min(ARow2 + ADeltaRow, XLS_MAXROW);
+    if (c2 < c1 || r2 < r1) return;
+    // The landing rectangle less the source: the bands above and below the source's rows, then
+    // the parts left and right of it within them.
+    std::vector<std::array<int32_t, 4>> pieces;
+    const int32_t o1 = std::max(r1, ARow1), o2 = std::min(r2, ARow2);
+    if (o1 > o2 || std::max(c1, ACol1) > std::min(c2, ACol2)) {
+        pieces.push_back({c1, r1, c2, r2});
+    } else {
+        if (r1 < o1) pieces.push_back({c1, r1, c2, o1 - 1});
+        if (o2 < r2) pieces.push_back({c1, o2 + 1, c2, r2});
+        if (c1 < ACol1) pieces.push_back({c1, o1, ACol1 - 1, o2});
+        if (ACol2 < c2) pieces.push_back({ACol2 + 1, o1, c2, o2});
+    }
+    for (int32_t i = 0; i < AList.Count(); ++i)
+        for (const auto& p : pieces)
+            AList.Items(i).Delete(p[0], p[1], p[2], p[3]);
+}
+
+// A cell of the landing block of cells moved by (ADeltaCol, ADeltaRow) came from the source
+// block; others stayed.
+auto FromBlock(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
+               int32_t ADeltaRow) {
+    return [=](int32_t& ACol, int32_t& ARow) {
+        if (ACol >= ACol1 + ADeltaCol && ACol <= ACol2 + ADeltaCol && ARow >= ARow1 + ADeltaRow &&
+            ARow <= ARow2 + ADeltaRow)
+            ACol -= ADeltaCol, ARow -= ADeltaRow;
+        return true;
+    };
 }
 
 // An array formula or data table of the sheet: its master cell and the area it fills.
@@ -358,10 +476,12 @@ void TXLSWorksheet::AdjustColumnsFormulas(int32_t ACol, int32_t ACount) {
 
 void TXLSWorksheet::MoveCellObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                                     int32_t ADeltaCol, int32_t ADeltaRow) {
+    TItemBases bases(*this, *FValidations, *FCondFormats);
     FValidations->MoveLocal(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
     FMergedCells->Move(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
     FHyperlinks->Move(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
     FCondFormats->MoveLocal(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
+    bases.Rebase(FromBlock(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow));
     RaiseEdit({xsekMove, ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow, 0});
 }
 
@@ -371,8 +491,10 @@ void TXLSWorksheet::DeleteCellObjects(int32_t ACol1, int32_t ARow1, int32_t ACol
         FMergedCells->Delete(ACol1, ARow1, ACol2, ARow2);
         FHyperlinks->Delete(ACol1, ARow1, ACol2, ARow2);
     }
+    TItemBases bases(*this, *FValidations, *FCondFormats);
     if (Has(AOptions, xdoDataValidations)) FValidations->DeleteLocal(ACol1, ARow1, ACol2, ARow2);
     if (Has(AOptions, xdoConditionalFormats)) FCondFormats->DeleteLocal(ACol1, ARow1, ACol2, ARow2);
+    bases.Rebase([](int32_t&, int32_t&) { return true; });
     // Notes, the autofilter and the drawing are lists of their own.
     RaiseEdit({xsekDelete, ACol1, ARow1, ACol2, ARow2, 0, 0, AOptions});
 }
@@ -435,7 +557,9 @@ void TXLSWorksheet::CopyMoveCells(bool AMove, int32_t ACol1, int32_t ARow1, int3
             ClearSpans(*FCells, ARow1 + dr, ARow2 + dr);
         }
     }
+    TItemBases bases(*this, *FValidations, *FCondFormats);
     if (Has(AOptions, ccoCopyValidations)) {
+        ClearLanding(*FValidations, ACol1, ARow1, ACol2, ARow2, dc, dr);
         if (AMove)
             FValidations->MoveLocal(ACol1, ARow1, ACol2, ARow2, dc, dr);
         else
@@ -454,14 +578,22 @@ void TXLSWorksheet::CopyMoveCells(bool AMove, int32_t ACol1, int32_t ARow1, int3
     else
         FHyperlinks->Copy(ACol1, ARow1, ACol2, ARow2, dc, dr);
     if (Has(AOptions, ccoCopyCondFmt)) {
+        ClearLanding(*FCondFormats, ACol1, ARow1, ACol2, ARow2, dc, dr);
         if (AMove)
             FCondFormats->MoveLocal(ACol1, ARow1, ACol2, ARow2, dc, dr);
         else
             FCondFormats->CopyLocal(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
     }
+    if (AMove)
+        bases.Rebase(FromBlock(ACol1, ARow1, ACol2, ARow2, dc, dr));
+    else
+        bases.Rebase([](int32_t&, int32_t&) { return true; }, false);
     if (Has(AOptions, ccoCopyNotes)) FComments->MoveCopy(AMove, ACol1, ARow1, ACol2, ARow2, dc, dr);
+    const TXLSSheetEdit edit{AMove ? xsekMove : xsekCopy, ACol1, ARow1, ACol2, ARow2, dc, dr, 0};
     if (Has(AOptions, ccoCopyShapes))
-        RaiseEdit({AMove ? xsekMove : xsekCopy, ACol1, ARow1, ACol2, ARow2, dc, dr, 0});
+        RaiseEdit(edit);
+    else if (AMove && FOwner) // what points at the moved cells follows them all the same
+        FOwner->RefsFollowEdit(*this, edit);
 }
 
 void TXLSWorksheet::CopyCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
@@ -499,11 +631,18 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
         if (ACol1 == 0 && ACol2 == XLS_MAXCOL) {
             FCells->DeleteRows(ARow1, ARow2);
         } else {
+            // Only the area's rows are read, each from its first column: a small area of a
+            // large sheet costs its own rows, not every cell of the sheet.
             std::vector<std::pair<int32_t, int32_t>> cells;
-            FCells->ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem&) {
-                if (ACol >= ACol1 && ACol <= ACol2 && ARow >= ARow1 && ARow <= ARow2)
-                    cells.emplace_back(ACol, ARow);
-            });
+            TXLSCellRowCursor cursor(*FCells);
+            const int32_t last = std::min(ARow2, FCells->GetLastRow());
+            for (int32_t row = ARow1; row <= last; ++row) {
+                cursor.SetRow(row, ACol1);
+                int32_t col;
+                TXLSCellItem cell;
+                while (cursor.Next(col, cell) && col <= ACol2)
+                    cells.emplace_back(col, row);
+            }
             for (auto [col, row] : cells)
                 Has(AOptions, xdoFormats) ? FCells->DeleteCell(col, row)
                                           : FCells->ClearCell(col, row);
@@ -576,10 +715,17 @@ void TXLSWorksheet::InsertLines(bool ARows, int32_t AAt, int32_t ACount) {
     });
     InsertLinesInAreas(*FMergedCells, ARows, AAt, ACount);
     InsertLinesInAreas(*FHyperlinks, ARows, AAt, ACount);
+    TItemBases bases(*this, *FValidations, *FCondFormats);
     ForEachItemAreas(*FValidations,
                      [&](TCellAreas& A) { InsertLinesInAreas(A, ARows, AAt, ACount); });
     ForEachItemAreas(*FCondFormats,
                      [&](TCellAreas& A) { InsertLinesInAreas(A, ARows, AAt, ACount); });
+    bases.Rebase([&](int32_t& ACol, int32_t& ARow) {
+        int32_t& line = ARows ? ARow : ACol;
+        if (line >= AAt && line < AAt + ACount) return false;
+        if (line >= AAt) line -= ACount;
+        return true;
+    });
     if (ARows) {
         AdjustRowsFormulas(AAt, ACount);
     } else {
@@ -630,10 +776,16 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
     });
     DeleteLinesInAreas(*FMergedCells, ARows, AFirst, ALast);
     DeleteLinesInAreas(*FHyperlinks, ARows, AFirst, ALast);
+    TItemBases bases(*this, *FValidations, *FCondFormats);
     ForEachItemAreas(*FValidations,
                      [&](TCellAreas& A) { DeleteLinesInAreas(A, ARows, AFirst, ALast); });
     ForEachItemAreas(*FCondFormats,
                      [&](TCellAreas& A) { DeleteLinesInAreas(A, ARows, AFirst, ALast); });
+    bases.Rebase([&](int32_t& ACol, int32_t& ARow) {
+        int32_t& line = ARows ? ARow : ACol;
+        if (line >= AFirst) line += count;
+        return true;
+    });
     if (ARows)
         AdjustRowsFormulas(AFirst, -count);
     else

@@ -153,10 +153,11 @@ public:
     // classifies each again; ASkipVbProcedures leaves names marked as VB procedures alone.
     void EditNames(bool ASkipVbProcedures,
                    const std::function<void(std::uint8_t*, int32_t)>& AEdit);
-    // What points at cells of ASheet outside the cell formulas and the names follows its
-    // inserted and deleted lines (called through the sheet's edit events): the sheet's tables
-    // and pivot-table locations, every sheet's validation and conditional-format formulas and
-    // chart series, and the pivot caches' worksheet sources.
+    // What points at cells of ASheet outside the cell formulas follows its inserted and deleted
+    // lines and moved cells (called through the sheet's edit events): the sheet's tables and
+    // pivot-table locations, every sheet's validation, conditional-format, hyperlink and table
+    // column formula texts and chart series, the pivot caches' worksheet sources, and for moved
+    // cells the names.
     void RefsFollowEdit(TXLSWorksheet& ASheet, const TXLSSheetEdit& AEdit);
     // A formula text of sheet AOwnSheet with its token array rewritten by AEdit; the text as
     // it stands when it does not compile or the tokens did not change.

@@ -1,9 +1,13 @@
-// What points at cells outside the cell formulas and the defined names follows a sheet's
-// inserted and deleted rows and columns, and its moved blocks of cells: the tables of the sheet,
-// the formulas of the validations and conditional formats of every sheet, the worksheet sources
-// of the pivot caches, the locations of the pivot tables and the references of the chart series
-// of every sheet. Formula texts go through the formula handler's reference adjusters, so they
-// move as cell formulas do; an area all of whose cells were deleted becomes #REF!.
+// What points at cells outside the cell formulas follows a sheet's inserted and deleted rows and
+// columns, and its moved blocks of cells: the tables of the sheet, the formula texts of every
+// sheet's validations, conditional formats (rules and value objects), internal hyperlink
+// targets and table columns, the worksheet sources of the pivot caches, the locations of the
+// pivot tables, the chart series of every sheet and chart sheet (their caches when the area
+// changed size), and for moved cells the defined names. Formula texts go through the formula
+// handler's reference adjusters, so they move as cell formulas do on inserted and deleted lines;
+// an area all of whose cells were deleted becomes #REF!; moved cells take along the references
+// lying wholly inside them.
+#include "platform/rtl/NumText.h"
 #include "spreadsheet/api/XLSDrawing5.h"
 #include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSStructEdit5.h"
@@ -11,6 +15,7 @@
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/io/XLSPivotTables5.h"
+#include "spreadsheet/io/XLSSheetDrawing5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSRelCells5.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
@@ -20,6 +25,7 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 #include "spreadsheet/schema/chart/vrkParseChart.h"
+#include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
 #include "spreadsheet/schema/pivot/PvtDefinition.h"
 #include "spreadsheet/schema/pivot/PvtSource.h"
@@ -27,13 +33,13 @@
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 namespace xls {
 
 namespace {
 
-// Lines inserted (Delta > 0) before At, or -Delta lines deleted from At on, on sheet Sheet.
 // Lines inserted (Delta > 0) before At, or -Delta lines deleted from At on, on sheet Sheet;
 // or, with Move, the cells of Block moved by DeltaCol and DeltaRow.
 struct TLineEdit {
@@ -75,14 +81,19 @@ void MoveArea(const TXLSSheetEdit& ABlock, int32_t& ACol1, int32_t& ARow1, int32
 
 void Adjust(TXLSFormulaHandler& AFormulas, std::uint8_t* APtgs, int32_t ASize, bool AOwnSheet,
             const TLineEdit& AEdit) {
-    if (AEdit.Rows)
+    if (AEdit.Move) {
+        const TXLSSheetEdit& b = AEdit.Block;
+        AFormulas.AdjustCellsMoved(APtgs, ASize, AEdit.Sheet, AOwnSheet, b.Col1, b.Row1, b.Col2,
+                                   b.Row2, b.DeltaCol, b.DeltaRow);
+    } else if (AEdit.Rows) {
         AOwnSheet
             ? AFormulas.AdjustCellRowsChanged(APtgs, ASize, AEdit.Sheet, AEdit.At, AEdit.Delta)
             : AFormulas.AdjustCellRowsChanged1d(APtgs, ASize, AEdit.Sheet, AEdit.At, AEdit.Delta);
-    else
+    } else {
         AOwnSheet
             ? AFormulas.AdjustCellColsChanged(APtgs, ASize, AEdit.Sheet, AEdit.At, AEdit.Delta)
             : AFormulas.AdjustCellColsChanged1d(APtgs, ASize, AEdit.Sheet, AEdit.At, AEdit.Delta);
+    }
 }
 
 // An area of the edited sheet after the edit, by the rule of an area in a cell formula; false
@@ -137,13 +148,44 @@ std::string FollowRefText(TXLSFormulaHandler& AFormulas, const TLineEdit& AEdit,
     return c1 == c2 && r1 == r2 ? ColRowToRefStr(c1, r1) : AreaToRefStr(c1, r1, c2, r2);
 }
 
+// The cached points of a series reference hold the values of the cells it names now: numbers
+// for a number cache, display texts for a text cache. An area too large to walk keeps its cache.
+template <class TCache> void CacheFollows(TCache* ACache, const TXLSRelCells& ARange) {
+    constexpr int64_t kMaxPoints = 1 << 20;
+    if (!ACache || int64_t(ARange.GetCols()) * ARange.GetRows() > kMaxPoints) return;
+    constexpr bool numbers = std::is_same_v<TCache, chart::TCT_NumData>;
+    ACache->FPoints.Clear();
+    std::uint32_t idx = 0;
+    for (int32_t r = ARange.Row1(); r <= ARange.Row2(); ++r)
+        for (int32_t c = ARange.Col1(); c <= ARange.Col2(); ++c, ++idx) {
+            const TXLSCellType t = ARange.GetCellType(c, r);
+            if (numbers) {
+                if (t == xctFloat || t == xctFloatFormula)
+                    ACache->FPoints.Add(idx, rtl::XmlFloatToStr(ARange.GetAsFloat(c, r)));
+            } else if (t != xctNone && t != xctBlank) {
+                ACache->FPoints.Add(idx, ARange.GetAsFmtString(c, r));
+            }
+        }
+    ACache->Create_PtCount()->FVal = idx;
+}
+
 // A series reference of the edited sheet follows; one whose cells were all deleted keeps the
-// sheet and reads #REF! from then on.
+// sheet and reads #REF! from then on (its cache kept). When its area changed size, its cache
+// is taken again from the cells.
 template <class TRef>
 void RefFollows(TRef* ARef, TXLSFormulaHandler& AFormulas, const TLineEdit& AEdit) {
     if (!ARef || !ARef->FRCells) return;
-    if (FollowRange(AFormulas, AEdit, *ARef->FRCells)) return;
-    ARef->FF = TXLSRelCells::QuotedSheetname(ARef->FRCells->SheetName()) + "!#REF!";
+    TXLSRelCells& r = *ARef->FRCells;
+    const int32_t cols = r.GetCols(), rows = r.GetRows();
+    if (FollowRange(AFormulas, AEdit, r)) {
+        if (r.GetCols() == cols && r.GetRows() == rows) return;
+        if constexpr (requires { ARef->FNumCache; })
+            CacheFollows(ARef->FNumCache.get(), r);
+        else
+            CacheFollows(ARef->FStrCache.get(), r);
+        return;
+    }
+    ARef->FF = TXLSRelCells::QuotedSheetname(r.SheetName()) + "!#REF!";
     ARef->FRCells.reset();
 }
 
@@ -170,6 +212,60 @@ void ChartRefsFollow(chart::TCT_ChartSpace* ASpace, TXLSFormulaHandler& AFormula
             SourceFollows(s.BubbleSize, AFormulas, AEdit);
         }
     }
+}
+
+// The formula texts of a sheet's validations, conditional formats (rules and the value
+// objects of colour scales, data bars and icon sets), internal hyperlink targets and table
+// columns (calculated and totals-row formulas), each through AText.
+template <class F> void FormulaTextsFollow(TXc12DataWorksheet& ASheet, F AText) {
+    TXc12DataValidations& valid = ASheet.DataValidations();
+    for (int32_t i = 0; i < valid.Count(); ++i) {
+        TXc12DataValidation& v = valid.GetItems(i);
+        v.Formula1 = AText(v.Formula1);
+        v.Formula2 = AText(v.Formula2);
+    }
+    auto cfvo = [&](TXc12Cfvo& AValue) {
+        if (AValue.Val.empty()) return;
+        std::string moved = AText(AValue.Val);
+        if (moved == AValue.Val) return;
+        AValue.Val = std::move(moved);
+        AValue.Ptgs.Reset();
+    };
+    TXc12ConditionalFormattings& conds = ASheet.ConditionalFormatting();
+    for (int32_t i = 0; i < conds.Count(); ++i) {
+        auto& f = static_cast<TXc12ConditionalFormatting&>(conds.Items(i));
+        for (int32_t r = 0; r < f.CfRules.Count(); ++r) {
+            TXc12CfRule& rule = f.CfRules[r];
+            for (int32_t k = 0; k < TXc12CfRule::FormulaMaxCount(); ++k) {
+                const std::string& t = rule.GetFormulas(k);
+                if (t.empty()) continue;
+                std::string moved = AText(t);
+                if (moved != t) rule.SetFormulas(k, std::move(moved));
+            }
+            for (int32_t k = 0; k < rule.ColorScale.Cfvos.Count(); ++k)
+                cfvo(rule.ColorScale.Cfvos[k]);
+            cfvo(rule.DataBar.Cfvo1);
+            cfvo(rule.DataBar.Cfvo2);
+            for (int32_t k = 0; k < rule.IconSet.Cfvos.Count(); ++k)
+                cfvo(rule.IconSet.Cfvos[k]);
+        }
+    }
+    // A link into the workbook names its place as its location (and as its address).
+    TXc12Hyperlinks& links = ASheet.Hyperlinks();
+    for (int32_t i = 0; i < links.Count(); ++i) {
+        TXc12Hyperlink& l = links.GetItems(i);
+        if (l.Location.empty() || (!l.Address().empty() && l.Address() != l.Location)) continue;
+        std::string moved = AText(l.Location);
+        if (moved == l.Location) continue;
+        if (l.Address() == l.Location) l.SetAddress(moved);
+        l.Location = std::move(moved);
+    }
+    TXc12Tables& tables = ASheet.Tables();
+    for (int32_t i = 0; i < tables.Count(); ++i)
+        for (const auto& c : tables[i].TableColumns()) {
+            c->CalculatedColumnFormula.Content = AText(c->CalculatedColumnFormula.Content);
+            c->TotalsRowFormula.Content = AText(c->TotalsRowFormula.Content);
+        }
 }
 
 // A table of the edited sheet follows; false when all of its cells were deleted. Deleted
@@ -253,38 +349,33 @@ void TXLSWorkbook::RefsFollowEdit(TXLSWorksheet& ASheet, const TXLSSheetEdit& AE
     if (!LineEditOf(AEdit, sheet, lines)) return;
     TXLSFormulaHandler& h = *FFormulas;
 
-    // Every sheet's chart series reading cells of the edited sheet, and every sheet's
-    // validations and conditional formats: their own sheet's references and those naming the
-    // edited sheet. Formulas do not follow moved cells (as in cells); live ranges do.
-    for (int32_t s = 0; s < Count(); ++s) {
-        TXLSWorksheet& ws = *Items(s);
-        TXLSDrawingCharts& charts = ws.Drawing().Charts();
-        for (int32_t i = 0; i < charts.Count(); ++i)
-            ChartRefsFollow(charts[i].ChartSpace(), h, lines);
-        if (lines.Move) continue;
+    // Every sheet's chart series reading cells of the edited sheet, and every sheet's formula
+    // texts: of validations and conditional formats (rules and value objects), internal
+    // hyperlink targets and the formulas of table columns; their own sheet's references and
+    // those naming the edited sheet.
+    std::set<const void*> charts; // a chart several frames show follows once
+    for (int32_t s = 0; s < FManager->Worksheets().Count(); ++s) {
+        TXc12DataWorksheet& ws = FManager->Worksheets().GetItems(s);
+        if (TXLSSheetDrawingDoc* doc = SheetDrawingDoc(ws.Drawing()))
+            xdr::ForEachObject(doc->GetWsDr(), [&](dml::TCT_NonVisualDrawingProps*,
+                                                   xdr::TCT_GraphicalObjectFrame* AFrame) {
+                if (!AFrame || !AFrame->IsChart()) return;
+                chart::TVRKDocXLSXChart* c = AFrame->FA_Graphic->FA_GraphicData->FChart.get();
+                if (c && charts.insert(c).second) ChartRefsFollow(c->GetChartSpace(), h, lines);
+            });
         auto text = [&](const std::string& AText) {
             return FollowFormulaText(AText, s, [&](std::uint8_t* APtgs, int32_t ASize) {
                 Adjust(h, APtgs, ASize, s == sheet, lines);
             });
         };
-        TXc12DataValidations& valid = ws.Validations();
-        for (int32_t i = 0; i < valid.Count(); ++i) {
-            TXc12DataValidation& v = valid.GetItems(i);
-            v.Formula1 = text(v.Formula1);
-            v.Formula2 = text(v.Formula2);
-        }
-        TXLSMoveCopyList& conds = ws.ConditionalFormats();
-        for (int32_t i = 0; i < conds.Count(); ++i) {
-            auto& f = static_cast<TXc12ConditionalFormatting&>(conds.Items(i));
-            for (int32_t r = 0; r < f.CfRules.Count(); ++r)
-                for (int32_t k = 0; k < TXc12CfRule::FormulaMaxCount(); ++k) {
-                    const std::string& t = f.CfRules[r].GetFormulas(k);
-                    if (t.empty()) continue;
-                    std::string moved = text(t);
-                    if (moved != t) f.CfRules[r].SetFormulas(k, std::move(moved));
-                }
-        }
+        FormulaTextsFollow(ws, text);
     }
+    // Moved cells take the names' references along; inserted and deleted lines moved them
+    // with the cell formulas.
+    if (lines.Move)
+        EditNames(false, [&](std::uint8_t* APtgs, int32_t ASize) {
+            Adjust(h, APtgs, ASize, false, lines);
+        });
 
     // The tables of the edited sheet.
     TXc12Tables& tables = FManager->Worksheets().GetItems(sheet).Tables();

@@ -73,6 +73,12 @@ public:
                                int32_t ACol, int32_t ADeltaCol);
     void AdjustCellColsChanged1d(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
                                  int32_t ACol, int32_t ADeltaCol);
+    // The cells ACol1..ARow2 of sheet ASheetIndex moved by (ADeltaCol, ADeltaRow): every
+    // reference to that sheet lying wholly inside the block follows its cells, relative and
+    // absolute alike; others stay. AOwnSheet: references without a sheet are to that sheet.
+    void AdjustCellsMoved(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                          bool AOwnSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                          int32_t ARow2, int32_t ADeltaCol, int32_t ADeltaRow);
     // ACount sheets inserted (> 0) or deleted at ASheetIndex.
     void AdjustSheetIndex(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
                           int32_t ACount);

@@ -1,5 +1,5 @@
-// Reference adjustment: the references of a token array follow copied cells, inserted or
-// deleted rows, columns and sheets. Tokens are rewritten in place; a reference that can no
+// Reference adjustment: the references of a token array follow copied or moved cells, inserted
+// or deleted rows, columns and sheets. Tokens are rewritten in place; a reference that can no
 // longer be represented becomes its #REF! form of the same size.
 #include "spreadsheet/formula/XLSFormula5.h"
 
@@ -213,6 +213,55 @@ void TXLSFormulaHandler::AdjustCellColsChanged1d(std::uint8_t* APtgs, int32_t AP
                                                  int32_t ASheetIndex, int32_t ACol,
                                                  int32_t ADeltaCol) {
     RowsChanged(APtgs, APtgsSize, ASheetIndex, ACol, ADeltaCol, false, false);
+}
+
+void TXLSFormulaHandler::AdjustCellsMoved(std::uint8_t* APtgs, int32_t APtgsSize,
+                                          int32_t ASheetIndex, bool AOwnSheet, int32_t ACol1,
+                                          int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                                          int32_t ADeltaCol, int32_t ADeltaRow) {
+    // The corners of one reference or area move together when all of it lies in the block.
+    auto move = [&](std::uint8_t* P, std::size_t ARow1Off, std::size_t ARow2Off,
+                    std::size_t ACol1Off, std::size_t ACol2Off) {
+        TCoord r1{P + ARow1Off, true}, r2{P + ARow2Off, true};
+        TCoord c1{P + ACol1Off, false}, c2{P + ACol2Off, false};
+        if (r1.Get() < ARow1 || r2.Get() > ARow2 || c1.Get() < ACol1 || c2.Get() > ACol2)
+            return true;
+        const int32_t nr1 = r1.Get() + ADeltaRow, nr2 = r2.Get() + ADeltaRow;
+        const int32_t nc1 = c1.Get() + ADeltaCol, nc2 = c2.Get() + ADeltaCol;
+        if (nr1 < 0 || nc1 < 0 || nr2 > XLS_MAXROW || nc2 > XLS_MAXCOL) return false;
+        r1.Set(nr1), c1.Set(nc1);
+        if (ARow2Off != ARow1Off) r2.Set(nr2), c2.Set(nc2);
+        return true;
+    };
+    std::vector<std::uint8_t*> items; // table items waiting for their table token
+    TXLSIteratePtgs it(APtgs, APtgsSize);
+    while (it.Next()) {
+        auto* p = const_cast<std::uint8_t*>(it.CurrPtgs());
+        const std::uint8_t id = p[0];
+        if (id == xptgTableCol || id == xptgTableSpecial) {
+            items.push_back(p);
+            continue;
+        }
+        if (id == xptgTable) {
+            // The table's areas move when the table moved with the block.
+            const std::uint16_t sheet = ReadPtg<TXLSPtgsTable>(p).Sheet;
+            items.push_back(p);
+            if (sheet == ASheetIndex || (AOwnSheet && sheet == 0xFFFF))
+                for (std::uint8_t* t : items) {
+                    std::uint8_t* a = t + TableAreaOffset(t[0]);
+                    move(a, kAreaRow1, kAreaRow2, kAreaCol1, kAreaCol2);
+                }
+            items.clear();
+            continue;
+        }
+        const bool area = IsAreaToken(id);
+        if (!area && !IsRefToken(id)) continue;
+        const bool qualified = id == xptgRef1d || id == xptgArea1d;
+        if (qualified ? p[area ? kAreaSheet : kRefSheet] != ASheetIndex : !AOwnSheet) continue;
+        if (area ? !move(p, kAreaRow1, kAreaRow2, kAreaCol1, kAreaCol2)
+                 : !move(p, kRefRow, kRefRow, kRefCol, kRefCol))
+            area ? MakeAreaError(p) : MakeRefError(p);
+    }
 }
 
 bool TXLSFormulaHandler::SheetIndexFits(const std::uint8_t* APtgs, int32_t APtgsSize,

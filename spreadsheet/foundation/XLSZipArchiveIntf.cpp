@@ -37,7 +37,7 @@ void TXLSZipArchiveIntfPlatform::LoadFromStream(rtl::TStream& AStream) {
 std::unique_ptr<rtl::TStream> TXLSZipArchiveIntfPlatform::OpenStream(std::string_view AFilename) {
     int index = Find(AFilename);
     if (index < 0) throw EZipError("Can not find file " + std::string(AFilename) + " in ZIP");
-    return std::make_unique<rtl::TMemoryStream>(FReader.Read(index));
+    return FReader.OpenEntry(index); // inflated as it is read
 }
 
 std::unique_ptr<rtl::TStream> TXLSZipArchiveIntfPlatform::CreateStream(std::string_view AFilename) {

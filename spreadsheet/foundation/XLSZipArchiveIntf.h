@@ -20,7 +20,8 @@ public:
     // Index of the entry, names compared ignoring letter case (Unicode); -1 when absent.
     virtual int Find(std::string_view AFilename) = 0;
     // A new stream of the entry's bytes at position 0; throws EZipError "Can not find file
-    // <name> in ZIP" when absent, and the zip layer's errors for a damaged or hostile entry.
+    // <name> in ZIP" when absent, and the zip layer's errors for a damaged or hostile entry
+    // (those found only by inflating it when the stream is read).
     virtual std::unique_ptr<rtl::TStream> OpenStream(std::string_view AFilename) = 0;
     // Starts the entry: what the returned stream is given goes into the archive as it comes
     // (deflated), in order, until CloseStream ends it. One entry is open at a time.

@@ -542,9 +542,13 @@ void TXLSPivotMaker::Gather() {
             if (!DataValue(rec, count, columns[static_cast<std::size_t>(j)], v, numeric)) continue;
             for (int32_t r : rows)
                 for (int32_t b : bases)
-                    T.FPivResult.Calc(Funcs[j], b + j, r, v, numeric);
+                    T.FPivResult.Feed(Funcs[j], b + j, r, v, numeric);
         }
     }
+    // Every matrix column belongs to the data field of its offset in its group of N.
+    for (int32_t c = 0; c < MatrixCols; ++c)
+        if (Funcs[static_cast<std::size_t>(c % N)] != xpfNone)
+            T.FPivResult.Settle(Funcs[static_cast<std::size_t>(c % N)], c);
 }
 
 void TXLSPivotMaker::WriteRowItems(const TXLSPivotRCItem& ANode, uint32_t ADepth,

@@ -113,25 +113,54 @@ const TXLSPivotResultCell& TXLSPivotTableResult::Cell(int32_t ACol, int32_t ARow
     return At(ACol, ARow, kOutOfRange);
 }
 
+namespace {
+
+// Counts one value into the cell: its rows, and for a number the count, least, greatest and
+// sum, with the product and the running mean and squares when asked.
+inline void CountValue(TXLSPivotResultCell& C, double AValue, bool ANumeric, bool AProduct,
+                       bool AMoments) {
+    ++C.Rows;
+    if (!ANumeric) return;
+    ++C.Numbers;
+    if (C.Numbers == 1) {
+        C.Min = C.Max = AValue;
+    } else {
+        C.Min = std::min(C.Min, AValue);
+        C.Max = std::max(C.Max, AValue);
+    }
+    C.Sum += AValue;
+    if (AProduct) C.Product *= AValue;
+    if (AMoments) {
+        const double delta = AValue - C.Mean;
+        C.Mean += delta / static_cast<double>(C.Numbers);
+        C.M2 += delta * (AValue - C.Mean);
+    }
+}
+
+bool TakesMoments(TXLSPivotFunc AFunc) {
+    return AFunc == xpfStdDev || AFunc == xpfStdDevp || AFunc == xpfVar || AFunc == xpfVarp;
+}
+
+} // namespace
+
 void TXLSPivotTableResult::Calc(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue,
                                 bool ANumeric) {
     TXLSPivotResultCell& c = At(ACol, ARow, kOutOfRange);
-    ++c.Rows;
-    if (ANumeric) {
-        ++c.Numbers;
-        if (c.Numbers == 1) {
-            c.Min = c.Max = AValue;
-        } else {
-            c.Min = std::min(c.Min, AValue);
-            c.Max = std::max(c.Max, AValue);
-        }
-        c.Sum += AValue;
-        c.Product *= AValue;
-        const double delta = AValue - c.Mean;
-        c.Mean += delta / static_cast<double>(c.Numbers);
-        c.M2 += delta * (AValue - c.Mean);
-    }
+    CountValue(c, AValue, ANumeric, true, true);
     c.HasValue = ResultOf(AFunc, c, c.Value);
+}
+
+void TXLSPivotTableResult::Feed(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue,
+                                bool ANumeric) {
+    CountValue(At(ACol, ARow, kOutOfRange), AValue, ANumeric, AFunc == xpfProduct,
+               TakesMoments(AFunc));
+}
+
+void TXLSPivotTableResult::Settle(TXLSPivotFunc AFunc, int32_t ACol) {
+    for (int32_t row = 0; row < FRowCount; ++row) {
+        TXLSPivotResultCell& c = At(ACol, row, kOutOfRange);
+        if (c.Rows > 0) c.HasValue = ResultOf(AFunc, c, c.Value);
+    }
 }
 
 void TXLSPivotTableResult::ColTotal(int32_t ARow) {

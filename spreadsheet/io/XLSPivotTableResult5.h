@@ -72,6 +72,12 @@ public:
     // held a number) to the cell's running state; the cell's value follows for AFunc at once.
     // Outside the matrix raises "Pivot cell out or range".
     void Calc(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue, bool ANumeric = true);
+    // The same count for a pass over many values, into only what AFunc's value is made from
+    // (the product and the running mean and squares only for the functions that take them);
+    // the values follow at Settle.
+    void Feed(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue, bool ANumeric);
+    // The value of every cell of column ACol that was counted into, for AFunc, as Calc gives it.
+    void Settle(TXLSPivotFunc AFunc, int32_t ACol);
 
     // Marks row ARow (the last for -1) of every column a grand total.
     void ColTotal(int32_t ARow);

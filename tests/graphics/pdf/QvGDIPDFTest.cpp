@@ -228,4 +228,33 @@ TEST_F(PdfSurface, APageWithoutTransparencyStaysAtVersionOneTwo) {
     EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
 }
 
+// A page selects the fonts its texts use and no other: a page of shapes names no font, and a
+// text's first selection is its own font at its own size.
+TEST_F(PdfSurface, APageNamesOnlyTheFontsItsTextsUse) {
+    GDI->SetStroke(0, 1);
+    GDI->Line(0, 0, 10, 10);
+    EXPECT_EQ(Stream().find(" Tf"), std::string::npos) << Stream();
+    std::string pdf = GDI->SaveToString();
+    EXPECT_EQ(pdf.find("/Type /Font"), std::string::npos);
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+
+    GDI->NewPage();
+    GDI->Font()->SetName("Times New Roman");
+    GDI->Font()->SetSize(12);
+    GDI->TextOut_(10, 20, "Hej");
+    GDI->NewPage();
+    GDI->Line(0, 0, 10, 10);
+    pdf = GDI->SaveToString();
+    EXPECT_EQ(Stream().find(" Tf"), std::string::npos) << Stream();
+    std::smatch fonts;
+    const std::regex font("/BaseFont /([A-Za-z-]+)");
+    std::string names;
+    for (auto at = pdf.cbegin(); std::regex_search(at, pdf.cend(), fonts, font);
+         at = fonts[0].second)
+        names += fonts[1].str() + " ";
+    EXPECT_EQ(names, "Times-Roman ");
+    EXPECT_NE(pdf.find("/F0 9 Tf\nBT"), std::string::npos);
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+}
+
 } // namespace

@@ -44,10 +44,14 @@ TEST(WriteSvgNumbers, AsManyDigitsAsNeededUpToFifteen) {
 // of double: integers, short decimals, values with more than 15 digits, tiny and huge ones.
 TEST(WriteSvgNumbers, SameTextAsTheGeneralForm) {
     TQvGDIWriteSVG w(nullptr);
-    std::vector<double> values = {1e-4,    9.99999999999999e-5, 1e15,   999999999999999.0,
-                                  1e-5,    123456789012345.6,   5e-324, 1.7976931348623157e308,
-                                  0.1,     1e14,                1e16,   -2.5e-7,
-                                  INFINITY, -INFINITY,          NAN,    0.30000000000000004};
+    std::vector<double> values = {1e-4,     9.99999999999999e-5,
+                                  1e15,     999999999999999.0,
+                                  1e-5,     123456789012345.6,
+                                  5e-324,   1.7976931348623157e308,
+                                  0.1,      1e14,
+                                  1e16,     -2.5e-7,
+                                  INFINITY, -INFINITY,
+                                  NAN,      0.30000000000000004};
     uint64_t state = 0x9E3779B97F4A7C15ull;
     auto next = [&] {
         state ^= state << 13;
@@ -60,9 +64,12 @@ TEST(WriteSvgNumbers, SameTextAsTheGeneralForm) {
         double v;
         std::memcpy(&v, &r, sizeof v); // any bit pattern
         values.push_back(v);
-        values.push_back(double(int64_t(r % 2000001) - 1000000) / double(1 << (r >> 60))); // binary fractions
-        values.push_back(double(int64_t(r % 200000001) - 100000000) / std::pow(10, double(r >> 61))); // decimals
-        values.push_back(double(r % 1000) * std::pow(10, double(int(r >> 56) - 128) / 4)); // all scales
+        values.push_back(double(int64_t(r % 2000001) - 1000000) /
+                         double(1 << (r >> 60))); // binary fractions
+        values.push_back(double(int64_t(r % 200000001) - 100000000) /
+                         std::pow(10, double(r >> 61))); // decimals
+        values.push_back(double(r % 1000) *
+                         std::pow(10, double(int(r >> 56) - 128) / 4)); // all scales
     }
     for (double v : values) {
         if (v == 0) continue;
@@ -76,7 +83,7 @@ TEST(WriteSvgColors, KeywordsHexAndNone) {
     EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x00FFFF), "cyan");
     EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x123456), "#123456");
     EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x00ABCDEF), "#abcdef");
-    EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x000102), "#000102"); // leading zeros kept
+    EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x000102), "#000102");     // leading zeros kept
     EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x1ABCDEF0), "#1abcdef0"); // bits above the colour
     Attrs a;
     TQvGDIWriteSVG::AddAttrColor(a, "fill", 0xFF000000);
@@ -143,6 +150,34 @@ TEST(WriteSvgLines, TagsIndentAndCarriageReturns) {
                                 "    <text>x &amp; y</text>\r"
                                 "    <text>Head\r"
                                 "  </g>\r");
+}
+
+// The array keeps its attributes as the tag writes them; reading one back gives the name and the
+// value as added, also past the array's own room and in a copy.
+TEST(WriteSvgLines, AttributeArrayKeepsOrderValuesAndEscapes) {
+    const std::string longValue = "M0 0" + std::string(1000, 'L') + "&<>\"'\r\n\t end";
+    Attrs a;
+    for (int i = 0; i < 40; ++i)
+        TQvGDIWriteSVG::AddAttr(a, "n" + std::to_string(i), i % 7 ? std::to_string(i) : longValue);
+    TQvGDIWriteSVG::AddAttr(a, "empty", std::string());
+    Attrs copy(a);
+    Attrs assigned;
+    TQvGDIWriteSVG::AddAttr(assigned, "x", "1");
+    assigned = a;
+    for (const Attrs* array : {&a, &copy, &assigned}) {
+        ASSERT_EQ(array->size(), 41u);
+        for (size_t i = 0; i < 40; ++i) {
+            EXPECT_EQ((*array)[i].Name, "n" + std::to_string(i));
+            EXPECT_EQ((*array)[i].Value, i % 7 ? std::to_string(i) : longValue);
+        }
+        EXPECT_EQ((*array)[40].AsString(), "empty=\"\"");
+    }
+    EXPECT_EQ(std::string(a.Text().substr(0, 12)), " n0=\"M0 0LLL");
+    EXPECT_NE(a.Text().find("L&amp;&lt;&gt;&quot;'&#13;&#10;&#9; end\" n1=\"1\""),
+              std::string::npos);
+    a.clear();
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(a.Text(), "");
 }
 
 TEST(WriteSvgGroups, TransformsInListOrder) {

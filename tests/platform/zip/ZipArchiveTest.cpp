@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -187,6 +188,114 @@ TEST(ZipArchive, AStatedSizeIsNotAllocatedBeforeItInflates) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 255) << "the short entry was not refused";
     EXPECT_LT(WEXITSTATUS(status), 32) << "MB allocated for a 500 MB stated size";
+}
+
+// An entry read as a stream gives the bytes Read gives, in any pieces, from a file or memory,
+// with seeks either way, and after its reader is closed or reopened on another archive.
+TEST(ZipArchive, AnEntryStreamInflatesAsItIsRead) {
+    std::string big;
+    for (int i = 0; i < 300000; ++i)
+        big += std::to_string(i * 7919LL % 100003) + ' ';
+    TZipWriter w;
+    w.Add("empty.xml", "");
+    w.Add("small.xml", "<a/>");
+    w.Add("big.xml", big);
+    const std::string zip = w.Finish();
+    const std::string path = TempFile("stream.zip");
+    rtl::WriteFileAtomic(path, zip);
+    for (bool inFile : {false, true}) {
+        TZipReader r;
+        const int fd = inFile ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (inFile) {
+            ASSERT_GE(fd, 0);
+            r.OpenFile(fd);
+            close(fd);
+        } else {
+            r.Open(zip);
+        }
+        for (std::size_t piece : {std::size_t(1) << 16, std::size_t(4093)})
+            for (int i = 0; i < r.Count(); ++i) {
+                const std::string whole = r.Read(i);
+                std::unique_ptr<TZipEntryReader> s = r.OpenEntry(i);
+                EXPECT_EQ(s->Size(), static_cast<std::int64_t>(whole.size()));
+                std::string got, buf(piece, '\0');
+                for (std::size_t n; (n = s->Read(buf.data(), buf.size())) > 0;)
+                    got.append(buf.data(), n);
+                EXPECT_EQ(got, whole) << r.Name(i) << " in pieces of " << piece;
+            }
+        std::unique_ptr<TZipEntryReader> s = r.OpenEntry(r.Find("big.xml"));
+        char four[4];
+        s->SetPosition(1000000);
+        s->ReadBuffer(four, 4);
+        EXPECT_EQ(std::string(four, 4), big.substr(1000000, 4)); // forward
+        s->SetPosition(10);
+        s->ReadBuffer(four, 4);
+        EXPECT_EQ(std::string(four, 4), big.substr(10, 4)); // back: started again
+        EXPECT_EQ(s->Seek(0, rtl::TSeekOrigin::soEnd), static_cast<std::int64_t>(big.size()));
+        EXPECT_EQ(s->Read(four, 4), 0u);
+        EXPECT_THROW(s->Write("x", 1), EZipError);
+        s->SetPosition(big.size() - 3);
+        r.Open(zip); // the stream keeps the archive it was opened on
+        s->ReadBuffer(four, 3);
+        EXPECT_EQ(std::string(four, 3), big.substr(big.size() - 3));
+    }
+    std::filesystem::remove(path);
+}
+
+// The stream is held to the same limits: refused at opening by the stated size, the total and
+// the ratio; an entry inflating to more or fewer bytes than its header states throws when the
+// stream reaches that point, and keeps throwing.
+TEST(ZipArchive, AnEntryStreamKeepsTheLimits) {
+    std::uint32_t crc = 0;
+    const std::string zeros = zip_test::DeflatedZeros(3, crc); // 3 MiB
+    struct {
+        std::uint32_t stated;
+        const char* atOpen; // the error at opening, or null
+        const char* atRead; // the error when read, or null
+    } cases[] = {
+        {3u << 20, nullptr, nullptr},
+        {1000, nullptr, "holds more data than its header states"},
+        {4u << 20, nullptr, "Damaged zip entry"},
+        {0x80000000u, "is too large", nullptr},
+    };
+    for (auto& c : cases) {
+        TZipReader r;
+        r.Limits.MaxRatio = 1u << 30;
+        r.Open(zip_test::OneEntryZip("a.xml", zeros, crc, c.stated));
+        std::unique_ptr<TZipEntryReader> s;
+        try {
+            s = r.OpenEntry(0);
+            EXPECT_EQ(c.atOpen, nullptr) << c.stated;
+        } catch (const EZipError& e) {
+            ASSERT_NE(c.atOpen, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.atOpen), std::string::npos) << e.what();
+            continue;
+        }
+        std::string buf(1 << 16, '\0');
+        std::uint64_t got = 0;
+        for (int pass = 0; pass < 2; ++pass) // a failure is repeated by the next read
+            try {
+                for (std::size_t n; (n = s->Read(buf.data(), buf.size())) > 0;)
+                    got += n;
+                EXPECT_EQ(c.atRead, nullptr) << c.stated;
+                EXPECT_EQ(got, c.stated);
+                break;
+            } catch (const EZipError& e) {
+                ASSERT_NE(c.atRead, nullptr) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.atRead), std::string::npos) << e.what();
+            }
+    }
+    TZipReader ratio;
+    ratio.Open(zip_test::OneEntryZip("a.xml", zip_test::DeflatedZeros(200, crc), crc, 200u << 20));
+    EXPECT_THROW(ratio.OpenEntry(0), EZipError);
+    TZipReader total;
+    total.Limits.MaxTotalSize = 1500;
+    TZipWriter w;
+    w.Add("a", std::string(1000, 'a'));
+    w.Add("b", std::string(1000, 'b'));
+    total.Open(w.Finish());
+    total.OpenEntry(0);
+    EXPECT_THROW(total.OpenEntry(1), EZipError);
 }
 
 // An archive in a file is read in place through a handle of the reader's own: the caller may

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <variant>
 
@@ -96,16 +97,31 @@ TEST(PivotResult, EveryFunctionFromTheRunningState) {
         {xpfNone, {2, 3, 4}, false, 0},
     };
     for (const TCase& c : cases) {
-        TXLSPivotTableResult m;
+        // Calc gives the value at once; Feed, then Settle over the column, the same bits (with
+        // a text row between the numbers).
+        TXLSPivotTableResult m, fed;
         m.Resize(2, 2);
-        for (double v : c.Values)
+        fed.Resize(2, 2);
+        for (double v : c.Values) {
             m.Calc(c.Func, 1, 1, v);
+            fed.Feed(c.Func, 1, 1, v, true);
+        }
+        m.Calc(c.Func, 1, 0, 0, false);
+        fed.Feed(c.Func, 1, 0, 0, false);
+        fed.Settle(c.Func, 1);
         SCOPED_TRACE(XLSPivotFuncStr[c.Func]);
         EXPECT_EQ(m.HasValue(1, 1), c.HasValue);
         if (c.HasValue) {
             EXPECT_NEAR(m.GetCells(1, 1), c.Want, 1e-12);
         }
         EXPECT_FALSE(m.HasValue(0, 0)); // a cell no row reached stays empty
+        for (int32_t row : {0, 1}) {
+            EXPECT_EQ(fed.HasValue(1, row), m.HasValue(1, row)) << row;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(fed.GetCells(1, row)),
+                      std::bit_cast<std::uint64_t>(m.GetCells(1, row)))
+                << row;
+        }
+        EXPECT_FALSE(fed.HasValue(0, 0));
     }
     // Non-numbers count as rows only; the maximum of none has no value.
     TXLSPivotTableResult m;

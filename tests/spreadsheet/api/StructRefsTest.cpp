@@ -3,6 +3,7 @@
 // locations, chart series; judged against LibreOffice's own edit of the same workbook.
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSMergedCells5.h"
+#include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataTable5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -50,6 +51,7 @@ struct TBook {
         TXc12CfRule* cell = f->CfRules.Add();
         cell->Type_ = x12ctCellIs;
         cell->SetFormulas(0, "$J$2");
+        C.Names().Add("Units", -1)->SetContent("Sheet1!$B$2:$B$4");
     }
     static TXLSWorksheet& Init(TTabulon5& AC) {
         AC.Clear(2);
@@ -68,6 +70,12 @@ struct TBook {
         return static_cast<TXc12ConditionalFormatting&>(S1.ConditionalFormats().Items(0))
             .CfRules[AIndex]
             .GetFormulas(0);
+    }
+    std::string Name() { return C.NamesInt()->Items(0)->GetContent(); }
+    std::string ListArea() const { return S1.Validations().GetItems(0).Sqref.DelimitedText(); }
+    std::string RuleArea() const {
+        return static_cast<TXc12ConditionalFormatting&>(S1.ConditionalFormats().Items(0))
+            .SQRef.DelimitedText();
     }
     std::string Columns() const {
         std::string s;
@@ -138,6 +146,140 @@ TEST(StructRefs, ObjectsFollowLinesInsertedAndDeleted) {
     EXPECT_EQ(Area(m.Sales->Ref), "A11:C14");
 }
 
+// Moved cells take along every reference lying wholly inside the moved block, relative or
+// absolute: the lists of the validations on both sheets, the rules' formulas, the name, the
+// table; references reaching outside the block stay.
+TEST(StructRefs, MovesCarryTheFormulaTexts) {
+    struct TCase {
+        const char* What;
+        void (*Edit)(TXLSWorksheet&);
+        const char *Table, *ListArea, *List1, *List2, *RuleArea, *Expr, *CellIs, *Name;
+    } cases[] = {
+        {"rows 1 to 10 down to row 11", [](TXLSWorksheet& s) { s.MoveRows(0, 9, 10); }, "A11:C14",
+         "E12:E14", "$H$11:$H$13", "Sheet1!$H$11:$H$13", "B12:B14", "B12>$J$11", "$J$12",
+         "Sheet1!$B$12:$B$14"},
+        {"column H to column U", [](TXLSWorksheet& s) { s.MoveColumns(7, 7, 20); }, "A1:C4",
+         "E2:E4", "$U$1:$U$3", "Sheet1!$U$1:$U$3", "B2:B4", "B2>$J$1", "$J$2", "Sheet1!$B$2:$B$4"},
+        {"H1:H3 to I6, values only",
+         [](TXLSWorksheet& s) { s.MoveCells(7, 0, 7, 2, 8, 5, CopyOpt(ccoCopyValues)); }, "A1:C4",
+         "E2:E4", "$I$6:$I$8", "Sheet1!$I$6:$I$8", "B2:B4", "B2>$J$1", "$J$2", "Sheet1!$B$2:$B$4"},
+        {"H1:H2 only: the list reaches outside",
+         [](TXLSWorksheet& s) { s.MoveCells(7, 0, 7, 1, 8, 5, XLS_COPY_DEFAULT); }, "A1:C4",
+         "E2:E4", "$H$1:$H$3", "Sheet1!$H$1:$H$3", "B2:B4", "B2>$J$1", "$J$2", "Sheet1!$B$2:$B$4"},
+        {"B2:B4 and J1:J2 right by 10 columns",
+         [](TXLSWorksheet& s) {
+             s.MoveCells(1, 1, 1, 3, 11, 1, XLS_COPY_DEFAULT);
+             s.MoveCells(9, 0, 9, 1, 19, 0, XLS_COPY_DEFAULT);
+         },
+         "A1:C4", "E2:E4", "$H$1:$H$3", "Sheet1!$H$1:$H$3", "L2:L4", "L2>$T$1", "$T$2",
+         "Sheet1!$L$2:$L$4"},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.What);
+        TBook b;
+        k.Edit(b.S1);
+        EXPECT_EQ(Area(b.Sales->Ref), k.Table);
+        EXPECT_EQ(b.ListArea(), k.ListArea);
+        EXPECT_EQ(b.List(0), k.List1);
+        EXPECT_EQ(b.List(1), k.List2);
+        EXPECT_EQ(b.RuleArea(), k.RuleArea);
+        EXPECT_EQ(b.Rule(0), k.Expr);
+        EXPECT_EQ(b.Rule(1), k.CellIs);
+        EXPECT_EQ(b.Name(), k.Name);
+    }
+}
+
+// A rule or validation keeps reading the same cells when its range loses its first cell: its
+// relative references are re-based on the cell that is first now; a copy of its cells reads
+// as a copied formula does, and takes the landing cells from the validations there.
+TEST(StructRefs, RulesFollowTheirFirstCell) {
+    struct TCase {
+        const char* What;
+        void (*Edit)(TXLSWorksheet&);
+        const char *RuleArea, *Expr;
+    } cases[] = {
+        {"its first row deleted", [](TXLSWorksheet& s) { s.DeleteRows(1, 1); }, "B2:B3", "B2>$J$1"},
+        {"its first two rows deleted", [](TXLSWorksheet& s) { s.DeleteRows(1, 2); }, "B2",
+         "B2>$J$1"},
+        {"its first cell cleared of rules",
+         [](TXLSWorksheet& s) { s.DeleteCells(1, 1, 1, 1, DelOpt(xdoConditionalFormats)); },
+         "B3:B4", "B3>$J$1"},
+        {"its first cell moved away",
+         [](TXLSWorksheet& s) { s.MoveCells(1, 1, 1, 1, 6, 9, XLS_COPY_DEFAULT); }, "B3:B4 G10",
+         "B3>$J$1"},
+        {"copied one row up",
+         [](TXLSWorksheet& s) { s.CopyCells(1, 1, 1, 3, 1, 0, XLS_COPY_DEFAULT); }, "B1:B4",
+         "B1>$J$1"},
+        {"copied one row down",
+         [](TXLSWorksheet& s) { s.CopyCells(1, 1, 1, 3, 1, 2, XLS_COPY_DEFAULT); }, "B2:B5",
+         "B2>$J$1"},
+        {"copied to D7", [](TXLSWorksheet& s) { s.CopyCells(1, 1, 1, 3, 3, 6, XLS_COPY_DEFAULT); },
+         "B2:B4 D7:D9", "B2>$J$1"},
+        {"rows copied onto its first row", [](TXLSWorksheet& s) { s.CopyRows(6, 6, 1); }, "B3:B4",
+         "B3>$J$1"},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.What);
+        TBook b;
+        k.Edit(b.S1);
+        EXPECT_EQ(b.RuleArea(), k.RuleArea);
+        EXPECT_EQ(b.Rule(0), k.Expr);
+    }
+    // A validation copied onto cells of another one takes them from it.
+    TBook b;
+    TBook::AddList(b.S1, "G1:G5", "$K$1:$K$2");
+    b.S1.CopyCells(4, 1, 4, 2, 6, 0, XLS_COPY_DEFAULT); // E2:E3 to G1
+    EXPECT_EQ(b.S1.Validations().GetItems(0).Sqref.DelimitedText(), "E2:E4 G1:G2");
+    EXPECT_EQ(b.S1.Validations().GetItems(1).Sqref.DelimitedText(), "G3:G5");
+    EXPECT_EQ(b.S1.Validations().GetItems(1).Formula1, "$K$1:$K$2");
+}
+
+// Internal link targets, the value objects of colour scales and data bars and the formulas of
+// table columns follow the edits too; a link into another file and structured references stay.
+TEST(StructRefs, LinksValuesAndColumnFormulasFollow) {
+    TBook b;
+    auto link = [](TXLSWorksheet& ASheet, int32_t ARow, const char* ALocation,
+                   const char* AAddress) {
+        TXc12Hyperlink* h = ASheet.Xc12Sheet()->Hyperlinks().Add();
+        h->Ref = {0, ARow, 0, ARow};
+        h->Location = ALocation;
+        h->SetAddress(AAddress);
+        return h;
+    };
+    TXc12Hyperlink* own = link(b.S1, 20, "H2", "H2");
+    TXc12Hyperlink* other = link(*b.C.Items(1), 0, "Sheet1!$H$1:$H$3", "");
+    TXc12Hyperlink* file = link(b.S1, 21, "Sheet1!H2", "other.xlsx");
+    auto* f = static_cast<TXc12ConditionalFormatting*>(b.S1.ConditionalFormats().Add());
+    f->SQRef.Add("C2:C4");
+    TXc12CfRule* scale = f->CfRules.Add();
+    scale->Type_ = x12ctColorScale;
+    scale->ColorScale.Cfvos.Add(x12ctNum, "$J$1", true);
+    scale->ColorScale.Cfvos.Add(x12ctMax, "", true);
+    TXc12CfRule* bar = f->CfRules.Add();
+    bar->Type_ = x12ctDataBar;
+    bar->DataBar.Cfvo1.Clear(x12ctFormula, "$J$2/2", true);
+    TXc12TableColumns& cols = b.Sales->TableColumns();
+    cols[1].CalculatedColumnFormula.Content = "$J$1*A2";
+    cols[2].CalculatedColumnFormula.Content = "Sales[[#This Row],[Units]]*2";
+
+    b.S1.InsertRows(0, 2);
+    EXPECT_EQ(own->Location, "H4");
+    EXPECT_EQ(own->Address(), "H4");
+    EXPECT_EQ(other->Location, "Sheet1!$H$3:$H$5");
+    EXPECT_EQ(file->Location, "Sheet1!H2") << "a place in another file";
+    EXPECT_EQ(scale->ColorScale.Cfvos[0].Val, "$J$3");
+    EXPECT_EQ(scale->ColorScale.Cfvos[1].Val, "");
+    EXPECT_EQ(bar->DataBar.Cfvo1.Val, "$J$4/2");
+    EXPECT_EQ(cols[1].CalculatedColumnFormula.Content, "$J$3*A4");
+    EXPECT_EQ(cols[2].CalculatedColumnFormula.Content, "Sales[[#This Row],[Units]]*2");
+
+    b.S1.MoveCells(7, 2, 7, 4, 10, 30, XLS_COPY_DEFAULT); // H3:H5 to K31
+    EXPECT_EQ(other->Location, "Sheet1!$K$31:$K$33");
+    EXPECT_EQ(own->Location, "K32");
+    b.S1.DeleteColumns(10, 10);
+    EXPECT_EQ(other->Location, "#REF!") << "as a cell formula reads it";
+}
+
 namespace {
 
 bool InCI() {
@@ -181,6 +323,10 @@ TEST(StructRefs, EditsAgreeWithLibreOffice) {
         {"row_deleted_limit", [](TXLSWorksheet& s) { s.DeleteRows(8, 8); }},
         {"cols_before", [](TXLSWorksheet& s) { s.InsertColumns(0, 1); }},
         {"cols_deleted_after", [](TXLSWorksheet& s) { s.DeleteColumns(3, 4); }},
+        {"rows_moved", [](TXLSWorksheet& s) { s.MoveRows(0, 5, 20); }},
+        {"cells_moved", [](TXLSWorksheet& s) { s.MoveCells(7, 0, 7, 2, 12, 0, XLS_COPY_DEFAULT); }},
+        {"limits_moved",
+         [](TXLSWorksheet& s) { s.MoveCells(9, 7, 9, 8, 10, 19, XLS_COPY_DEFAULT); }},
     };
     for (const TEdit& e : edits) {
         TTabulon5 c(rtl::TFormatSettings::Invariant());

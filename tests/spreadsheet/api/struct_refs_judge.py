@@ -9,8 +9,8 @@ usage: struct_refs_judge.py make BASE.xlsx
 
 make: the workbook both programs edit. openpyxl writes sheet Data (the table Sales over A1:C6,
 list values in H1:H3, limits in J8:J9, a list validation over $H$1:$H$3, an expression rule
-and a cell-is rule, a bar chart over Data's cells, names) and sheet Other (a chart and a
-validation over Data's cells); LibreOffice adds a pivot table over Data!A1:C6 on Other and
+and a cell-is rule, a bar chart over Data's cells, names), sheet Other (a chart and a
+validation over Data's cells) and the chart sheet Graph (a chart over Data's cells); LibreOffice adds a pivot table over Data!A1:C6 on Other and
 saves the package.
 judge: DIR holds base.xlsx and, per edit of EDITS, ours_<edit>.xlsx written after our edit of
 sheet Data. Prints one line per difference and exits 1 when there is one; 77 when openpyxl or
@@ -41,7 +41,23 @@ EDITS = {
     "row_deleted_limit": lambda s: s.getRows().removeByIndex(8, 1),
     "cols_before": lambda s: s.getColumns().insertByIndex(0, 1),
     "cols_deleted_after": lambda s: s.getColumns().removeByIndex(3, 2),
+    "rows_moved": lambda s: move(s, rows(s, 0, 5), "A21"),
+    "cells_moved": lambda s: move(s, "H1:H3", "M1"),
+    "limits_moved": lambda s: move(s, "J8:J9", "K20"),
 }
+
+
+def rows(sheet, first, last):
+    """The address of whole rows first..last (zero-based)."""
+    return sheet.getCellRangeByPosition(0, first, sheet.getColumns().getCount() - 1,
+                                        last).getRangeAddress()
+
+
+def move(sheet, source, dest):
+    """Cells moved as a cut and paste moves them: what points at them follows."""
+    if isinstance(source, str):
+        source = sheet.getCellRangeByName(source).getRangeAddress()
+    sheet.moveRange(sheet.getCellRangeByName(dest).getCellAddress(), source)
 
 
 def make_base(path):
@@ -78,6 +94,11 @@ def make_base(path):
     chart2 = BarChart()
     chart2.add_data(Reference(ws, min_col=3, min_row=1, max_row=6), titles_from_data=True)
     other.add_chart(chart2, "E2")
+    graph = wb.create_chartsheet("Graph")
+    chart3 = BarChart()
+    chart3.add_data(Reference(ws, min_col=3, min_row=1, max_row=6), titles_from_data=True)
+    chart3.set_categories(Reference(ws, min_col=1, min_row=2, max_row=6))
+    graph.add_chart(chart3)
     dv2 = DataValidation(type="list", formula1="Data!$H$1:$H$3")
     dv2.add("A1")
     other.add_data_validation(dv2)
@@ -148,10 +169,31 @@ def ref_of(source):
     return None
 
 
+def cache_of(source):
+    """The number of points a series' value cache counts, and the values it holds."""
+    ref = getattr(source, "numRef", None) if source is not None else None
+    cache = ref.numCache if ref is not None else None
+    if cache is None:
+        return None
+    return (cache.ptCount, tuple(float(p.v) for p in cache.pt))
+
+
+def series_of(sheet):
+    """A sheet's chart series: name, category and value references and the value cache."""
+    series = []
+    for chart in sheet._charts:
+        for ser in chart.series:
+            tx = ser.tx.strRef.f if ser.tx is not None and ser.tx.strRef is not None else None
+            series.append((norm_ref(tx), ref_of(ser.cat), ref_of(ser.val), cache_of(ser.val)))
+    return series
+
+
 def summary(path):
     wb = openpyxl.load_workbook(path)
     s = {"names": sorted((d.name, norm(d.attr_text)) for d in wb.defined_names.definedName
                          if not d.name.startswith("_xlnm"))}
+    for ws in wb.chartsheets:
+        s[ws.title + " chart series"] = sorted(set(series_of(ws)), key=repr)
     for ws in wb.worksheets:
         t = ws.title
         s[t + " tables"] = sorted((name, ref) for name, ref in ws.tables.items())
@@ -163,12 +205,10 @@ def summary(path):
                 cf.append((str(rng.sqref), rule.type, rule.operator,
                            tuple(norm(f) for f in rule.formula)))
         s[t + " conditional formats"] = sorted(cf)
-        series = []
-        for chart in ws._charts:
-            for ser in chart.series:
-                tx = ser.tx.strRef.f if ser.tx is not None and ser.tx.strRef is not None else None
-                series.append((norm_ref(tx), ref_of(ser.cat), ref_of(ser.val)))
-        s[t + " chart series"] = sorted(series, key=repr)
+        series = series_of(ws)
+        # LibreOffice's moveRange leaves a second copy of a chart anchored in the moved cells;
+        # the series are compared as a set.
+        s[t + " chart series"] = sorted(set(series), key=repr)
         pivots = []
         for p in ws._pivots:
             src = p.cache.cacheSource.worksheetSource

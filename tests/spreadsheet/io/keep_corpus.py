@@ -36,8 +36,9 @@ def facts(path):
     except Exception:
         return None
     plain = lambda t: re.sub(r"'([A-Za-z0-9_.]+)'!", r"\1!", t or "")  # noqa: E731
-    names = sorted((n.name, n.localSheetId, plain(n.attr_text))
-                   for n in wb.defined_names.definedName)
+    # A global name has no sheet id: it sorts before the local names of the same text.
+    names = sorted((n.name, -1 if n.localSheetId is None else n.localSheetId,
+                    plain(n.attr_text)) for n in wb.defined_names.definedName)
     sheets = []
     for ws in wb.worksheets:
         cells = {c.coordinate: c.value for row in ws.iter_rows() for c in row

@@ -15,6 +15,7 @@
 #include "graphics/pdf/QvGDIPDF.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/services/QvGDIServices.h"
+#include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Streams.h"
@@ -24,9 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -185,6 +190,164 @@ TEST(PdfConformance, FiltersPatternsLayersAndStopOpacityReachThePage) {
     QImage diff;
     const int differing = Judge(screen, paper, diff);
     EXPECT_TRUE(Passes(differing, screen)) << differing << " pixels differ from the screen";
+}
+
+namespace {
+
+// A picture as a data URL of PNG bytes.
+std::string PngUrl(const QImage& AImage) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    AImage.save(&buffer, "PNG");
+    return "data:image/png;base64," + bytes.toBase64().toStdString();
+}
+
+// A photograph-like picture: smooth colours with a little grain; AAlpha gives each pixel's alpha.
+QImage Photo(const std::function<int(int, int)>& AAlpha) {
+    QImage image(96, 64, QImage::Format_ARGB32);
+    uint32_t noise = 12345;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) {
+            noise = noise * 1103515245 + 12345;
+            const int grain = int(noise >> 28) - 8;
+            image.setPixel(x, y,
+                           qRgba(std::clamp(60 + 2 * x + grain, 0, 255),
+                                 std::clamp(200 - 2 * y + grain, 0, 255),
+                                 std::clamp(90 + x + y + grain, 0, 255), AAlpha(x, y)));
+        }
+    return image;
+}
+
+// The rows of `pdfimages -list`: type (image, smask), bits a component, encoding (image, jpeg).
+std::vector<std::array<std::string, 3>> ImageRows(const fs::path& APdf) {
+    std::istringstream lines(zvpdftest::RunTool("pdfimages -list '" + APdf.string() + "'").Out);
+    std::vector<std::array<std::string, 3>> rows;
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string page, num, type, width, height, color, comp, bpc, enc;
+        if (words >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc &&
+            std::isdigit(static_cast<unsigned char>(page[0])))
+            rows.push_back({type, bpc, enc});
+    }
+    return rows;
+}
+
+} // namespace
+
+// Pictures are stored in the smaller of their lossless and JPEG forms where a JPEG may stand
+// (an opaque photograph only), with alpha as a soft mask of one bit where it is only on or off,
+// and look on paper as on screen.
+TEST(PdfConformance, PicturesTakeTheirSmallerFormAndKeepTheirLooks) {
+    if (!zvpdftest::HaveTool("pdfimages") || !zvpdftest::HaveTool("pdftoppm"))
+        GTEST_SKIP() << "poppler-utils not installed";
+    QImage chartImage(96, 64, QImage::Format_ARGB32);
+    chartImage.fill(qRgb(255, 255, 255));
+    for (int x = 0; x < 96; ++x)
+        for (int y = 64 - (x / 24 + 1) * 12; y < 64; ++y)
+            chartImage.setPixel(x, y, x % 24 < 20 ? qRgb(31, 95, 168) : qRgb(255, 255, 255));
+    const QImage& chart = chartImage;
+    const QImage photo = Photo([](int, int) { return 255; });
+    const QImage faded = Photo([](int AX, int) { return 255 - AX * 2; });
+    const QImage cut = Photo([](int AX, int AY) {
+        return (AX - 48) * (AX - 48) + (AY - 32) * (AY - 32) < 900 ? 255 : 0;
+    });
+    std::string body;
+    int at = 0;
+    for (const QImage* image : {&photo, &chart, &faded, &cut}) {
+        body += "<image x=\"" + std::to_string(at % 200) + "\" y=\"" +
+                std::to_string(at / 200 * 100) + "\" width=\"96\" height=\"64\" href=\"" +
+                PngUrl(*image) + "\"/>";
+        at += 100;
+    }
+    zvpdftest::TTempFile work("drawing.svg");
+    std::ofstream(work.Path) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" "
+                                "height=\"200\">"
+                             << body << "</svg>";
+    QvGDIRegisterServices();
+    std::string pdf;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(SvgToPdf({work.Path.string()}, pdf, messages));
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+    std::ofstream(work.Dir / "page.pdf", std::ios::binary) << pdf;
+    using TRow = std::array<std::string, 3>;
+    const std::vector<TRow> expected = {{"image", "8", "jpeg"},  {"image", "8", "image"},
+                                        {"image", "8", "image"}, {"smask", "8", "image"},
+                                        {"image", "8", "image"}, {"smask", "1", "image"}};
+    EXPECT_EQ(ImageRows(work.Dir / "page.pdf"), expected);
+    EXPECT_NE(pdf.find("/Predictor 15"), std::string::npos);
+    // The pictures as poppler decodes them: the lossless ones pixel for pixel where they show,
+    // the JPEG within the set's tolerance, the masks exactly.
+    zvpdftest::RunTool("pdfimages -png '" + (work.Dir / "page.pdf").string() + "' '" +
+                       (work.Dir / "im").string() + "'");
+    auto extracted = [&](int AIndex) {
+        char name[16];
+        std::snprintf(name, sizeof name, "im-%03d.png", AIndex);
+        return QImage(QString::fromStdString((work.Dir / name).string()));
+    };
+    auto differing = [](const QImage& AExpected, const QImage& AActual, bool AAlpha) {
+        if (AActual.size() != AExpected.size()) return AExpected.width() * AExpected.height();
+        int count = 0;
+        for (int y = 0; y < AExpected.height(); ++y)
+            for (int x = 0; x < AExpected.width(); ++x) {
+                const QRgb e = AExpected.pixel(x, y), a = AActual.pixel(x, y);
+                if (AAlpha)
+                    count += qAlpha(e) != qGray(a);
+                else if (qAlpha(e) > 0)
+                    count += std::max({std::abs(qRed(e) - qRed(a)), std::abs(qGreen(e) - qGreen(a)),
+                                       std::abs(qBlue(e) - qBlue(a))}) > 32;
+            }
+        return count;
+    };
+    const QImage photoOut = extracted(0);
+    EXPECT_TRUE(Passes(differing(photo, photoOut, false), photo));
+    EXPECT_EQ(differing(chart, extracted(1), false), 0);
+    EXPECT_EQ(differing(faded, extracted(2), false), 0);
+    EXPECT_EQ(differing(faded, extracted(3), true), 0);
+    // The fully transparent rows and columns around the disc are left out of the file.
+    QRect shown;
+    for (int y = 0; y < cut.height(); ++y)
+        for (int x = 0; x < cut.width(); ++x)
+            if (qAlpha(cut.pixel(x, y)) > 0) shown |= QRect(x, y, 1, 1);
+    const QImage disc = cut.copy(shown);
+    EXPECT_EQ(differing(disc, extracted(4), false), 0);
+    EXPECT_EQ(differing(disc, extracted(5), true), 0);
+}
+
+// Filtered objects are drawn as images at the resolution of the device the file is meant for
+// (192 pixels an inch unless the caller names its own, at most 300, at least 72), kept to the
+// part of the page the object covers.
+TEST(PdfConformance, EffectsTakeTheTargetsResolution) {
+    if (!zvpdftest::HaveTool("pdfimages")) GTEST_SKIP() << "poppler-utils not installed";
+    zvpdftest::TTempFile work("drawing.svg");
+    std::ofstream(work.Path)
+        << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="400">
+  <filter id="blur"><feGaussianBlur stdDeviation="2"/></filter>
+  <rect x="100" y="100" width="96" height="96" fill="green" filter="url(#blur)"/>
+</svg>)svg";
+    QvGDIRegisterServices();
+    for (const auto& [asked, expected] : {std::pair{0.0, 192}, std::pair{300.0, 300},
+                                          std::pair{2400.0, 300}, std::pair{10.0, 72}}) {
+        TQvGDIManager manager;
+        TQvGDIReadSVG reader(&manager, 96, 96);
+        ASSERT_TRUE(reader.LoadFromFile(work.Path.string()));
+        auto gdi = TQvGDIAbstract::Create<TQvGDIPDF>();
+        if (asked > 0) gdi->RasterDpi = asked;
+        TQvGDIPaintObjects(gdi.get()).Paint(0, 0, 400, 400, &manager, false, true);
+        std::ofstream(work.Dir / "page.pdf", std::ios::binary) << gdi->SaveToString();
+        const std::string list =
+            zvpdftest::RunTool("pdfimages -list '" + (work.Dir / "page.pdf").string() + "'").Out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            list, m,
+            std::regex(R"(\n\s*1\s+0\s+image\s+(\d+)\s+(\d+)(\s+\S+){7}\s+(\d+)\s+(\d+))")))
+            << list;
+        // The blurred square and its soft edge (about 3 standard deviations a side).
+        const double side = std::stod(m[1]);
+        EXPECT_NEAR(std::stod(m[4]), expected, 2) << asked << "\n" << list;
+        EXPECT_NEAR(side, (96 + 12) * expected / 96.0, 8 * expected / 96.0) << asked;
+    }
 }
 
 namespace {
