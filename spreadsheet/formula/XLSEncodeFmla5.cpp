@@ -635,12 +635,20 @@ bool TXLSFormulaEncoder::GetExtSheet(int32_t ABook, std::string_view AName, int3
     return !FFailed;
 }
 
+bool TXLSFormulaEncoder::SheetNamed(const std::string_view* ABook, std::string_view AName) const {
+    if (!ABook) return FManager->Worksheets().Find(AName) >= 0;
+    const int32_t b = FManager->XLinks().FindBook(*ABook);
+    return b >= 0 && b <= 0x7FFE &&
+           FManager->XLinks().GetItems(b)->ExternalBook.FindSheetName(AName) >= 0;
+}
+
 bool TXLSFormulaEncoder::AddCellRef(int32_t& AIndex) {
     const TXLSTokenList& T = *FTokens;
     auto kind = [&](int32_t k) { return k < T.Count() ? T.Items(k).TokenType : xttNone; };
     int32_t j = AIndex;
     TTokenSequence prefix = tsNone;
     std::string_view book, sh1, sh2;
+    std::string whole; // "x:y" when a sheet of that very name exists
     if (kind(j) == xttWorkbookName) {
         book = T.AsString(j++);
         prefix = tsXS;
@@ -649,7 +657,15 @@ bool TXLSFormulaEncoder::AddCellRef(int32_t& AIndex) {
         sh1 = T.AsString(j);
         if (kind(j + 1) == xttColon && kind(j + 2) == xttSheetName) {
             sh2 = T.AsString(j + 2);
-            prefix = prefix == tsXS ? tsXSS : tsSS;
+            whole = std::string(sh1) + ":" + std::string(sh2);
+            if (SheetNamed(prefix == tsXS ? &book : nullptr, whole)) {
+                // A sheet read from a file may carry a colon in its name: that sheet, not a range.
+                sh1 = whole;
+                sh2 = {};
+                prefix = prefix == tsXS ? tsXS : tsS;
+            } else {
+                prefix = prefix == tsXS ? tsXSS : tsSS;
+            }
             j += 4;
         } else {
             prefix = prefix == tsXS ? tsXS : tsS;

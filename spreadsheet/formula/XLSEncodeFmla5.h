@@ -69,6 +69,8 @@ private:
     bool GetSheetIndex(std::string_view AName, int32_t& ASheet);
     bool GetExtBook(std::string_view AName, int32_t& ABook);
     bool GetExtSheet(int32_t ABook, std::string_view AName, int32_t& ASheet);
+    // True when the workbook (or the external book ABook names) has a sheet named AName.
+    bool SheetNamed(const std::string_view* ABook, std::string_view AName) const;
     bool SaveName(int32_t AIndex, TTokenSequence APrefix, int32_t ASheet);
     // Structured references.
     int32_t SaveTable(std::string_view AName);

@@ -308,12 +308,15 @@ void TXLSCellsSource::SetAsFloat(int32_t ACol, int32_t ARow, double AValue) {
 void TXLSCellsSource::BeginIterate() {
     FIterCol = FCol1 - 1;
     FIterRow = FRow1;
+    // Rows past the last row that holds cells hold nothing: the walk ends there.
+    FIterRowLast = FCells ? std::min(FRow2, FCells->GetLastRow()) : FRow2;
 }
 
 bool TXLSCellsSource::IterateNext() {
+    if (FIterRow > FIterRowLast) return false;
     if (++FIterCol <= FCol2) return true;
     FIterCol = FCol1;
-    return ++FIterRow <= FRow2;
+    return ++FIterRow <= FIterRowLast;
 }
 
 } // namespace xls

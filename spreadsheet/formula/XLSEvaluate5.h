@@ -201,6 +201,7 @@ public:
 
     double GetAsFloat(int32_t ACol, int32_t ARow);
     void SetAsFloat(int32_t ACol, int32_t ARow, double AValue);
+    // The walk over the block by rows; over cells it ends after the last row that holds any.
     void BeginIterate();
     bool IterateNext();
     double IterAsFloat() { return GetAsFloat(FIterCol, FIterRow); }
@@ -218,7 +219,7 @@ public:
 
 private:
     int32_t FCol1 = 0, FCol2 = 0, FRow1 = 0, FRow2 = 0;
-    int32_t FIterCol = 0, FIterRow = 0;
+    int32_t FIterCol = 0, FIterRow = 0, FIterRowLast = -1;
     TXLSCellMMU* FCells = nullptr; // not owned
     TXLSArrayItem* FArray = nullptr;
     bool FEmpty = false;

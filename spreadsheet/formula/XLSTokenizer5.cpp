@@ -847,12 +847,10 @@ bool TXLSTokenizer::QuotedPrefix() {
         FList->AddStringVal(xttWorkbookName, rtl::Utf16ToUtf8(s.substr(1, p - 1)), pos);
         s.erase(0, p + 1);
     }
+    // "First:Last" is a sheet range; a colon at either end can only belong to one sheet's name
+    // (the encoder also takes the whole text as one sheet when the workbook has it).
     std::size_t c = s.find(u':');
-    if (c != std::u16string::npos) {
-        if (c == 0 || c + 1 == s.size()) {
-            Error(4011);
-            return true;
-        }
+    if (c != std::u16string::npos && c != 0 && c + 1 != s.size()) {
         FList->AddStringVal(xttSheetName, rtl::Utf16ToUtf8(s.substr(0, c)), pos);
         FList->Add(xttColon, pos);
         s.erase(0, c + 1);

@@ -124,19 +124,23 @@ bool TValStackIterator::StepAreaList() {
             return false;
         }
         const TCellArea& a = list.Items(FIndex);
+        auto* cells = static_cast<TXLSCellMMU*>(a.Obj());
         if (++FCol > a.Col2()) {
             FCol = a.Col1();
             ++FRow;
         }
-        if (FRow > a.Row2()) {
+        // As in one area, rows past the last row that holds cells hold nothing to visit.
+        if (FRow > std::min(a.Row2(), cells ? cells->GetLastRow() : -1)) {
             if (++FIndex < list.Count()) {
                 FCol = list.Items(FIndex).Col1() - 1;
                 FRow = list.Items(FIndex).Row1();
             }
             continue;
         }
-        auto* cells = static_cast<TXLSCellMMU*>(a.Obj());
-        if (RowHidden(cells, FRow)) continue;
+        if (RowHidden(cells, FRow)) {
+            FCol = a.Col2(); // skip the rest of the row
+            continue;
+        }
         if (IgnoreSubtotals && SubtotalCell(cells, FCol, FRow)) continue;
         FOwner->GetCellValue(cells, FCol, FRow, FResult);
         FResult.RefType = xfrtNone;

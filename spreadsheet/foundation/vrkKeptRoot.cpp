@@ -1,10 +1,13 @@
 // The kept attributes of a part's top element.
 #include "spreadsheet/foundation/vrkKeptRoot.h"
 
-void VrkKeepRootAttributes(TVRKReader& AReader, TStringVrkList& AList, bool APrefixedOnly) {
+void VrkKeepRootAttributes(TVRKReader& AReader, TStringVrkList& AList, bool APrefixedOnly,
+                           bool AWrittenUnprefixed) {
     TVrkXMLAttributeList& attrs = AReader.Attributes();
     for (int i = 0; i < attrs.Count(); ++i) {
         const std::string& name = attrs.GetAttributes(i);
+        if (AWrittenUnprefixed && name == "xmlns" && attrs.GetValues(i) != AReader.NsUri())
+            continue;
         if (!APrefixedOnly || name.find(':') != std::string::npos || name == "xmlns")
             AList.AddNameValue(name, attrs.GetValues(i));
     }

@@ -16,8 +16,11 @@
 using TVrkDeclaration = std::pair<std::string_view, std::string_view>;
 
 // Keeps the top element's attributes as "name=\"value\" " texts in order; with APrefixedOnly
-// only the declarations and prefixed attributes (an element that reads its own).
-void VrkKeepRootAttributes(TVRKReader& AReader, TStringVrkList& AList, bool APrefixedOnly = false);
+// only the declarations and prefixed attributes (an element that reads its own). With
+// AWrittenUnprefixed a default namespace other than the one the top element is read under (its
+// prefix bound elsewhere) is not kept: the top element is written in the default namespace.
+void VrkKeepRootAttributes(TVRKReader& AReader, TStringVrkList& AList, bool APrefixedOnly = false,
+                           bool AWrittenUnprefixed = false);
 // True when the kept attributes hold one named AName ("xmlns", "xmlns:r").
 bool VrkDeclares(const TStringVrkList& AList, std::string_view AName);
 // The attribute text of a top element: the declarations of ADecls the kept attributes lack, in
@@ -44,7 +47,7 @@ public:
     // Any prefix bound to the top element's namespace reads alike; another top element is
     // reported and skipped.
     TVRKBase* HandleElement(TVRKReader& AReader) override {
-        VrkKeepRootAttributes(AReader, FRootAttributes);
+        VrkKeepRootAttributes(AReader, FRootAttributes, false, true);
         if (AReader.Ns() != FNs || AReader.Local() != FLocal) return nullptr;
         FTop.SetRead();
         return &FTop;

@@ -25,6 +25,12 @@ public:
         FInput = AInput;
         FStart = Now();
     }
+    // Replaces what is written for the input being worked on, the clock left running (a
+    // changed form of the same input).
+    void Note(const std::string& AInput) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FInput = AInput;
+    }
 
 private:
     static long long Now() {

@@ -119,3 +119,67 @@ TEST(SheetNamesRead, InvalidNamesAreRenamedWithTheirReferences) {
     EXPECT_EQ(c.Items(0)->GetAsFloat(1, 2), 7); // x_y!A1, not the renamed x:y
     EXPECT_EQ(c.GetNameAsFloat("N"), 2);
 }
+
+// Quoted sheet names read back as written and follow a rename: a colon (only a file can give
+// one; the sheet is renamed while reading), an apostrophe, blanks and a leading digit. Sheets
+// "p" and "q" keep a real sheet range working beside them.
+TEST(SheetNamesRead, QuotedNamesRoundTripAndFollowARename) {
+    struct Case {
+        std::string name;    // as read
+        std::string formula; // on the first sheet, as read from the file
+        std::string read;    // that formula once read
+        std::string rename;  // the sheet's next name
+        std::string renamed; // the formula after that rename
+    } cases[] = {
+        {"Main", "SUM(p:q!A1)", "SUM(p:q!A1)", "Main", "SUM(p:q!A1)"},
+        {"x:y", "'x:y'!A1*10", "x_y!A1*10", "x y", "'x y'!A1*10"},
+        {"O'Hara", "'O''Hara'!A1+0", "'O''Hara'!A1+0", "D'Arcy", "'D''Arcy'!A1+0"},
+        {"Q1 2026", "'Q1 2026'!A1", "'Q1 2026'!A1", "Q2", "'Q2'!A1"},
+        {"2024", "'2024'!$A$1", "'2024'!$A$1", "2025 plan", "'2025 plan'!$A$1"},
+        {"a:", "'a:'!A1", "a_!A1", "A1", "'A1'!A1"},
+        {"p", "", "", "p", ""},
+        {"q", "", "", "q", ""},
+    };
+    std::vector<std::string> names, formulas;
+    for (const Case& k : cases) {
+        names.push_back(k.name);
+        if (!k.formula.empty()) formulas.push_back(k.formula);
+    }
+    rtl::TMemoryStream package(Package(names, formulas));
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Errors().SaveToList = true;
+    c.LoadFromStream(package);
+    ASSERT_EQ(c.Count(), static_cast<int32_t>(std::size(cases)));
+    auto rowOf = [&](std::size_t ACase) { // the formulas stand one a row in column B
+        int32_t row = 0;
+        for (std::size_t i = 0; i < ACase; ++i)
+            row += cases[i].formula.empty() ? 0 : 1;
+        return row;
+    };
+    auto formulaOf = [&](std::size_t ACase) { return c.Items(0)->GetAsFormula(1, rowOf(ACase)); };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].formula.empty()) continue;
+        EXPECT_EQ(formulaOf(i), cases[i].read) << i;
+    }
+    c.Calculate();
+    EXPECT_EQ(c.Items(0)->GetAsFloat(1, 0), 7 + 8); // p:q!A1
+    EXPECT_EQ(c.Items(0)->GetAsFloat(1, 1), 20);    // the sheet once named x:y, not a range
+    EXPECT_EQ(c.Items(0)->GetAsFloat(1, 5), 6);
+
+    for (std::size_t i = 1; i < std::size(cases); ++i)
+        c.Items(static_cast<int32_t>(i))->SetName(cases[i].rename);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].formula.empty()) continue;
+        const std::string text = formulaOf(i);
+        EXPECT_EQ(text, cases[i].renamed) << i;
+        // Written back, the text compiles to the same reference.
+        c.Items(0)->SetAsFormula(1, rowOf(i), text);
+        EXPECT_EQ(formulaOf(i), text) << i;
+    }
+    c.Calculate();
+    EXPECT_EQ(c.Items(0)->GetAsFloat(1, 1), 20);
+    EXPECT_EQ(c.Items(0)->GetAsFloat(1, 2), 3);
+    EXPECT_EQ(c.Items(0)->GetAsFloat(1, 3), 4);
+    EXPECT_EQ(c.Items(0)->GetAsFloat(1, 4), 5);
+    EXPECT_EQ(c.Items(0)->GetAsFloat(1, 5), 6);
+}

@@ -122,6 +122,37 @@ TEST(XLSEvaluate, ArrayWorkIsBoundedAsAWhole) {
     EXPECT_EQ(eval(kTwo), "396");
 }
 
+// A union of references and FREQUENCY's cells are walked over the rows that hold cells only, as
+// one area is: whole sheets (17 billion positions each) end at once.
+TEST(XLSEvaluate, WholeSheetsAreWalkedOverTheUsedRowsOnly) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    book.AddSheet("Sheet2");
+    TXLSCellMMU& cells = book.Manager().Worksheets()[0].Cells();
+    cells.StoreFloat(0, 0, 0, 1);
+    cells.StoreFloat(1, 1, 0, 2);
+    cells.StoreFloat(2, 2, 0, 3);
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"SUM((A1,A4:A5))", "1"},
+        {"SUM((A:XFD,1:1048576))", "12"},
+        {"COUNT((A1:XFD1048576,A:A,C3))", "5"},
+        {"SUM((Sheet2!A:XFD,A:A))", "1"},
+        {"COUNTA((B:B,A1:XFD1048576))", "4"},
+        {"MAX((A1:A2,C:C))", "3"},
+        {"INDEX(FREQUENCY(A1:XFD1048576,B1:B2),2)", "2"},
+        {"INDEX(FREQUENCY(1:1048576,B1:B2),3)", "1"},
+        {"ROWS(FREQUENCY(A1:C3,B:B))", "1048577"},
+    };
+    for (const auto& [text, expected] : rows) {
+        TXLSPtgBytes ptgs;
+        ASSERT_GT(handler.EncodeFormula(text, ptgs, 0), 0) << text;
+        EXPECT_EQ(handler.EvaluateFormulaStr(nullptr, 0, 5, 5, ptgs.data(), int32_t(ptgs.size())),
+                  expected)
+            << text;
+    }
+}
+
 // Malformed token arrays and argument-count errors give an error value, never an exception.
 TEST(XLSEvaluate, MalformedTokensGiveErrors) {
     xlsfmla::TFormulaBook book;

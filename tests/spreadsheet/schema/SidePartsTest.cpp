@@ -379,6 +379,21 @@ TEST(ExternalLinkPart, AnyPrefixOfTheNamespacesReads) {
         << out;
 }
 
+// A default namespace bound elsewhere than the root's is not kept: the unprefixed elements
+// written stay in the SpreadsheetML namespace and read again.
+TEST(ExternalLinkPart, ADefaultNamespaceBoundElsewhereIsNotKept) {
+    TLink l("<x:externalLink xmlns:x=\"" + kMain + "\" xmlns=\"" + kRel +
+            "\"><x:externalBook xmlns:r=\"" + kRel +
+            "\" r:id=\"rId1\"><x:sheetNames><x:sheetName val=\"S\"/></x:sheetNames>"
+            "</x:externalBook></x:externalLink>");
+    const std::string out = l.Save();
+    EXPECT_FALSE(Has(out, "xmlns=\"" + kRel + "\"")) << out;
+    EXPECT_TRUE(Has(out, "<externalLink xmlns=\"" + kMain + "\"")) << out;
+    TLink again(out);
+    EXPECT_TRUE(again.Doc.ExternalLink().FExternalBook.Available()) << out;
+    EXPECT_EQ(again.Save(), out);
+}
+
 TEST(ExternalLinkPart, DdeValuesAndBothLinksKept) {
     TLink l("<externalLink xmlns=\"" + kMain + "\">" + kBook +
             "<ddeLink ddeService=\"srv\" ddeTopic=\"top\"><ddeItems><ddeItem><values rows=\"2\" "

@@ -1,8 +1,10 @@
 // Fuzz loop of the formula evaluator: mutated formula texts are compiled and the token arrays
 // that result are evaluated, as they stand and with some bytes changed. Nothing may crash or
 // hang, no exception may leave Evaluate, and no value may be an infinite or not-a-number.
-//   fuzz_xlsevaluate [iterations] [seed] [seconds] [limit] [case files...]
-// (iterations 0: run for the seconds; the oracle's case files make good seeds.)
+//   fuzz_xlsevaluate [iterations] [seed] [seconds] [limit] [files...]
+// (iterations 0: run for the seconds; the oracle's case files (.tsv) make good seeds.) Other
+// files hold inputs earlier runs found, one a line: a formula, or a formula, a tab and the
+// damaged tokens in hex; each is evaluated as it stands before the loop, then seeds it.
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -48,6 +50,16 @@ std::string Grow(std::string s, std::mt19937& rng) {
     return MutateText(std::move(s), rng, {kFragments, 8, true});
 }
 
+std::string Hex(const TXLSPtgBytes& ABytes) {
+    std::string s;
+    char b[3];
+    for (std::uint8_t c : ABytes) {
+        std::snprintf(b, sizeof b, "%02x", c);
+        s += b;
+    }
+    return s;
+}
+
 bool Finite(const TXLSFormulaValue& AValue) {
     return AValue.ValType != xfvtFloat || std::isfinite(AValue.vFloat);
 }
@@ -58,8 +70,23 @@ int main(int argc, char** argv) {
     TFuzzRun run(argc, argv, 3000);
     std::mt19937 rng(run.Seed());
     TFuzzWatchdog watchdog(argc > 4 ? std::atol(argv[4]) : 2, "fuzz_xlsevaluate-hang.txt");
+    std::vector<std::pair<std::string, std::string>> regressions; // formula, damaged tokens
     for (int i = 5; i < argc; ++i) {
         std::ifstream in(argv[i]);
+        if (!in) {
+            std::fprintf(stderr, "fuzz_xlsevaluate: cannot read %s\n", argv[i]);
+            return 1;
+        }
+        if (!std::string_view(argv[i]).ends_with(".tsv")) {
+            for (std::string line; std::getline(in, line);) {
+                if (line.empty()) continue;
+                const std::size_t tab = line.find('\t');
+                regressions.emplace_back(line.substr(0, tab),
+                                         tab == std::string::npos ? "" : line.substr(tab + 1));
+                gSeeds.push_back(regressions.back().first);
+            }
+            continue;
+        }
         std::stringstream text;
         text << in.rdbuf();
         std::vector<xlscalc::TCalcCase> cases;
@@ -89,36 +116,54 @@ int main(int argc, char** argv) {
         if (AData.ArgCount() > 0) AData.SetResultAsFloat(AData.GetAsFloat(0));
     });
     long evaluated = 0;
+    // Evaluates one token array; false (with a message) when something escapes or is not finite.
+    auto evaluate = [&](const std::string& text, const TXLSPtgBytes& p) {
+        TXLSFormulaValue v;
+        try {
+            v = handler.EvaluateFormula(0, 2, 4, p.data(), int32_t(p.size()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "exception out of Evaluate: %s on %s\n", e.what(), text.c_str());
+            return false;
+        }
+        if (!Finite(v)) {
+            std::fprintf(stderr, "non-finite value of %s\n", text.c_str());
+            return false;
+        }
+        ++evaluated;
+        return true;
+    };
+    auto compile = [&](const std::string& text, TXLSPtgBytes& p, int32_t ACol, int32_t ARow) {
+        book.Errors().ErrorList().clear();
+        try {
+            return handler.EncodeFormula(text, p, 0, ACol, ARow, true) > 0;
+        } catch (const EXLSError&) {
+            return false;
+        }
+    };
+    for (const auto& [text, damaged] : regressions) {
+        watchdog.Begin(text);
+        TXLSPtgBytes p;
+        if (compile(text, p, 0, 0) && !evaluate(text, p)) return 1;
+        if (damaged.empty()) continue;
+        p.clear();
+        for (std::size_t k = 0; k + 1 < damaged.size(); k += 2)
+            p.push_back(static_cast<std::uint8_t>(std::stoi(damaged.substr(k, 2), nullptr, 16)));
+        watchdog.Note(text + "\t" + damaged);
+        if (!evaluate(text, p)) return 1;
+    }
     while (run.Next()) {
         const long done = run.Index();
         std::string text = Grow(gSeeds[done % gSeeds.size()], rng);
         watchdog.Begin(text);
-        book.Errors().ErrorList().clear();
         TXLSPtgBytes p;
-        int32_t n = 0;
-        try {
-            n = handler.EncodeFormula(text, p, 0, int32_t(rng() % 8), int32_t(rng() % 8), true);
-        } catch (const EXLSError&) {
-        }
-        if (n == 0) continue;
-        for (int round = 0; round < 2; ++round) {
-            if (round == 1) // damaged: a few bytes changed
-                for (int k = 0, m = 1 + int(rng() % 3); k < m; ++k)
-                    p[rng() % p.size()] = static_cast<std::uint8_t>(rng());
-            TXLSFormulaValue v;
-            try {
-                v = handler.EvaluateFormula(0, 2, 4, p.data(), int32_t(p.size()));
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "exception out of Evaluate: %s on %s\n", e.what(),
-                             text.c_str());
-                return 1;
-            }
-            if (!Finite(v)) {
-                std::fprintf(stderr, "non-finite value of %s\n", text.c_str());
-                return 1;
-            }
-            ++evaluated;
-        }
+        const int32_t col = int32_t(rng() % 8), row = int32_t(rng() % 8);
+        if (!compile(text, p, col, row)) continue;
+        if (!evaluate(text, p)) return 1;
+        // Damaged: a few bytes changed.
+        for (int k = 0, m = 1 + int(rng() % 3); k < m; ++k)
+            p[rng() % p.size()] = static_cast<std::uint8_t>(rng());
+        watchdog.Note(text + "\t" + Hex(p));
+        if (!evaluate(text, p)) return 1;
     }
     std::printf("fuzz_xlsevaluate: %ld formulas, %ld evaluations\n", run.Done(), evaluated);
     return 0;

@@ -90,6 +90,11 @@ const std::vector<std::string> kSeeds = {
     "</x:externalBook><x:ddeLink ddeService=\"s\" ddeTopic=\"t\"><x:ddeItems><x:ddeItem>"
     "<x:values><x:value t=\"n\"><x:val>1</x:val></x:value></x:values></x:ddeItem></x:ddeItems>"
     "</x:ddeLink></x:externalLink>",
+    // A long run's finding: the default namespace bound to another namespace than the root's.
+    "<x:externalLink xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<x:externalBook r:id=\"rId1\"><x:sheetNames><x:sheetName val=\"S\"/></x:sheetNames>"
+    "</x:externalBook></x:externalLink>",
 };
 
 const std::vector<std::string> kFragments = {"<",
