@@ -8,17 +8,10 @@ import time
 
 import xlsxwriter
 
-
-def cell(text):
-    if text == '' or text.startswith('='):
-        return text or None
-    try:
-        return float(text)
-    except ValueError:
-        return text
+from sheet_rows import read_rows
 
 
-rows = [[cell(c) for c in line.rstrip('\n').split('\t')] for line in open(sys.argv[1])]
+rows = read_rows(sys.argv[1])
 t0 = time.perf_counter()
 wb = xlsxwriter.Workbook(sys.argv[2], {'constant_memory': True, 'strings_to_numbers': False,
                                        'strings_to_formulas': False, 'strings_to_urls': False})
