@@ -626,6 +626,8 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
     ACol1 = std::max(ACol1, 0), ARow1 = std::max(ARow1, 0);
     ACol2 = std::min(ACol2, XLS_MAXCOL), ARow2 = std::min(ARow2, XLS_MAXROW);
     if (ACol2 < ACol1 || ARow2 < ARow1) return;
+    // An area that held no cells leaves the sheet's extent as it was.
+    bool resize = true;
     if (Has(AOptions, xdoCellValues)) {
         FMergedCells->Delete(ACol1, ARow1, ACol2, ARow2); // refuses a split before any change
         if (ACol1 == 0 && ACol2 == XLS_MAXCOL) {
@@ -646,10 +648,11 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
             for (auto [col, row] : cells)
                 Has(AOptions, xdoFormats) ? FCells->DeleteCell(col, row)
                                           : FCells->ClearCell(col, row);
+            resize = !cells.empty();
         }
     }
     DeleteCellObjects(ACol1, ARow1, ACol2, ARow2, AOptions);
-    CalcDimensions();
+    if (resize) CalcDimensions();
 }
 
 // ---- Rows and columns -----------------------------------------------------------------------

@@ -542,16 +542,6 @@ std::size_t TCT_PivotCacheRecords::ByteSize() const {
 
 // --- TCT_Record ---
 
-int TCT_Record::Count() const {
-    assert(FIndex >= 0 && FIndex < FStore.Count());
-    return static_cast<int>(FStore.End(FIndex) - FStore.FStarts[FIndex]);
-}
-
-TRecordValueKind TCT_Record::Kind(int AValue) const {
-    assert(AValue >= 0 && AValue < Count());
-    return static_cast<TRecordValueKind>(FStore.FKinds[FStore.FStarts[FIndex] + AValue] & 0x0F);
-}
-
 bool TCT_Record::HasValue(int AValue) const {
     assert(AValue >= 0 && AValue < Count());
     return (FStore.FKinds[FStore.FStarts[FIndex] + AValue] & TCT_PivotCacheRecords::kNoValue) == 0;
@@ -565,22 +555,16 @@ TVRKBase* TCT_Record::Element(int AValue) const {
                : nullptr;
 }
 
-double TCT_Record::AsNumber(int AValue) const {
-    const std::size_t i = FStore.FStarts[FIndex] + AValue;
-    if (TVRKBase* e = Element(AValue)) {
-        if (auto* n = dynamic_cast<TCT_Number*>(e)) return n->FV;
-        if (auto* d = dynamic_cast<TCT_DateTime*>(e)) return d->FV;
-        return 0;
-    }
-    return std::bit_cast<double>(FStore.FData[i]);
+double TCT_Record::ElementNumber(int AValue) const {
+    TVRKBase* e = Element(AValue);
+    if (auto* n = dynamic_cast<TCT_Number*>(e)) return n->FV;
+    if (auto* d = dynamic_cast<TCT_DateTime*>(e)) return d->FV;
+    return 0;
 }
 
-int32_t TCT_Record::AsIndex(int AValue) const {
-    if (TVRKBase* e = Element(AValue)) {
-        auto* x = dynamic_cast<TCT_X*>(e);
-        return x ? x->FV : 0;
-    }
-    return static_cast<int32_t>(FStore.FData[FStore.FStarts[FIndex] + AValue]);
+int32_t TCT_Record::ElementIndex(int AValue) const {
+    auto* x = dynamic_cast<TCT_X*>(Element(AValue));
+    return x ? static_cast<int32_t>(x->FV) : 0;
 }
 
 bool TCT_Record::AsBoolean(int AValue) const {
