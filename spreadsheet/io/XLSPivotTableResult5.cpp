@@ -117,8 +117,8 @@ void TXLSPivotTableResult::OutOfRange() {
     throw EXLSError(kOutOfRange);
 }
 
-void TXLSPivotTableResult::Merge(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow,
-                                 int32_t AFromCol, int32_t AFromRow) {
+void TXLSPivotTableResult::Merge(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, int32_t AFromCol,
+                                 int32_t AFromRow) {
     const TXLSPivotResultCell& b = At(AFromCol, AFromRow);
     TXLSPivotResultCell& a = At(ACol, ARow);
     a.Rows += b.Rows;

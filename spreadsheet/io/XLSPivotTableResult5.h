@@ -81,8 +81,7 @@ public:
     // Counts into the cell (ACol, ARow) what the cell (AFromCol, AFromRow) was fed, as if its
     // values had been fed there too (for AFunc, as Feed); the values follow at Settle. Sums
     // and products are then made in another order, so their last bits may differ.
-    void Merge(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, int32_t AFromCol,
-               int32_t AFromRow);
+    void Merge(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, int32_t AFromCol, int32_t AFromRow);
     // The value of every cell of column ACol that was counted into, for AFunc, as Calc gives it.
     void Settle(TXLSPivotFunc AFunc, int32_t ACol);
 
