@@ -431,7 +431,13 @@ void CheckBucketCount(uint32_t ASize) {
 
 TXLSUniqueSharedItemsValues::TXLSUniqueSharedItemsValues(uint32_t ASize) {
     CheckBucketCount(ASize);
+    SetBucketCount(ASize);
+}
+
+void TXLSUniqueSharedItemsValues::SetBucketCount(uint32_t ASize) {
     FBuckets.assign(ASize, nullptr);
+    FDivisor = ASize;
+    FReciprocal = ~TUInt128{0} / ASize + 1; // ASize >= 2
 }
 
 int32_t TXLSUniqueSharedItemsValues::BucketLength(uint32_t ABucket) const {
@@ -450,7 +456,7 @@ void TXLSUniqueSharedItemsValues::Clear() {
 void TXLSUniqueSharedItemsValues::Resize(uint32_t ASize) {
     CheckBucketCount(ASize);
     Clear();
-    FBuckets.assign(ASize, nullptr);
+    SetBucketCount(ASize);
 }
 
 template <class TPred>

@@ -176,18 +176,6 @@ void TCT_PivotCacheRecords::Reserve(std::size_t ARecords, std::size_t AValues) {
     FData.reserve(AValues);
 }
 
-void TCT_PivotCacheRecords::AddRecord() {
-    FStarts.push_back(static_cast<std::uint32_t>(FKinds.size()));
-}
-
-void TCT_PivotCacheRecords::AddNumber(double AValue) {
-    Push(rvkNumber, std::bit_cast<std::uint64_t>(AValue));
-}
-
-void TCT_PivotCacheRecords::AddDate(rtl::TDateTime AValue) {
-    Push(rvkDate, std::bit_cast<std::uint64_t>(static_cast<double>(AValue)));
-}
-
 TVRKBase* TCT_PivotCacheRecords::MakeElement(TRecordValueKind AKind) {
     std::unique_ptr<TVRKBase> e;
     switch (AKind) {

@@ -86,10 +86,12 @@ public:
     // Building: room for the records and values about to be added, a new record, then its
     // values in field order.
     void Reserve(std::size_t ARecords, std::size_t AValues);
-    void AddRecord();
+    void AddRecord() { FStarts.push_back(static_cast<std::uint32_t>(FKinds.size())); }
     void AddMissing() { Push(rvkMissing, 0); }
-    void AddNumber(double AValue);
-    void AddDate(rtl::TDateTime AValue);
+    void AddNumber(double AValue) { Push(rvkNumber, std::bit_cast<std::uint64_t>(AValue)); }
+    void AddDate(rtl::TDateTime AValue) {
+        Push(rvkDate, std::bit_cast<std::uint64_t>(static_cast<double>(AValue)));
+    }
     void AddBoolean(bool AValue) { Push(rvkBoolean, AValue ? 1 : 0); }
     void AddError(std::string_view AText) { Push(rvkError, Pool(AText)); }
     void AddString(std::string_view AText) { Push(rvkString, Pool(AText)); }
