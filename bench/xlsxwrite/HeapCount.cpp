@@ -51,37 +51,37 @@ void ResetPeak() {
 
 extern "C" {
 
-void* malloc(std::size_t n) {
+void* malloc(std::size_t n) noexcept {
     return Counted(__libc_malloc(n));
 }
-void free(void* p) {
+void free(void* p) noexcept {
     Uncounted(p);
     __libc_free(p);
 }
-void* calloc(std::size_t n, std::size_t size) {
+void* calloc(std::size_t n, std::size_t size) noexcept {
     return Counted(__libc_calloc(n, size));
 }
-void* realloc(void* p, std::size_t n) {
+void* realloc(void* p, std::size_t n) noexcept {
     const std::size_t before = p ? malloc_usable_size(p) : 0;
     void* q = __libc_realloc(p, n);
     if (!q && n > 0) return q; // failed: p stays as it was
     GLive.fetch_sub(before, std::memory_order_relaxed);
     return Counted(q);
 }
-void* reallocarray(void* p, std::size_t n, std::size_t size) {
+void* reallocarray(void* p, std::size_t n, std::size_t size) noexcept {
     if (size && n > static_cast<std::size_t>(-1) / size) {
         errno = ENOMEM;
         return nullptr;
     }
     return realloc(p, n * size);
 }
-void* memalign(std::size_t align, std::size_t n) {
+void* memalign(std::size_t align, std::size_t n) noexcept {
     return Counted(__libc_memalign(align, n));
 }
-void* aligned_alloc(std::size_t align, std::size_t n) {
+void* aligned_alloc(std::size_t align, std::size_t n) noexcept {
     return Counted(__libc_memalign(align, n));
 }
-int posix_memalign(void** out, std::size_t align, std::size_t n) {
+int posix_memalign(void** out, std::size_t align, std::size_t n) noexcept {
     if (align < sizeof(void*) || (align & (align - 1))) return EINVAL;
     void* p = __libc_memalign(align, n);
     if (!p) return ENOMEM;
