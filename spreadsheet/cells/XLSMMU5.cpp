@@ -831,11 +831,12 @@ void TXLSMMUBlockManager::EditRows(const TRowEdit& AEdit) {
     auto decode = [&](int32_t AVector) {
         slots.clear();
         TXLSMMURowWalk walk(blk, AVector);
-        int32_t col;
+        int32_t col, count, size;
         std::uint8_t x;
         TMMUPtr p;
-        while (walk.Next(col, x, p))
-            slots.push_back({col, x, p, x & 0x80 ? 2 + Read16(p) : L_SizeXLate[x]});
+        while (walk.NextRun(col, count, x, p, size))
+            for (int32_t k = 0; k < count; ++k)
+                slots.push_back({col + k, x, p + std::ptrdiff_t(k) * size, size});
     };
     // The area's rows, written one after another into a new area.
     std::array<int32_t, MMU_ROWS_PER_BLOCK> offs;
