@@ -394,6 +394,7 @@ public:
     std::size_t MovedBytes() const { return FBM.MovedBytes(); }
 
 private:
+    template <class F> void ForEachRun(F AVisit) const;
     const std::uint8_t* FormulaResult(const TXLSCellItem& ACell) const;
     const std::uint8_t* FormulaField(const TXLSCellItem& ACell) const;
     void AddFormulaText(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula);
@@ -468,8 +469,8 @@ private:
 };
 
 // Each row is read group by group (TXLSMMURowWalk), which keeps no look-up state: the visit
-// may look cells up between two steps.
-template <class F> void TXLSCellMMU::ForEachCell(F AVisit) const {
+// may look cells up between two steps. AVisit(row, run) gets each run of items of one code.
+template <class F> void TXLSCellMMU::ForEachRun(F AVisit) const {
     for (std::size_t b = 0; b < FBlocks.size(); ++b) {
         const TXLSMMUBlock& blk = *FBlocks[b];
         if (blk.Empty()) continue;
@@ -477,32 +478,25 @@ template <class F> void TXLSCellMMU::ForEachCell(F AVisit) const {
         for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
             if (blk.VectorsOffs[v] == -1) continue;
             TXLSMMURowWalk walk(blk, v);
-            int32_t col, count, size;
-            std::uint8_t x;
-            TMMUPtr p;
-            while (walk.NextRun(col, count, x, p, size))
-                for (int32_t k = 0; k < count; ++k)
-                    AVisit(col + k, base + v, TXLSCellItem{x, p + std::ptrdiff_t(k) * size});
+            TXLSCellRun run;
+            while (walk.NextRun(run.Col, run.Count, run.First.XLate, run.First.Data, run.ItemSize))
+                AVisit(base + v, run);
         }
     }
 }
 
+template <class F> void TXLSCellMMU::ForEachCell(F AVisit) const {
+    ForEachRun([&](int32_t ARow, const TXLSCellRun& ARun) {
+        for (int32_t k = 0; k < ARun.Count; ++k)
+            AVisit(ARun.Col + k, ARow, ARun.Item(k));
+    });
+}
+
 template <class F> void TXLSCellMMU::ForEachFormula(F AVisit) const {
-    for (std::size_t b = 0; b < FBlocks.size(); ++b) {
-        const TXLSMMUBlock& blk = *FBlocks[b];
-        if (blk.Empty()) continue;
-        const int32_t base = static_cast<int32_t>(b) * MMU_ROWS_PER_BLOCK;
-        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
-            if (blk.VectorsOffs[v] == -1) continue;
-            TXLSMMURowWalk walk(blk, v);
-            int32_t col, count, size;
-            std::uint8_t x;
-            TMMUPtr p;
-            while (walk.NextRun(col, count, x, p, size))
-                if ((x & 0x80) && IsFormula(TXLSCellItem{x, p})) // an extended item is one column
-                    AVisit(col, base + v, TXLSCellItem{x, p});
-        }
-    }
+    ForEachRun([&](int32_t ARow, const TXLSCellRun& ARun) {
+        // an extended item is a run of one
+        if ((ARun.First.XLate & 0x80) && IsFormula(ARun.First)) AVisit(ARun.Col, ARow, ARun.First);
+    });
 }
 
 template <class F> void TXLSCellMMU::EditFormulaTokens(F AEdit) {
