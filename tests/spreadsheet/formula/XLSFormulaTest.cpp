@@ -170,7 +170,9 @@ TEST_F(Handler, FormulasCompiledInARowAreEachTheirOwn) {
         TXLSPtgBytes alone;
         EXPECT_EQ(n, own.EncodeFormula(t, alone, 0, 2, 4, true)) << t;
         EXPECT_EQ(error, LastError()) << t;
-        if (n > 0) EXPECT_EQ(shared, alone) << t;
+        if (n > 0) {
+            EXPECT_EQ(shared, alone) << t;
+        }
     }
 }
 
