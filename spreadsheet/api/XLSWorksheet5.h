@@ -4,8 +4,6 @@
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"
-#include "spreadsheet/api/XLSCondFormat5.h"
-#include "spreadsheet/api/XLSSelectedAreas5.h"
 #include "spreadsheet/api/XLSStructEdit5.h"
 #include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
@@ -52,6 +50,8 @@ class TXLSSheetProtection;
 class TXLSPrintSettings;
 class TXLSRelCellsImpl;
 class TXLSFormattedText;
+class TXLSConditionalFormats;
+class TXLSSelectedAreas;
 
 // A shape's two anchor cells with the offsets inside them as fractions (0..1) of the cell's
 // width or height.

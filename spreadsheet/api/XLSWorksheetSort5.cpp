@@ -4,6 +4,7 @@
 #include "spreadsheet/api/XLSWorksheet5.h"
 
 #include "platform/rtl/Utf8.h"
+#include "spreadsheet/api/XLSSelectedAreas5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
