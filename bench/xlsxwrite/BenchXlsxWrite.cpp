@@ -1,7 +1,9 @@
-// bench_xlsxwrite IN.xlsx OUT.xlsx: reads the workbook into the model (not timed), then times
-// SaveToFile(OUT.xlsx). Prints: seconds, the growth of the resident memory's peak during the
-// write over the memory held before it (KiB; the peak is reset after the read) and the bytes of
-// the cell data (8 a number or formula plus each distinct text).
+// bench_xlsxwrite SHEET.tsv OUT.xlsx: reads the cells from SHEET.tsv (made by --tsv; not timed),
+// then times a new workbook made, every cell put into its first sheet through the worksheet
+// (SetAsFloat, SetAsString, SetAsFormula) and SaveToFile(OUT.xlsx), as the peers do. Prints:
+// seconds, the growth of the resident memory's peak during the write over the memory held
+// before it (KiB; the peak is reset after the cells are read) and the bytes of the cell data
+// (8 a number or formula plus each distinct text).
 // bench_xlsxwrite --tsv IN.xlsx SHEET.tsv: the first sheet's cells for the peers, one row a
 // line, cells separated by tabs (numbers, texts, "=" and a formula).
 // bench_xlsxwrite --check FILE.xlsx: reads a written file back and prints its cells, the sum of
@@ -9,10 +11,12 @@
 // peers write as formulas without values, or as values).
 #include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,7 @@
 #include <map>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 using namespace xls;
 
@@ -41,6 +46,45 @@ long StatusKb(const char* AField) {
         }
     std::fclose(f);
     return kb;
+}
+
+// A cell of SHEET.tsv: a number, a text or a formula (its text without "=").
+struct TCell {
+    int32_t Col, Row;
+    enum { Number, Text, Formula } Kind;
+    double Value;
+    std::string Str;
+};
+
+// The cells of SHEET.tsv, as the peers' scripts read them: a cell that reads whole as a number
+// is a number, one starting with "=" a formula, any other non-empty one a text.
+std::vector<TCell> ReadTsv(const char* APath) {
+    std::vector<TCell> cells;
+    std::ifstream in(APath);
+    std::string line;
+    for (int32_t row = 0; std::getline(in, line); ++row) {
+        std::size_t start = 0;
+        for (int32_t col = 0; start <= line.size(); ++col) {
+            std::size_t end = line.find('\t', start);
+            if (end == std::string::npos) end = line.size();
+            const std::string_view text(line.data() + start, end - start);
+            start = end + 1;
+            if (text.empty()) continue;
+            TCell c{col, row, TCell::Text, 0, {}};
+            if (text.front() == '=') {
+                c.Kind = TCell::Formula;
+                c.Str = text.substr(1);
+            } else if (auto [p, ec] =
+                           std::from_chars(text.data(), text.data() + text.size(), c.Value);
+                       ec == std::errc() && p == text.data() + text.size()) {
+                c.Kind = TCell::Number;
+            } else {
+                c.Str = text;
+            }
+            cells.push_back(std::move(c));
+        }
+    }
+    return cells;
 }
 
 // Sets the peak of the resident memory back to what is resident now.
@@ -106,29 +150,41 @@ int main(int argc, char** argv) {
         if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return Check(argv[2]);
         if (argc == 4 && std::strcmp(argv[1], "--tsv") == 0) return Tsv(argv[2], argv[3]);
         if (argc != 3) {
-            std::fprintf(stderr, "usage: bench_xlsxwrite IN.xlsx OUT.xlsx | --tsv IN.xlsx "
+            std::fprintf(stderr, "usage: bench_xlsxwrite SHEET.tsv OUT.xlsx | --tsv IN.xlsx "
                                  "SHEET.tsv | --check FILE.xlsx\n");
             return 2;
         }
-        TTabulon5 book(rtl::TFormatSettings::Invariant());
-        book.LoadFromFile(argv[1]);
-        TXLSCellMMU& cells = book.Manager()->Worksheets().GetItems(0).Cells();
+        const std::vector<TCell> cells = ReadTsv(argv[1]);
         std::unordered_set<std::string> texts;
         std::size_t data = 0;
-        cells.ForEachCell([&](int32_t, int32_t, const TXLSCellItem& c) {
-            if (cells.CellType(c) == xctString) {
-                std::string t = cells.GetString(c);
-                if (texts.insert(t).second) data += t.size();
-            } else {
+        for (const TCell& c : cells)
+            if (c.Kind != TCell::Text)
                 data += 8;
-            }
-        });
+            else if (texts.insert(c.Str).second)
+                data += c.Str.size();
         texts.clear();
         ResetPeak();
         const long before = StatusKb("VmRSS");
         const auto t0 = coldrun::Clock::now();
-        book.SaveToFile(argv[2]);
-        const double seconds = coldrun::Since(t0);
+        double seconds = 0;
+        { // the clock stops before the workbook is freed, as the peers' does
+            TTabulon5 book(rtl::TFormatSettings::Invariant());
+            TXLSWorksheet& s = *book.Items(0);
+            for (const TCell& c : cells)
+                switch (c.Kind) {
+                case TCell::Number:
+                    s.SetAsFloat(c.Col, c.Row, c.Value);
+                    break;
+                case TCell::Text:
+                    s.SetAsString(c.Col, c.Row, c.Str);
+                    break;
+                case TCell::Formula:
+                    s.SetAsFormula(c.Col, c.Row, c.Str);
+                    break;
+                }
+            book.SaveToFile(argv[2]);
+            seconds = coldrun::Since(t0);
+        }
         std::printf("%.3f %ld %zu\n", seconds, StatusKb("VmHWM") - before, data);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_xlsxwrite: %s\n", e.what());

@@ -7,17 +7,10 @@ import time
 
 import openpyxl
 
-
-def cell(text):
-    if text == '' or text.startswith('='):
-        return text or None
-    try:
-        return float(text)
-    except ValueError:
-        return text
+from sheet_rows import read_rows
 
 
-rows = [[cell(c) for c in line.rstrip('\n').split('\t')] for line in open(sys.argv[1])]
+rows = read_rows(sys.argv[1])
 t0 = time.perf_counter()
 wb = openpyxl.Workbook(write_only=True)
 ws = wb.create_sheet('S')

@@ -1,38 +1,59 @@
 #!/usr/bin/env bash
-# Writes the 1,000,000-cell sheet of bench/xlsxread (made by its make_book.py) from the model
-# to a file, and in the same run openpyxl (write-only), SheetJS, ExcelJS (streaming writer) and
-# LibreOffice (headless, csv to xlsx, start-up included) write the same cells. Every written
+# Writes the 1,000,000-cell sheet of bench/xlsxread (made by its make_book.py, its cells taken
+# out to a TSV before any clock) through the worksheet into a new workbook and saves it; in the
+# same run XlsxWriter (constant_memory), openpyxl (write-only), SheetJS, ExcelJS (streaming
+# writer) and LibreOffice (headless, csv to xlsx, start-up included) write the same cells. Each
+# side is timed from its new workbook to the file written, medians of RUNS (3). Every written
 # file is read back by the component (bench_xlsxwrite --check): its cells, and the sum of the
 # numbers and the characters of the texts outside the formula column, must equal ours. Prints
-# each peer's time over ours and our peak memory growth against the cell data (target 2x).
+# each side's median, a summary line per peer (ours / peer) and our peak memory growth against
+# the cell data (target 2x).
 # Installs SheetJS and ExcelJS into bench/xlsxwrite/node_modules on first use (npm).
 #   bench/xlsxwrite/run.sh BUILD-BENCH-DIR
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../summary.sh"
 build="$(cd "${1:-build-bench}" && pwd)"
 bin="$build/bench/xlsxwrite/bench_xlsxwrite"
+runs="${RUNS:-3}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 if [ ! -d "$here/node_modules/exceljs" ] && command -v npm >/dev/null; then
     (cd "$here" && npm install --no-audit --no-fund --silent) || echo "peers not installed"
 fi
 book="$work/book.xlsx"
-/usr/bin/python3 "$here/../xlsxread/make_book.py" "$book" "${ROWS:-100000}"
+rows="${ROWS:-100000}"
+/usr/bin/python3 "$here/../xlsxread/make_book.py" "$book" "$rows"
 "$bin" --tsv "$book" "$work/sheet.tsv"
 tr '\t' ',' <"$work/sheet.tsv" >"$work/sheet.csv"
-read -r ours growth data < <("$bin" "$book" "$work/ours.xlsx")
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+times=()
+for _ in $(seq "$runs"); do
+    read -r t growth data < <("$bin" "$work/sheet.tsv" "$work/ours.xlsx")
+    times+=("$t")
+done
+ours=$(printf '%s\n' "${times[@]}" | median)
 read -r want < <("$bin" --check "$work/ours.xlsx" | tr ' ' '_')
-echo "ours        ${ours} s  (cells_sum_chars $want)"
+cells="${want%%_*}"
+echo "ours        ${ours} s  (${times[*]}; cells_sum_chars $want)"
 echo "memory      peak growth ${growth} KB for ${data} bytes of cell data ($(awk -v g="$growth" -v d="$data" 'BEGIN { printf "%.2f", g * 1024 / d }')x; target 2x)"
 status=0
 peer() { # name, output file, then the command printing the seconds
     local name="$1" out="$2"; shift 2
-    local t
-    if ! t=$("$@" 2>/dev/null | tail -1) || [ ! -s "$out" ]; then echo "$name: not run"; return; fi
+    local ts=() t
+    for _ in $(seq "$runs"); do
+        rm -f "$out"
+        if ! t=$("$@" 2>/dev/null | tail -1) || [ ! -s "$out" ]; then echo "$name: not run"; return; fi
+        ts+=("$t")
+    done
+    t=$(printf '%s\n' "${ts[@]}" | median)
     local got; got=$("$bin" --check "$out" | tr ' ' '_')
-    echo "$name ${t} s  (ours / peer $(awk -v a="$ours" -v b="$t" 'BEGIN { printf "%.3f", a / b }'))  cells_sum_chars $got"
-    if [ "$got" != "$want" ]; then echo "  $name wrote other values"; status=1; fi
+    local checked=equal
+    if [ "$got" != "$want" ]; then echo "  $name wrote other values"; status=1; checked=DIFFER; fi
+    echo "$name ${t} s  (${ts[*]}; ours / peer $(awk -v a="$ours" -v b="$t" 'BEGIN { printf "%.3f", a / b }'))  cells_sum_chars $got"
+    bench_summary xlsxwrite "$cells cells written ($(echo $name))" "$ours" "$t" "$checked" wall
 }
+peer "XlsxWriter " "$work/xlsxwriter.xlsx" /usr/bin/python3 "$here/xlsxwriter_write.py" "$work/sheet.tsv" "$work/xlsxwriter.xlsx"
 peer "openpyxl   " "$work/openpyxl.xlsx" /usr/bin/python3 "$here/openpyxl_write.py" "$work/sheet.tsv" "$work/openpyxl.xlsx"
 if [ -d "$here/node_modules/xlsx" ]; then
     peer "SheetJS    " "$work/sheetjs.xlsx" node "$here/sheetjs_write.js" "$work/sheet.tsv" "$work/sheetjs.xlsx"

@@ -6,7 +6,9 @@ void VrkKeepRootAttributes(TVRKReader& AReader, TStringVrkList& AList, bool APre
     TVrkXMLAttributeList& attrs = AReader.Attributes();
     for (int i = 0; i < attrs.Count(); ++i) {
         const std::string& name = attrs.GetAttributes(i);
-        if (AWrittenUnprefixed && name == "xmlns" && attrs.GetValues(i) != AReader.NsUri())
+        // An empty default namespace would take the unprefixed top element out of its namespace.
+        if (AWrittenUnprefixed && name == "xmlns" &&
+            (attrs.GetValues(i).empty() || attrs.GetValues(i) != AReader.NsUri()))
             continue;
         if (!APrefixedOnly || name.find(':') != std::string::npos || name == "xmlns")
             AList.AddNameValue(name, attrs.GetValues(i));

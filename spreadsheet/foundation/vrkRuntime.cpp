@@ -128,9 +128,17 @@ double VrkStrToFloat(std::string_view AText) {
 
 std::int32_t VrkStrToHex(std::string_view AText) {
     std::string_view s = Trim(AText);
+    // hexBinary may carry leading zeros beyond eight digits ("0FF00FF00").
+    while (s.size() > 8 && s.front() == '0')
+        s.remove_prefix(1);
     std::uint32_t v = 0;
     if (s.empty() || s.size() > 8 || !ParseWhole(s, v, 16)) return 0;
     return static_cast<std::int32_t>(v);
+}
+
+std::uint8_t VrkHexDigits(std::string_view AText) {
+    const std::size_t n = Trim(AText).size();
+    return static_cast<std::uint8_t>(n < 16 ? n : 16);
 }
 
 TVrkAdjValue VrkStrToAdj(std::string_view AText) {

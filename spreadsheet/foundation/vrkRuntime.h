@@ -110,8 +110,11 @@ std::uint32_t VrkStrToUInt(std::string_view AText);
 std::int64_t VrkStrToInt64(std::string_view AText);
 std::uint64_t VrkStrToUInt64(std::string_view AText);
 double VrkStrToFloat(std::string_view AText);
-// Hexadecimal digits (up to eight) as a 32-bit value; 0 otherwise.
+// Hexadecimal digits (up to eight past leading zeros) as a 32-bit value; 0 otherwise.
 std::int32_t VrkStrToHex(std::string_view AText);
+// The number of digits to write such a value back with: the length of the text trimmed of
+// blanks, at most 16, so that reading the written text gives the same value and width.
+std::uint8_t VrkHexDigits(std::string_view AText);
 // An attribute that is a number or the name of a shape guide (the schema's adjustable
 // coordinate and angle): nVal 0 the number Val1, 1 the name Val2, -1 unset.
 struct TVrkAdjValue {

@@ -959,8 +959,7 @@ class ClassGen:
             if a.get("flag"):
                 s.append(f"            {a['flag']} = true;")
             if a.get("digits_field"):
-                s.append(f"            {a['digits_field']} = "
-                         "static_cast<std::uint8_t>(t.size() < 16 ? t.size() : 16);")
+                s.append(f"            {a['digits_field']} = VrkHexDigits(t);")
             s.append(f"            FRd.set({i});")
             s.append("            break;")
         s.append("        default:")

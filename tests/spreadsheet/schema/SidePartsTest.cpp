@@ -394,6 +394,19 @@ TEST(ExternalLinkPart, ADefaultNamespaceBoundElsewhereIsNotKept) {
     EXPECT_EQ(again.Save(), out);
 }
 
+// A fuzz input: the top element's prefix is not declared and the default namespace is bound
+// twice, the second time to nothing; an empty default namespace must not be written back.
+TEST(ExternalLinkPart, AnEmptyDefaultNamespaceIsNotKept) {
+    TLink l("<x:externalLink xmlnlLs:x=\"" + kMain +
+            "\" xmlns=\"http://scrmats.org/sphemas.openxmlformats.org/officeDocument/2006/"
+            "relationshipsmain\" xmlns=\"\"><x:externalBook r:id=\"rId1\"><x:sheetNames>"
+            "<x:sheetName val=\"S\"/></x:sheetNames></x:externalBook></x:externalLink>");
+    const std::string out = l.Save();
+    EXPECT_FALSE(Has(out, "xmlns=\"\"")) << out;
+    TLink again(out);
+    EXPECT_EQ(again.Save(), out);
+}
+
 TEST(ExternalLinkPart, DdeValuesAndBothLinksKept) {
     TLink l("<externalLink xmlns=\"" + kMain + "\">" + kBook +
             "<ddeLink ddeService=\"srv\" ddeTopic=\"top\"><ddeItems><ddeItem><values rows=\"2\" "

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -163,6 +164,23 @@ TEST(SmlValues, ReadValuesAreWrittenBackEvenAtTheirDefaults) {
     EXPECT_NE(out.find("<calcPr calcId=\"0\" iterateDelta=\"0.001\" />"), std::string::npos) << out;
     EXPECT_NE(out.find("<fileRecoveryPr/>"), std::string::npos) << out;
     EXPECT_NE(out.find("<fileRecoveryPr repairLoad=\"1\" />"), std::string::npos) << out;
+}
+
+TEST(SmlValues, HexColorsAreWrittenAsReadAndStayTheSameOnTheNextSave) {
+    // {read, written}: blanks around the digits are not digits; leading zeros beyond eight
+    // digits keep the value and the width.
+    const std::pair<std::string, std::string> cases[] = {
+        {"FF00FF00 ", "FF00FF00"},  {" 00ff ", "00FF"}, {"0FF00FF00", "0FF00FF00"},
+        {"123456789", "000000000"}, {"ZZ", "00"},
+    };
+    for (const auto& [in, want] : cases) {
+        std::string xml = std::string("<worksheet xmlns=\"") + kMain +
+                          "\"><sheetPr><tabColor rgb=\"" + in + "\"/></sheetPr></worksheet>";
+        std::string out = RoundTrip(xml);
+        EXPECT_NE(out.find("<tabColor rgb=\"" + want + "\" />"), std::string::npos) << in << "\n"
+                                                                                    << out;
+        EXPECT_EQ(RoundTrip(out), out) << in;
+    }
 }
 
 TEST(SmlValues, WriterSetValuesFollowTheWriteConditions) {

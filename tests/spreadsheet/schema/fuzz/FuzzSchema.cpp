@@ -15,6 +15,12 @@
 namespace {
 
 const std::vector<std::string> kSeeds = {
+    // Blanks around hex digits, a misspelt relationships namespace on the hyperlink's id.
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.oiceDocument/2006/relationships\"><sheetPr>"
+    "<tabColor rgb=\"FF00FF00 \"/></sheetPr><sheetData><row r=\"2\"><c r=\"B2\"><f "
+    "t=\"share\" si=\"0\"/></c></row></sheetData><hyperlinks><hyperlink ref=\"A1\" "
+    "r:id=\"rId1\"/></hyperlinks></worksheet>",
     "<?xml version=\"1.0\"?><x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/"
     "2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
     "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" xmlns:q=\"urn:q\" "
