@@ -450,7 +450,6 @@ int32_t TXLSWorkbook::SelectedTab() const {
 void TXLSWorkbook::SetSelectedTab(int32_t AValue) {
     FWorkbookData->SetSelectedTab(AValue);
 }
-
 TXc12DocProps& TXLSWorkbook::DocProps() const {
     return FManager->DocProps();
 }

@@ -1,7 +1,7 @@
 // The programmer's workbook: the ordered worksheet objects kept in step with the model's data
-// sheets, unique default sheet names, the workbook-wide steps after reading and before
-// writing, compiling formulas, cell values through defined names, text search across sheets,
-// and two small wrappers over the model's workbook options and first window.
+// sheets, unique default sheet names, the workbook-wide steps after reading and before writing,
+// compiling formulas, cell values through defined names, text search across sheets, and two
+// small wrappers over the model's workbook options and first window (XLSWorkbookOptions5.h).
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"

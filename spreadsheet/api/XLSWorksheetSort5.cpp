@@ -6,6 +6,7 @@
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/XLSSelectedAreas5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12Manager5.h"

@@ -11,6 +11,7 @@
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/richtext/XLSFormattedText.h"
 
 #include <gtest/gtest.h>
