@@ -6,10 +6,12 @@
 // stored and evaluated once), as a benchmark whose own side fills the formulas times it; with
 // INPUT (an A1 reference every formula reads) the sheet is built untimed and the input cell is
 // set RUNS times, each time recomputing its dependents: the median is printed, the last value
-// set being the input's own. Prints: seconds, formula cells, the sum of their numbers (TRUE 1),
-// the characters of their texts; with CELLS, every formula cell's value is written there for
-// cells_compare.py ("row col value": a number in 17 digits, TRUE 1, a text after "'", an error
-// "#"). HyperFormula is resolved from the working folder.
+// set being the input's own; one set before the clock is counted, and the run fails unless it
+// recomputed every formula cell (so the clock is around the whole recalculation). Prints:
+// seconds, formula cells, the sum of their numbers (TRUE 1), the characters of their texts;
+// with CELLS, every formula cell's value is written there for cells_compare.py ("row col
+// value": a number in 17 digits, TRUE 1, a text after "'", an error "#"). HyperFormula runs
+// with useColumnIndex and is resolved from the working folder.
 const fs = require('fs');
 const { HyperFormula } = require(require.resolve('hyperformula', { paths: [process.cwd()] }));
 
@@ -21,7 +23,10 @@ const sheet = rows.map(l => l.split('\t').map(c => {
   const n = Number(c);
   return Number.isNaN(n) ? c : n;
 }));
-const config = { licenseKey: 'gpl-v3', maxRows: 1048576, maxColumns: 16384 };
+// useColumnIndex: lookups through its column index, its fast path for VLOOKUP and MATCH.
+const config = {
+  licenseKey: 'gpl-v3', maxRows: 1048576, maxColumns: 16384, useColumnIndex: true,
+};
 const now = () => Number(process.hrtime.bigint()) / 1e9;
 let seconds;
 let hf;
@@ -48,6 +53,23 @@ if (fill) {
   const runs = Number(process.argv[4] || 5);
   hf = HyperFormula.buildFromArray(sheet, config);
   const own = sheet[row][col];
+  // Before the clock: how many formulas one set recomputes.
+  const formulas = sheet.reduce(
+    (n, r) => n + r.filter(c => typeof c === 'string' && c[0] === '=').length, 0);
+  const evaluator = hf.evaluator;
+  const recompute = evaluator.recomputeFormulaVertexValue; // from the prototype
+  let recomputed = 0;
+  evaluator.recomputeFormulaVertexValue = function (...args) {
+    ++recomputed;
+    return recompute.apply(this, args);
+  };
+  hf.setCellContents({ sheet: 0, col, row }, [[own + runs + 1]]);
+  if (recomputed < formulas) {
+    console.error(`HyperFormula recomputed ${recomputed} of ${formulas} formulas on a set`);
+    process.exit(1);
+  }
+  delete evaluator.recomputeFormulaVertexValue;
+  console.error(`HyperFormula recomputes all ${formulas} formulas on each set of the input`);
   const times = [];
   for (let i = 0; i < runs; ++i) {
     // A new value each time, the input's own last.

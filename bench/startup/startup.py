@@ -10,8 +10,9 @@ when that line came and xwininfo finds the window mapped at that size. Timed per
 from the start to the line, CPU time (user + system) and page faults of the process up to the
 line (it stops there). First start: a fresh HOME and XDG folders, so the program makes its data
 folder, tables and templates (checked). Later start: a HOME the program has started in before.
-The two sides alternate; medians of RUNS (default 7) and the ratio ours / peer are printed, and
-the sync calls of a first start are counted with strace where it is installed.
+The two sides alternate; medians of RUNS (default 7) and the ratio ours / peer are printed (with
+"summary:" rows for bench/run.sh), and the sync calls of a first start are counted with strace
+where it is installed.
 """
 
 import os
@@ -165,6 +166,7 @@ def main():
 def report(results, runs):
     print(f"start-up to a settled window, medians of {runs} (load {os.getloadavg()[0]:.1f})")
     print(f"{'':14}{'wall ms':>10}{'CPU ms':>10}{'faults':>10}")
+    summary = []
     for kind in ("first", "later"):
         med = {}
         for name in ("ours", "peer"):
@@ -174,7 +176,13 @@ def report(results, runs):
             print(f"{kind + ' ' + name:14}{w * 1e3:10.1f}{c * 1e3:10.1f}{f:10.0f}")
         ratio = [o / p if p else float("inf") for o, p in zip(med["ours"], med["peer"])]
         print(f"{kind + ' ratio':14}{ratio[0]:10.2f}{ratio[1]:10.2f}{ratio[2]:10.2f}"
-              f"   (ours / peer; target for the first start: wall <= 2)")
+              f"   (ours / peer; targets for the first start: wall <= 2, CPU <= 2.5)")
+        # Rows for bench/run.sh's table; every run was checked (both windows shown at one size).
+        for measure, r in (("wall", ratio[0]), ("cpu", ratio[1])):
+            summary.append(f"summary: startup {kind} start: ours/peer {measure} {r:.3f}"
+                        "  checked: equal")
+    for line in summary:
+        print(line)
 
 
 if __name__ == "__main__":

@@ -4,16 +4,19 @@
 # written as a workbook and recalculated RUNS times (default 5, medians) by us (Calculate on the
 # loaded book), HyperFormula (setCellContents of the input every formula reads: A2 in W1, $Z$1
 # in W3; npm, installed into bench/xlsrecalc/node_modules on first use) and LibreOffice Calc
-# (calculateAll on the loaded book, through python3-uno), in the same run. HyperFormula has no
-# LINEST, MDETERM or MINVERSE: it gets W3 without them and the MMULT array, and is compared on
-# the cells it has.
+# (calculateAll on the loaded book, through python3-uno), in the same run. HyperFormula runs with
+# useColumnIndex (its fast path for lookups); every formula reads that input, so each set
+# recomputes every formula, as our Calculate does (hf_calc.js counts it after the clock and
+# fails otherwise). HyperFormula has no LINEST, MDETERM or MINVERSE: it gets W3 without them
+# and the MMULT array, and is compared on the cells it has (ours still timed on the whole book).
 # Every formula cell is compared with each peer's (cells_compare.py: LibreOffice within 1e-9
 # relative and on the same cells, HyperFormula on the cells it has within 1e-7), beside the
 # sums. Fails when a peer's values differ from ours or a running total differs from its range
-# summed alone.
+# summed alone. Prints a summary line per book and peer (ours / peer, medians).
 #   bench/xlsrecalc/run.sh BUILD-BENCH-DIR [W1|W3]...
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../summary.sh"
 build="$(cd "${1:-build-bench}" && pwd)"
 shift || true
 books=("$@")
@@ -36,15 +39,25 @@ for w in "${books[@]}"; do
     hf="$(cd "$here" && node ../hf_calc.js "$work/$w/sheet.tsv" "$input" "$runs" "$work/$w/hf.tsv")"
     lo="$(/usr/bin/python3 "$here/../lo_calc.py" "$work/$w/book.xlsx" "$work/$w/profile" "$runs" \
         "$work/$w/lo.tsv")"
-    /usr/bin/python3 "$here/../compare.py" ours "$ours" LibreOffice "$lo" || status=1
+    lo_checked=equal
+    /usr/bin/python3 "$here/../compare.py" ours "$ours" LibreOffice "$lo" || lo_checked=DIFFER
     /usr/bin/python3 "$here/../cells_compare.py" LibreOffice "$work/$w/cells.tsv" "$work/$w/lo.tsv" \
-        --same || status=1
+        --same || lo_checked=DIFFER
     if [ "$ourspeer" != "$ours" ]; then
         echo "(the cells HyperFormula computes; ours timed on the whole book)"
     fi
-    /usr/bin/python3 "$here/../compare.py" ours "$ourspeer" HyperFormula "$hf" || status=1
+    hf_checked=equal
+    /usr/bin/python3 "$here/../compare.py" ours "$ourspeer" HyperFormula "$hf" || hf_checked=DIFFER
     # HyperFormula's T.DIST and T.TEST differ from ours (and scipy's) by about 1.5e-8 relative.
     /usr/bin/python3 "$here/../cells_compare.py" HyperFormula "$work/$w/cells.tsv" \
-        "$work/$w/hf.tsv" --tol 1e-7 || status=1
+        "$work/$w/hf.tsv" --tol 1e-7 || hf_checked=DIFFER
+    [ "$lo_checked" = equal ] && [ "$hf_checked" = equal ] || status=1
+    read -r t_ours n_ours _ <<<"$ours"
+    read -r t_lo _ <<<"$lo"
+    read -r t_hf n_hf _ <<<"$hf"
+    bench_summary xlsrecalc "$w $n_ours formula cells recalculated (LibreOffice calculateAll)" \
+        "$t_ours" "$t_lo" "$lo_checked"
+    bench_summary xlsrecalc "$w $n_hf formula cells recalculated (HyperFormula setCellContents)" \
+        "$t_ours" "$t_hf" "$hf_checked"
 done
 exit $status

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Makes the workbook (make_book.py, openpyxl), installs SheetJS and ExcelJS into this folder
-# when missing, then times bench_xlsxread against SheetJS, ExcelJS (streaming), openpyxl
-# (read-only) and LibreOffice (--convert-to csv) on it, checks the counts and sums agree and
-# prints each peer's time over ours.
+# Makes the workbook (make_book.py, openpyxl: 1,000,000 cells), installs SheetJS and ExcelJS
+# into this folder when missing (npm), then reads it RUNS times (default 5) on each side, each
+# side warm in one process and timed in it, medians: bench_xlsxread (load and walk every value),
+# SheetJS (dense sheets, cellText off), ExcelJS (streaming), openpyxl (read-only) and
+# LibreOffice (loadComponentFromURL through python3-uno in an office started before the clock,
+# so its start-up stays out). Every cell's value is compared with ours (cells_compare.py; a
+# formula's cached result; openpyxl, which gives formulas instead of their results, on the
+# other cells), beside the counts and sums. Prints each side's median and a summary line per
+# peer (ours / peer); fails when a peer's cells differ from ours.
+#   bench/xlsxread/run.sh BUILD-BENCH-DIR
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-build="$1"
+source "$here/../summary.sh"
+build="$(cd "${1:-build-bench}" && pwd)"
+runs="${RUNS:-5}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 if [ ! -d "$here/node_modules/exceljs" ] && command -v npm >/dev/null; then
@@ -13,35 +21,39 @@ if [ ! -d "$here/node_modules/exceljs" ] && command -v npm >/dev/null; then
 fi
 book="$work/book.xlsx"
 /usr/bin/python3 "$here/make_book.py" "$book" "${ROWS:-100000}"
-read -r ours cells formulas sum chars held data < <("$build/bench/xlsxread/bench_xlsxread" "$book")
+read -r ours cells formulas sum chars held data < <("$build/bench/xlsxread/bench_xlsxread" "$book" \
+    "$runs" "$work/ours.tsv")
 echo "ours        ${ours} s  cells $cells formulas $formulas sum $sum chars $chars"
 echo "memory held ${held} KB for ${data} bytes of cell data ($(awk -v h="$held" -v d="$data" 'BEGIN { printf "%.2f", h * 1024 / d }')x; target 2x)"
 status=0
-peer() { # name, then the command printing "seconds cells formulas sum chars"
-    local name="$1"; shift
+peer() { # name, row, cells file, compare options, then the command printing "seconds cells formulas sum chars"
+    local name="$1" row="$2" file="$3" opts="$4"; shift 4
     local out
-    if ! out=$("$@" 2>/dev/null); then echo "$name: not run"; return; fi
+    if ! out=$("$@"); then echo "$name: not run"; status=1; return; fi
     read -r t c f s ch <<<"$out"
-    local ratio; ratio=$(awk -v a="$t" -v b="$ours" 'BEGIN { printf "%.1f", a / b }')
-    echo "$name ${t} s  (${ratio}x ours)  cells $c sum $s chars $ch"
-    if [ "$c" != "$cells" ] || [ "$s" != "$sum" ] || [ "$ch" != "$chars" ]; then
-        echo "  $name disagrees"; status=1
+    echo "$name ${t} s  (ours / peer $(awk -v a="$ours" -v b="$t" 'BEGIN { printf "%.3f", a / b }'))  cells $c formulas $f sum $s chars $ch"
+    local checked=equal
+    # shellcheck disable=SC2086 # opts: cells_compare.py's options, word by word
+    /usr/bin/python3 "$here/../cells_compare.py" "$name" "$work/ours.tsv" "$file" $opts ||
+        checked=DIFFER
+    if [ "$c" != "$cells" ] || [ "$f" != "$formulas" ] || [ "$ch" != "$chars" ]; then
+        echo "  $name counts differ from ours"; checked=DIFFER
     fi
+    [ "$checked" = equal ] || status=1
+    bench_summary xlsxread "$cells cells read ($row)" "$ours" "$t" "$checked"
 }
 if [ -d "$here/node_modules/xlsx" ]; then
-    peer "SheetJS    " node "$here/sheetjs_read.js" "$book"
+    peer SheetJS "SheetJS dense, cellText off" "$work/sheetjs.tsv" --same \
+        node "$here/sheetjs_read.js" "$book" "$runs" "$work/sheetjs.tsv"
 fi
 if [ -d "$here/node_modules/exceljs" ]; then
-    peer "ExcelJS    " node "$here/exceljs_read.js" "$book"
+    peer ExcelJS "ExcelJS streaming" "$work/exceljs.tsv" --same \
+        node "$here/exceljs_read.js" "$book" "$runs" "$work/exceljs.tsv"
 fi
-read -r t c f s ch < <(/usr/bin/python3 "$here/openpyxl_read.py" "$book")
-echo "openpyxl    ${t} s  ($(awk -v a="$t" -v b="$ours" 'BEGIN { printf "%.1f", a / b }')x ours)  cells $c"
-[ "$c" = "$cells" ] || { echo "  openpyxl disagrees"; status=1; }
+peer openpyxl "openpyxl read-only" "$work/openpyxl.tsv" "" \
+    /usr/bin/python3 "$here/openpyxl_read.py" "$book" "$runs" "$work/openpyxl.tsv"
 if command -v soffice >/dev/null; then
-    t0=$(date +%s.%N)
-    soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to csv --outdir "$work" \
-        "$book" >/dev/null 2>&1
-    t=$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
-    echo "LibreOffice ${t} s  ($(awk -v a="$t" -v b="$ours" 'BEGIN { printf "%.1f", a / b }')x ours, start-up included)  rows $(wc -l < "$work/book.csv")"
+    peer LibreOffice "LibreOffice load, start-up out" "$work/lo.tsv" --same \
+        /usr/bin/python3 "$here/lo_read.py" "$book" "$work/lo" "$runs" "$work/lo.tsv"
 fi
 exit $status
