@@ -2,6 +2,7 @@
 #include "spreadsheet/api/Tabulon5.h"
 
 #include "spreadsheet/api/XLSAutofilter5.h"
+#include "spreadsheet/api/XLSClassFactoryImpl5.h"
 #include "spreadsheet/api/XLSCondFormat5.h"
 #include "spreadsheet/api/XLSHyperlinks5.h"
 #include "spreadsheet/api/XLSMergedCells5.h"
@@ -14,6 +15,7 @@
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/chart/ChartBuild.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
 
@@ -126,6 +128,68 @@ void TTabulon5::FixupRelativelCells() {
         range->SetSheet(sheet);
         range->SetArea(c1, r1, c2, r2);
     }
+}
+
+// ---- Properties kept by the model root
+
+const std::string& TTabulon5::Filename() const {
+    return FManager->Filename;
+}
+
+void TTabulon5::SetFilename(std::string_view AValue) {
+    FManager->Filename = std::string(AValue);
+}
+
+bool TTabulon5::DirectRead() const {
+    return FManager->DirectRead;
+}
+
+void TTabulon5::SetDirectRead(bool AValue) {
+    FManager->DirectRead = AValue;
+}
+
+bool TTabulon5::DirectWrite() const {
+    return FManager->DirectWrite;
+}
+
+void TTabulon5::SetDirectWrite(bool AValue) {
+    FManager->DirectWrite = AValue;
+}
+
+const TCellReadWriteEvent& TTabulon5::OnReadCell() const {
+    return FManager->CellReadEvent;
+}
+
+void TTabulon5::SetOnReadCell(TCellReadWriteEvent AEvent) {
+    FManager->CellReadEvent = std::move(AEvent);
+}
+
+const TCellReadWriteEvent& TTabulon5::OnWriteCell() const {
+    return FManager->CellWriteEvent;
+}
+
+void TTabulon5::SetOnWriteCell(TCellReadWriteEvent AEvent) {
+    FManager->CellWriteEvent = std::move(AEvent);
+}
+
+const TXLSProgressEvent& TTabulon5::OnProgress() const {
+    return FManager->Progress;
+}
+
+void TTabulon5::SetOnProgress(TXLSProgressEvent AEvent) {
+    FManager->Progress = std::move(AEvent);
+}
+
+const std::string& TTabulon5::Password() const {
+    return FManager->Password;
+}
+
+void TTabulon5::SetPassword(std::string_view AValue) {
+    FManager->Password = std::string(AValue);
+}
+
+bool TTabulon5::UseAlternateZip() const {
+    return FManager->GetUseAlternateZip();
 }
 
 bool TTabulon5::CompressStrings() const {

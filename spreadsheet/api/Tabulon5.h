@@ -4,37 +4,26 @@
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"
-#include "platform/rtl/Streams.h"
-#include "platform/rtl/StringList.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
-#include "spreadsheet/model/XLSClassFactory5.h"
-#include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/model/XLSUtils5.h"
+#include "spreadsheet/model/Xc12Utils5.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+namespace rtl {
+class TStream;
+class TStringList;
+} // namespace rtl
+
 namespace xls {
 
 class TXLSErrorManager;
-class TTabulon5;
-
-// Makes the model's list and item classes for the workbook interface. Kinds whose interface
-// class comes with a later part of the library make the model's own class (with the least
-// behaviour the model relies on) until then; the relative cell cursor is not made yet.
-class TXLSClassFactoryImpl : public TXLSClassFactory {
-public:
-    // AOwner may be nullptr: no kind made yet needs the component.
-    explicit TXLSClassFactoryImpl(TTabulon5* AOwner = nullptr) : FOwner(AOwner) {}
-    TTabulon5* Owner() const { return FOwner; }
-    std::unique_ptr<TXc12Data> CreateAClass(TXLSClassFactoryType AClassType,
-                                            TXc12Data* AClassOwner) override;
-    // The pivot layer's collection of a sheet's pivot-table definitions.
-    std::unique_ptr<TXc12PivotTables> CreatePivotTables() override;
-
-private:
-    TTabulon5* FOwner; // not owned
-};
+class TXLSClassFactoryImpl;
+class TXc12Manager;
+class TXLSFormulaHandler;
 
 class TTabulon5 : public TXLSWorkbook {
 public:
@@ -87,21 +76,21 @@ public:
     void SetComponentVersion(std::string_view) {}
     TExcelVersion Version() const { return xvExcel2007; }
     void SetVersion(TExcelVersion AValue);
-    const std::string& Filename() const { return FManager->Filename; }
-    void SetFilename(std::string_view AValue) { FManager->Filename = std::string(AValue); }
-    bool DirectRead() const { return FManager->DirectRead; }
-    void SetDirectRead(bool AValue) { FManager->DirectRead = AValue; }
-    bool DirectWrite() const { return FManager->DirectWrite; }
-    void SetDirectWrite(bool AValue) { FManager->DirectWrite = AValue; }
+    const std::string& Filename() const;
+    void SetFilename(std::string_view AValue);
+    bool DirectRead() const;
+    void SetDirectRead(bool AValue);
+    bool DirectWrite() const;
+    void SetDirectWrite(bool AValue);
     TXLSErrorManager& Errors() const { return *FErrors; }
     bool DoNotReadSheets = false;
-    const TCellReadWriteEvent& OnReadCell() const { return FManager->CellReadEvent; }
-    void SetOnReadCell(TCellReadWriteEvent AEvent) { FManager->CellReadEvent = std::move(AEvent); }
-    const TCellReadWriteEvent& OnWriteCell() const { return FManager->CellWriteEvent; }
-    void SetOnWriteCell(TCellReadWriteEvent A) { FManager->CellWriteEvent = std::move(A); }
+    const TCellReadWriteEvent& OnReadCell() const;
+    void SetOnReadCell(TCellReadWriteEvent AEvent);
+    const TCellReadWriteEvent& OnWriteCell() const;
+    void SetOnWriteCell(TCellReadWriteEvent AEvent);
     TXLSPasswordEvent OnPassword; // kept; nothing calls it
-    const TXLSProgressEvent& OnProgress() const { return FManager->Progress; }
-    void SetOnProgress(TXLSProgressEvent AEvent) { FManager->Progress = std::move(AEvent); }
+    const TXLSProgressEvent& OnProgress() const;
+    void SetOnProgress(TXLSProgressEvent AEvent);
 
     // ---- Other properties
     // The texts of Boolean values, shared by every component of the process.
@@ -109,9 +98,9 @@ public:
     static void SetStrTRUE(std::string_view AValue) { G_StrTRUE = std::string(AValue); }
     static const std::string& StrFALSE() { return G_StrFALSE; }
     static void SetStrFALSE(std::string_view AValue) { G_StrFALSE = std::string(AValue); }
-    const std::string& Password() const { return FManager->Password; }
-    void SetPassword(std::string_view AValue) { FManager->Password = std::string(AValue); }
-    bool UseAlternateZip() const { return FManager->GetUseAlternateZip(); }
+    const std::string& Password() const;
+    void SetPassword(std::string_view AValue);
+    bool UseAlternateZip() const;
     void SetUseAlternateZip(bool) {}
     bool MonitorFile() const { return false; }
     void SetMonitorFile(bool) {}

@@ -1,11 +1,14 @@
 // The component's reading of packages through the package reader.
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSClassFactoryImpl5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/io/XLSReadXLSX5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 
 #include <vector>
 

@@ -2,6 +2,7 @@
 #include "spreadsheet/api/XLSCmdFormat5.h"
 
 #include "spreadsheet/api/XLSRows5.h"
+#include "spreadsheet/api/XLSSelectedAreas5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"

@@ -4,6 +4,7 @@
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/XLSCmdFormat5.h"
 #include "spreadsheet/api/XLSNames5.h"
+#include "spreadsheet/api/XLSWorkbookOptions5.h"
 #include "spreadsheet/formula/XLSEncodeFmla5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -428,6 +429,13 @@ void TXLSWorkbook::SetUserName(std::string_view AValue) {
 }
 void TXLSWorkbook::SetDefaultName(std::string_view AValue) {
     FDefaultName = AValue.empty() ? std::string("Sheet") : std::string(AValue);
+}
+int32_t TXLSWorkbook::SelectedTab() const {
+    return FWorkbookData->SelectedTab();
+}
+
+void TXLSWorkbook::SetSelectedTab(int32_t AValue) {
+    FWorkbookData->SetSelectedTab(AValue);
 }
 TXc12DocProps& TXLSWorkbook::DocProps() const {
     return FManager->DocProps();

@@ -1,6 +1,7 @@
 // The workbook's structure edits by sheet index, and the copies and moves of cells, rows,
 // columns and sheets between two sheets of the workbook.
 #include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSCondFormat5.h"
 #include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/formula/XLSFormula5.h"

@@ -4,13 +4,9 @@
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"
-#include "spreadsheet/api/XLSCondFormat5.h"
-#include "spreadsheet/api/XLSSelectedAreas5.h"
 #include "spreadsheet/api/XLSStructEdit5.h"
 #include "spreadsheet/cells/XLSCellAreas5.h"
-#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSUtils5.h"
-#include "spreadsheet/model/Xc12StyleItems5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <cstdint>
@@ -52,6 +48,12 @@ class TXLSSheetProtection;
 class TXLSPrintSettings;
 class TXLSRelCellsImpl;
 class TXLSFormattedText;
+class TXLSConditionalFormats;
+class TXLSSelectedAreas;
+class TXLSCellMMU;
+struct TXLSCellItem;
+struct TXc12FontRun;
+using TXc12DynFontRunArray = std::vector<TXc12FontRun>;
 
 // A shape's two anchor cells with the offsets inside them as fractions (0..1) of the cell's
 // width or height.

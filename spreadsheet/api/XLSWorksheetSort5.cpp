@@ -4,7 +4,9 @@
 #include "spreadsheet/api/XLSWorksheet5.h"
 
 #include "platform/rtl/Utf8.h"
+#include "spreadsheet/api/XLSSelectedAreas5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12Manager5.h"

@@ -24,15 +24,6 @@
 
 namespace xls {
 
-enum TXLSCellFormulaType : std::uint8_t {
-    xcftNormal,
-    xcftArray,
-    xcftDataTable,
-    xcftArrayChild,
-    xcftArrayChild97,
-    xcftDataTableChild
-};
-
 struct TXLSFormulaArea {
     int32_t Col1 = 0, Row1 = 0, Col2 = 0, Row2 = 0;
     bool operator==(const TXLSFormulaArea&) const = default;

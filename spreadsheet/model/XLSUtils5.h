@@ -43,6 +43,8 @@ enum TXLSProgressState : std::uint8_t { xpsBegin, xpsWork, xpsEnd };
 using TXLSProgressEvent =
     std::function<void(TXLSProgressType AProgressType, TXLSProgressState AState, double AValue)>;
 using TXLSPasswordEvent = std::function<void(void* Sender, std::string& Password)>;
+class TXLSEventCell; // the model root's event cell of direct read and write mode
+using TCellReadWriteEvent = std::function<void(TXLSEventCell& ACell)>;
 using TStringEvent = std::function<void(void* ASender, const std::string& AText)>;
 using TIntegerEvent = std::function<void(void* ASender, int32_t AValue)>;
 using TTwoIntegerEvent = std::function<void(void* ASender, int32_t AValue1, int32_t AValue2)>;

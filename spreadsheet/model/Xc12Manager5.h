@@ -91,7 +91,6 @@ private:
     std::string FValString;
     std::string FFormula;
 };
-using TCellReadWriteEvent = std::function<void(TXLSEventCell& ACell)>;
 
 // The core document properties: texts of elements of the keeper's core-properties DOM. An
 // absent element reads as empty (date 0) and is not written.

@@ -81,6 +81,14 @@ enum TXLSCellType : std::uint8_t {
     xctBooleanFormula,
     xctErrorFormula
 };
+enum TXLSCellFormulaType : std::uint8_t {
+    xcftNormal,
+    xcftArray,
+    xcftDataTable,
+    xcftArrayChild,
+    xcftArrayChild97,
+    xcftDataTableChild
+};
 enum TExcelVersion : std::uint8_t {
     xvNone,
     xvExcelUnknown,

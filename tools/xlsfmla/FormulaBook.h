@@ -4,6 +4,7 @@
 #pragma once
 
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSClassFactoryImpl5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 

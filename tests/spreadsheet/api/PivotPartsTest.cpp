@@ -7,6 +7,7 @@
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "spreadsheet/api/XLSPrintSettings5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 
 #include <gtest/gtest.h>
 

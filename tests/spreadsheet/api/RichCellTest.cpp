@@ -7,9 +7,11 @@
 #include "spreadsheet/api/XLSFormattedObj5.h"
 #include "spreadsheet/api/XLSHyperlinks5.h"
 #include "spreadsheet/api/XLSRows5.h"
+#include "spreadsheet/api/XLSSelectedAreas5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/richtext/XLSFormattedText.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // range left alone, Unicode letters compared without case, and LibreOffice's sort of the same
 // 10,000-row blocks through python3-uno as the oracle.
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // columns: tables, validation and conditional-format formulas of every sheet, pivot sources and
 // locations, chart series; judged against LibreOffice's own edit of the same workbook.
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSCondFormat5.h"
 #include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"

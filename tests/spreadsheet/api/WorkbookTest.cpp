@@ -2,9 +2,11 @@
 // sheet insertion and deletion with formula references, names as cell values, find across
 // sheets, compiling with progress, and the option and window wrappers.
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSWorkbookOptions5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 
 #include <gtest/gtest.h>
 

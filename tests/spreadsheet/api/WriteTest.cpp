@@ -7,6 +7,7 @@
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/richtext/XLSFontRunBuilder.h"
 #include "spreadsheet/richtext/XLSFormattedText.h"
 #include "spreadsheet/richtext/XLSRTFWriter.h"
