@@ -2,14 +2,17 @@
 // then times a new workbook made, every cell put into its first sheet through the worksheet
 // (SetAsFloat, SetAsString, SetAsFormula) and SaveToFile(OUT.xlsx), as the peers do. Prints:
 // seconds, the growth of the resident memory's peak during the write over the memory held
-// before it (KiB; the peak is reset after the cells are read) and the bytes of the cell data
-// (8 a number or formula plus each distinct text).
+// before it (KiB; the peak is reset after the cells are read), the bytes of the cell data
+// (8 a number or formula plus each distinct text) and the growth of the heap's peak over the heap
+// held before the write (KiB; counted block by block, so without the code pages the write
+// touches first and the allocator's free lists).
 // bench_xlsxwrite --tsv IN.xlsx SHEET.tsv: the first sheet's cells for the peers, one row a
 // line, cells separated by tabs (numbers, texts, "=" and a formula).
 // bench_xlsxwrite --check FILE.xlsx: reads a written file back and prints its cells, the sum of
 // the numbers and the characters of the texts outside column J (the formula column, which the
 // peers write as formulas without values, or as values).
 #include "bench/ColdRun.h"
+#include "bench/xlsxwrite/HeapCount.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
@@ -164,7 +167,9 @@ int main(int argc, char** argv) {
                 data += c.Str.size();
         texts.clear();
         ResetPeak();
+        heapcount::ResetPeak();
         const long before = StatusKb("VmRSS");
+        const std::size_t heapBefore = heapcount::Live();
         const auto t0 = coldrun::Clock::now();
         double seconds = 0;
         { // the clock stops before the workbook is freed, as the peers' does
@@ -185,7 +190,8 @@ int main(int argc, char** argv) {
             book.SaveToFile(argv[2]);
             seconds = coldrun::Since(t0);
         }
-        std::printf("%.3f %ld %zu\n", seconds, StatusKb("VmHWM") - before, data);
+        std::printf("%.3f %ld %zu %zu\n", seconds, StatusKb("VmHWM") - before, data,
+                    (heapcount::Peak() - heapBefore) / 1024);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_xlsxwrite: %s\n", e.what());
         return 1;

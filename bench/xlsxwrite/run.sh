@@ -7,7 +7,7 @@
 # file is read back by the component (bench_xlsxwrite --check): its cells, and the sum of the
 # numbers and the characters of the texts outside the formula column, must equal ours. Prints
 # each side's median, a summary line per peer (ours / peer) and our peak memory growth against
-# the cell data (target 2x).
+# the cell data (target 2x): the heap's, counted block by block, and the resident memory's.
 # Installs SheetJS and ExcelJS into bench/xlsxwrite/node_modules on first use (npm).
 #   bench/xlsxwrite/run.sh BUILD-BENCH-DIR
 set -euo pipefail
@@ -29,14 +29,16 @@ tr '\t' ',' <"$work/sheet.tsv" >"$work/sheet.csv"
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 times=()
 for _ in $(seq "$runs"); do
-    read -r t growth data < <("$bin" "$work/sheet.tsv" "$work/ours.xlsx")
+    read -r t growth data heap < <("$bin" "$work/sheet.tsv" "$work/ours.xlsx")
     times+=("$t")
 done
 ours=$(printf '%s\n' "${times[@]}" | median)
 read -r want < <("$bin" --check "$work/ours.xlsx" | tr ' ' '_')
 cells="${want%%_*}"
 echo "ours        ${ours} s  (${times[*]}; cells_sum_chars $want)"
-echo "memory      peak growth ${growth} KB for ${data} bytes of cell data ($(awk -v g="$growth" -v d="$data" 'BEGIN { printf "%.2f", g * 1024 / d }')x; target 2x)"
+ratio() { awk -v g="$1" -v d="$data" 'BEGIN { printf "%.2f", g * 1024 / d }'; }
+echo "memory      heap peak growth ${heap} KB for ${data} bytes of cell data ($(ratio "$heap")x; target 2x)"
+echo "            resident peak growth ${growth} KB ($(ratio "$growth")x; also the code pages the write touches first and the allocator's free lists)"
 status=0
 peer() { # name, output file, then the command printing the seconds
     local name="$1" out="$2"; shift 2

@@ -194,8 +194,7 @@ struct TArrayArea {
 
 std::vector<TArrayArea> FindArrayAreas(const TXLSCellMMU& ACells) {
     std::vector<TArrayArea> r;
-    ACells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
-        if (!ACells.IsFormula(ACell)) return;
+    ACells.ForEachFormula([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
         TXLSCellFormulaType t = ACells.FormulaType(ACell);
         TXLSFormulaArea a;
         if ((t == xcftArray || t == xcftDataTable) && ACells.GetFormulaTargetArea(ACell, a))
@@ -420,26 +419,10 @@ void TXLSWorksheet::AdjustCell(int32_t ACol, int32_t ARow, int32_t ADestCol, int
         FCells->SetFormulaPtgs(ADestCol, ADestRow, c, copy.data(), size);
 }
 
+// The tokens are adjusted where they lie: adjusting keeps their number, so no cell moves.
 void TXLSWorksheet::EditFormulas(const std::function<void(std::uint8_t*, int32_t)>& AEdit) {
     CompileFormulas();
-    // The positions first: storing tokens ends a walk of the store.
-    std::vector<std::pair<int32_t, int32_t>> cells;
-    FCells->ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
-        if (FCells->IsFormula(ACell) && FCells->IsFormulaCompiled(ACell))
-            cells.emplace_back(ACol, ARow);
-    });
-    std::vector<std::uint8_t> copy;
-    for (auto [col, row] : cells) {
-        TXLSCellItem c;
-        if (!FCells->FindCell(col, row, c)) continue;
-        const std::uint8_t* ptgs = nullptr;
-        int32_t size = FCells->GetFormulaPtgs(c, ptgs);
-        if (size <= 0) continue;
-        copy.assign(ptgs, ptgs + size);
-        AEdit(copy.data(), size);
-        if (!std::equal(copy.begin(), copy.end(), ptgs))
-            FCells->SetFormulaPtgs(col, row, c, copy.data(), size);
-    }
+    FCells->EditFormulaTokens(AEdit);
 }
 
 void TXLSWorksheet::AdjustRowsFormulas(int32_t ARow, int32_t ACount) {
@@ -626,6 +609,8 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
     ACol1 = std::max(ACol1, 0), ARow1 = std::max(ARow1, 0);
     ACol2 = std::min(ACol2, XLS_MAXCOL), ARow2 = std::min(ARow2, XLS_MAXROW);
     if (ACol2 < ACol1 || ARow2 < ARow1) return;
+    // An area that held no cells leaves the sheet's extent as it was.
+    bool resize = true;
     if (Has(AOptions, xdoCellValues)) {
         FMergedCells->Delete(ACol1, ARow1, ACol2, ARow2); // refuses a split before any change
         if (ACol1 == 0 && ACol2 == XLS_MAXCOL) {
@@ -646,10 +631,11 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
             for (auto [col, row] : cells)
                 Has(AOptions, xdoFormats) ? FCells->DeleteCell(col, row)
                                           : FCells->ClearCell(col, row);
+            resize = !cells.empty();
         }
     }
     DeleteCellObjects(ACol1, ARow1, ACol2, ARow2, AOptions);
-    CalcDimensions();
+    if (resize) CalcDimensions();
 }
 
 // ---- Rows and columns -----------------------------------------------------------------------
@@ -669,12 +655,23 @@ void TXLSWorksheet::InheritLineStyles(bool ARows, int32_t AAt, int32_t ACount) {
                 FCells->SetRowHeader(r, fresh);
         }
     }
+    // Only the line before is read: the row itself, or each row's cell in the column.
     std::vector<std::pair<int32_t, int32_t>> styles; // position along the line, format
-    FCells->ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
-        if ((ARows ? ARow : ACol) != prev) return;
-        int32_t s = FCells->GetStyle(ACell);
-        if (s != 0) styles.emplace_back(ARows ? ACol : ARow, s);
-    });
+    TXLSCellRowCursor cursor(*FCells);
+    int32_t col;
+    TXLSCellItem cell;
+    if (ARows) {
+        cursor.SetRow(prev);
+        while (cursor.Next(col, cell))
+            if (int32_t s = FCells->GetStyle(cell); s != 0) styles.emplace_back(col, s);
+    } else {
+        for (int32_t r = 0, last = FCells->GetLastRow(); r <= last; ++r) {
+            if (!FCells->FindRow(r)) continue;
+            cursor.SetRow(r, prev);
+            if (!cursor.Next(col, cell) || col != prev) continue;
+            if (int32_t s = FCells->GetStyle(cell); s != 0) styles.emplace_back(r, s);
+        }
+    }
     for (auto [pos, style] : styles)
         for (int32_t k = AAt; k < AAt + ACount; ++k) {
             int32_t c = ARows ? pos : k, r = ARows ? k : pos;

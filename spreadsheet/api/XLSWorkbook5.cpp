@@ -224,9 +224,8 @@ void TXLSWorkbook::CheckSheetIndexFits(int32_t ASheetIndex, int32_t ACount) {
     for (int32_t s = 0; s < sheets.Count(); ++s) {
         TXLSCellMMU& cells = sheets.GetItems(s).Cells();
         std::string where;
-        cells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
-            if (!where.empty() || !cells.IsFormula(ACell) || !cells.IsFormulaCompiled(ACell))
-                return;
+        cells.ForEachFormula([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
+            if (!where.empty() || !cells.IsFormulaCompiled(ACell)) return;
             const std::uint8_t* ptgs = nullptr;
             int32_t size = cells.GetFormulaPtgs(ACell, ptgs);
             if (!TXLSFormulaHandler::SheetIndexFits(ptgs, size, ASheetIndex, ACount))
@@ -247,21 +246,9 @@ void TXLSWorkbook::CheckSheetIndexFits(int32_t ASheetIndex, int32_t ACount) {
 void TXLSWorkbook::AdjustSheetIndex(int32_t ASheetIndex, int32_t ADelta) {
     TXc12DataWorksheets& sheets = FManager->Worksheets();
     for (int32_t s = 0; s < sheets.Count(); ++s) {
-        TXLSCellMMU& cells = sheets.GetItems(s).Cells();
-        std::vector<std::pair<int32_t, int32_t>> formulas;
-        cells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
-            if (cells.IsFormula(ACell) && cells.IsFormulaCompiled(ACell))
-                formulas.emplace_back(ACol, ARow);
+        sheets.GetItems(s).Cells().EditFormulaTokens([&](std::uint8_t* APtgs, int32_t ASize) {
+            FFormulas->AdjustSheetIndex(APtgs, ASize, ASheetIndex, ADelta);
         });
-        for (auto [col, row] : formulas) {
-            TXLSCellItem c;
-            if (!cells.FindCell(col, row, c)) continue;
-            const std::uint8_t* ptgs = nullptr;
-            int32_t size = cells.GetFormulaPtgs(c, ptgs);
-            std::vector<std::uint8_t> copy(ptgs, ptgs + size);
-            FFormulas->AdjustSheetIndex(copy.data(), size, ASheetIndex, ADelta);
-            if (cells.FindCell(col, row, c)) cells.SetFormulaPtgs(col, row, c, copy.data(), size);
-        }
     }
     if (FNamesInt) {
         FNamesInt->AdjustSheetIndex(ASheetIndex, ADelta);

@@ -614,9 +614,8 @@ void TXLSWorksheet::InsertColValues(int32_t ACol, int32_t ARow, const TXLSVarian
 void TXLSWorksheet::CompileFormulas() {
     // The positions first: storing tokens ends a walk of the store.
     std::vector<std::pair<int32_t, int32_t>> texts;
-    FCells->ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
-        if (FCells->IsFormula(ACell) && !FCells->IsFormulaCompiled(ACell))
-            texts.emplace_back(ACol, ARow);
+    FCells->ForEachFormula([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
+        if (!FCells->IsFormulaCompiled(ACell)) texts.emplace_back(ACol, ARow);
     });
     if (texts.empty()) return;
     TXLSFormulaHandler& handler = *FOwner->Formulas();

@@ -371,8 +371,15 @@ public:
     void CalcRowDimensions(int32_t ARow, int32_t& ACol1, int32_t& ACol2) const;
 
     // ---- Iteration and checks
-    // Calls AVisit(col, row, item) for every cell in row order, then column order.
+    // Calls AVisit(col, row, item) for every cell in row order, then column order. The visit
+    // may look cells up but must not change the store.
     template <class F> void ForEachCell(F AVisit) const;
+    // The same for the formula cells alone; the runs of other cells are passed over whole.
+    template <class F> void ForEachFormula(F AVisit) const;
+    // Calls AEdit(tokens, size) with the token array of every compiled formula cell, in place:
+    // the edit may rewrite the tokens' bytes but not their number, so no item changes size and
+    // nothing moves.
+    template <class F> void EditFormulaTokens(F AEdit);
     // Recomputes every use count the store should hold against the style sheet and string
     // table it was given alone: the counts each format and string would have with this store
     // as their only user.
@@ -387,6 +394,7 @@ public:
     std::size_t MovedBytes() const { return FBM.MovedBytes(); }
 
 private:
+    template <class F> void ForEachRun(F AVisit) const;
     const std::uint8_t* FormulaResult(const TXLSCellItem& ACell) const;
     const std::uint8_t* FormulaField(const TXLSCellItem& ACell) const;
     void AddFormulaText(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula);
@@ -403,9 +411,9 @@ private:
     // Moves every row vector to the row AMap gives (-1: dropped; its uses must be released).
     // The blocks before AFirstBlock keep their rows and are not copied.
     void RebuildRows(const std::function<int32_t(int32_t)>& AMap, std::size_t AFirstBlock);
-    // Applies AEdit to the decoded items of every row; rows left without items and with the
-    // default header go.
-    void EditColumns(const std::function<void(std::vector<TXLSMMUSlot>&)>& AEdit);
+    // Applies AEdit to the items of every row (referring to the row's bytes); rows left without
+    // items and with the default header go.
+    void EditColumns(const std::function<void(std::vector<TXLSMMUBlockManager::TSlotRef>&)>& AEdit);
     template <class F> void Replace(int32_t ACol, int32_t ARow, int32_t AStyle, F AStore);
     TMMUPtr Overwrite(int32_t ACol, int32_t ARow, int32_t AStyle, std::uint8_t AKind,
                       const TXLSCellItem& AOld);
@@ -460,19 +468,44 @@ private:
     TXLSMMURowWalk FWalk;
 };
 
-template <class F> void TXLSCellMMU::ForEachCell(F AVisit) const {
+// Each row is read group by group (TXLSMMURowWalk), which keeps no look-up state: the visit
+// may look cells up between two steps. AVisit(row, run) gets each run of items of one code.
+template <class F> void TXLSCellMMU::ForEachRun(F AVisit) const {
     for (std::size_t b = 0; b < FBlocks.size(); ++b) {
-        FBM.SetBlock(FBlocks[b].get());
+        const TXLSMMUBlock& blk = *FBlocks[b];
+        if (blk.Empty()) continue;
+        const int32_t base = static_cast<int32_t>(b) * MMU_ROWS_PER_BLOCK;
         for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
-            int32_t col = 0;
-            std::uint8_t x;
-            while (TMMUPtr p = FBM.GetNextItem(v, col, x)) {
-                AVisit(col, static_cast<int32_t>(b) * MMU_ROWS_PER_BLOCK + v, TXLSCellItem{x, p});
-                FBM.SetBlock(FBlocks[b].get());
-                ++col;
-            }
+            if (blk.VectorsOffs[v] == -1) continue;
+            TXLSMMURowWalk walk(blk, v);
+            TXLSCellRun run;
+            while (walk.NextRun(run.Col, run.Count, run.First.XLate, run.First.Data, run.ItemSize))
+                AVisit(base + v, run);
         }
     }
+}
+
+template <class F> void TXLSCellMMU::ForEachCell(F AVisit) const {
+    ForEachRun([&](int32_t ARow, const TXLSCellRun& ARun) {
+        for (int32_t k = 0; k < ARun.Count; ++k)
+            AVisit(ARun.Col + k, ARow, ARun.Item(k));
+    });
+}
+
+template <class F> void TXLSCellMMU::ForEachFormula(F AVisit) const {
+    ForEachRun([&](int32_t ARow, const TXLSCellRun& ARun) {
+        // an extended item is a run of one
+        if ((ARun.First.XLate & 0x80) && IsFormula(ARun.First)) AVisit(ARun.Col, ARow, ARun.First);
+    });
+}
+
+template <class F> void TXLSCellMMU::EditFormulaTokens(F AEdit) {
+    ForEachFormula([&](int32_t, int32_t, const TXLSCellItem& ACell) {
+        if (!IsFormulaCompiled(ACell)) return;
+        const std::uint8_t* ptgs = nullptr;
+        const int32_t size = GetFormulaPtgs(ACell, ptgs);
+        if (size > 0) AEdit(const_cast<std::uint8_t*>(ptgs), size);
+    });
 }
 
 } // namespace xls

@@ -286,23 +286,20 @@ void TXLSCellMMU::CopyRowHeaders(const TXLSCellMMU& ASrcMMU, int32_t ARow1, int3
 
 // ---- Columns --------------------------------------------------------------------------------
 
-void TXLSCellMMU::EditColumns(const std::function<void(std::vector<TXLSMMUSlot>&)>& AEdit) {
+void TXLSCellMMU::EditColumns(
+    const std::function<void(std::vector<TXLSMMUBlockManager::TSlotRef>&)>& AEdit) {
     for (auto& b : FBlocks) {
+        if (b->Empty()) continue;
         FBM.SetBlock(b.get());
-        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
-            TMMUPtr vec = FBM.GetVector(v);
-            if (!vec || TXLSMMUBlockManager::ItemCount(vec) == 0) continue;
-            std::vector<TXLSMMUSlot> slots = FBM.Decode(v);
-            AEdit(slots);
-            FBM.Encode(v, slots);
-            vec = FBM.GetVector(v);
-            if (slots.empty() &&
-                std::memcmp(vec + MMU_VECTOR_PREFIX, FDefaultHeader, MMU_ITEMS_HEADER) == 0) {
-                FBM.FreeVector(v);
-                FStyles->XFEditor().FreeStyle(0);
-            }
-        }
+        FBM.EditRows([&](int32_t, const std::uint8_t* AHeader, auto& ASlots) {
+            AEdit(ASlots);
+            if (!ASlots.empty() || std::memcmp(AHeader, FDefaultHeader, MMU_ITEMS_HEADER) != 0)
+                return false;
+            FStyles->XFEditor().FreeStyle(0);
+            return true;
+        });
     }
+    FBM.SetBlock(nullptr);
 }
 
 void TXLSCellMMU::InsertColumns(int32_t ACol, int32_t ACount) {
@@ -315,32 +312,33 @@ void TXLSCellMMU::InsertColumns(int32_t ACol, int32_t ACount) {
                 int64_t(TXLSMMUBlockManager::ItemCount(vec)) - 1 + ACount > XLS_MAXCOL)
                 throw EXLSError("Inserting columns would push cells past the last column");
     }
-    EditColumns([&](std::vector<TXLSMMUSlot>& slots) {
+    EditColumns([&](auto& slots) {
         for (auto& s : slots)
             if (s.Col >= ACol) s.Col += ACount;
     });
 }
 
+// The cells of the columns release their uses as they go, in the one pass that rewrites the rows.
 void TXLSCellMMU::DeleteColumns(int32_t ACol1, int32_t ACol2) {
     if (!ValidCols(ACol1, ACol2)) return;
-    ForEachCell([&](int32_t c, int32_t, const TXLSCellItem& it) {
-        if (c >= ACol1 && c <= ACol2) ReleaseUses(it);
-    });
-    EditColumns([&](std::vector<TXLSMMUSlot>& slots) {
-        std::erase_if(slots,
-                      [&](const TXLSMMUSlot& s) { return s.Col >= ACol1 && s.Col <= ACol2; });
+    EditColumns([&](auto& slots) {
+        std::erase_if(slots, [&](const TXLSMMUBlockManager::TSlotRef& s) {
+            if (s.Col < ACol1 || s.Col > ACol2) return false;
+            ReleaseUses({s.XLate, const_cast<std::uint8_t*>(s.Data)});
+            return true;
+        });
     });
 }
 
 void TXLSCellMMU::DeleteAndShiftColumns(int32_t ACol1, int32_t ACol2) {
     if (!ValidCols(ACol1, ACol2)) return;
-    ForEachCell([&](int32_t c, int32_t, const TXLSCellItem& it) {
-        if (c >= ACol1 && c <= ACol2) ReleaseUses(it);
-    });
     int32_t n = ACol2 - ACol1 + 1;
-    EditColumns([&](std::vector<TXLSMMUSlot>& slots) {
-        std::erase_if(slots,
-                      [&](const TXLSMMUSlot& s) { return s.Col >= ACol1 && s.Col <= ACol2; });
+    EditColumns([&](auto& slots) {
+        std::erase_if(slots, [&](const TXLSMMUBlockManager::TSlotRef& s) {
+            if (s.Col < ACol1 || s.Col > ACol2) return false;
+            ReleaseUses({s.XLate, const_cast<std::uint8_t*>(s.Data)});
+            return true;
+        });
         for (auto& s : slots)
             if (s.Col > ACol2) s.Col -= n;
     });

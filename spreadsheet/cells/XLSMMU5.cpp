@@ -798,6 +798,10 @@ void TXLSMMUBlockManager::EncodeSlots(const TSlots& ASlots, int32_t AFirstCol, i
 }
 
 void TXLSMMUBlockManager::Encode(int32_t AVector, const std::vector<TXLSMMUSlot>& ASlots) {
+    EncodeRow(AVector, ASlots);
+}
+
+template <class TSlots> void TXLSMMUBlockManager::EncodeRow(int32_t AVector, const TSlots& ASlots) {
     int32_t last;
     std::vector<std::uint8_t> out;
     EncodeSlots(ASlots, 0, -1, out, last);
@@ -817,6 +821,92 @@ void TXLSMMUBlockManager::Encode(int32_t AVector, const std::vector<TXLSMMUSlot>
     // its first write inside)
     Write64(v + 2, static_cast<uint64_t>(MMU_FIRST_GROUP + (ASlots.empty() ? 0 : last)));
     if (!out.empty()) std::memcpy(v + MMU_FIRST_GROUP, out.data(), out.size());
+}
+
+void TXLSMMUBlockManager::EditRows(const TRowEdit& AEdit) {
+    Changed();
+    TXLSMMUBlock& blk = *FBlock;
+    std::vector<int32_t> own; // rewritten after the area: they may come into it
+    std::vector<TSlotRef> slots;
+    auto decode = [&](int32_t AVector) {
+        slots.clear();
+        TXLSMMURowWalk walk(blk, AVector);
+        int32_t col, count, size;
+        std::uint8_t x;
+        TMMUPtr p;
+        while (walk.NextRun(col, count, x, p, size))
+            for (int32_t k = 0; k < count; ++k)
+                slots.push_back({col + k, x, p + std::ptrdiff_t(k) * size, size});
+    };
+    // The area's rows, written one after another into a new area.
+    std::array<int32_t, MMU_ROWS_PER_BLOCK> offs;
+    offs.fill(-1);
+    std::vector<std::pair<int32_t, TXLSMMUBlock::TOwnRow>> grown; // rows past the area's bound
+    std::uint8_t* mem = nullptr;
+    int32_t size = 0, capacity = 0;
+    try {
+        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
+            const int32_t off = blk.VectorsOffs[v];
+            if (off < -1) own.push_back(v);
+            if (off < 0) continue;
+            const std::uint8_t* vec = blk.Memory + off;
+            int32_t last = -1;
+            FScratch.clear();
+            if (ItemCount(vec) > 0) {
+                decode(v);
+                if (AEdit(v, vec + MMU_VECTOR_PREFIX, slots)) continue;
+                EncodeSlots(slots, 0, -1, FScratch, last);
+            }
+            const int32_t bytes = MMU_FIRST_GROUP + static_cast<int32_t>(FScratch.size());
+            std::uint8_t* dst;
+            if (bytes > MMU_OWN_ROW_BYTES) {
+                dst = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(bytes)));
+                grown.push_back({v, {dst, bytes}});
+            } else {
+                if (size + bytes > capacity) {
+                    capacity = std::max({size + bytes, capacity + capacity / 2, blk.MemSize});
+                    mem = static_cast<std::uint8_t*>(
+                        Realloc(mem, static_cast<std::size_t>(capacity)));
+                }
+                dst = mem + size;
+                offs[static_cast<std::size_t>(v)] = size;
+                size += bytes;
+            }
+            std::memcpy(dst, vec, MMU_FIRST_GROUP);
+            if (ItemCount(vec) > 0) {
+                Write16(dst, static_cast<uint16_t>(slots.empty() ? 0 : slots.back().Col + 1));
+                Write64(dst + 2,
+                        static_cast<uint64_t>(MMU_FIRST_GROUP + (slots.empty() ? 0 : last)));
+                if (!FScratch.empty())
+                    std::memcpy(dst + MMU_FIRST_GROUP, FScratch.data(), FScratch.size());
+            }
+        }
+        if (size < capacity) mem = static_cast<std::uint8_t*>(Realloc(mem, std::size_t(size)));
+        blk.Own.reserve(blk.Own.size() + grown.size()); // adopting cannot throw after this
+    } catch (...) {
+        std::free(mem);
+        for (auto& g : grown)
+            std::free(g.second.Memory);
+        throw;
+    }
+    for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v)
+        if (blk.VectorsOffs[v] >= 0) blk.VectorsOffs[v] = offs[static_cast<std::size_t>(v)];
+    std::free(blk.Memory);
+    blk.Memory = mem;
+    blk.MemSize = blk.Capacity = size;
+    blk.Holes = 0;
+    for (auto& g : grown)
+        blk.AdoptOwn(g.first, g.second);
+    // Own vectors and long rows, each on its own.
+    for (int32_t v : own) {
+        if (ItemCount(GetVector(v)) == 0) continue;
+        decode(v);
+        if (AEdit(v, GetItemsHeader(v), slots))
+            FreeVector(v);
+        else
+            EncodeRow(v, slots);
+    }
+    Changed();
 }
 
 // ---- Long rows ------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,21 @@ public:
     // it becomes a long row or a small one by its new size).
     std::vector<TXLSMMUSlot> Decode(int32_t AVector) const;
     void Encode(int32_t AVector, const std::vector<TXLSMMUSlot>& ASlots);
+    // One item referring to its bytes (in a vector, or in the caller's buffer for a new item).
+    struct TSlotRef {
+        int32_t Col = 0;
+        std::uint8_t XLate = 0;
+        const std::uint8_t* Data = nullptr;
+        int32_t Size = 0;
+    };
+    // AEdit(vector, row header, items) changes the items of one row; true when the row is to go
+    // (it must have no items left then).
+    using TRowEdit = std::function<bool(int32_t, const std::uint8_t*, std::vector<TSlotRef>&)>;
+    // Rewrites every row of the current block that holds items through AEdit, the items
+    // referring to the row's bytes. The block's area is written anew in one pass, so an edit of
+    // every row costs each byte once instead of moving the rest of the area per row; own
+    // vectors and long rows are rewritten one by one.
+    void EditRows(const TRowEdit& AEdit);
     // First column holding an item, -1 when none.
     int32_t FirstItem(int32_t AVector) const;
     // Bytes moved inside block areas to make or give back room (vectors that grow, shrink or
@@ -265,14 +281,6 @@ private:
         int32_t Ord = 0; // groups before the window
         bool AtEnd = false;
     };
-    // One item of a window: its bytes lie in the vector (or, for a new item, in the caller's
-    // buffer) and are copied once when the window is encoded again.
-    struct TSlotRef {
-        int32_t Col = 0;
-        std::uint8_t XLate = 0;
-        const std::uint8_t* Data = nullptr;
-        int32_t Size = 0;
-    };
     // Where a group starts: its offset in the vector and its first column.
     struct TGroupPos {
         int32_t Off = 0, Col = 0;
@@ -291,6 +299,8 @@ private:
     // The slots' groups from AFirstCol on, up to AEndCol with a trailing empty run (-1: none),
     // into AOut; AGroups (when given) gets where each group starts in AOut. ALastGroup is the
     // offset of the last item group (-1 when there is none).
+    // Encode for either kind of slot.
+    template <class TSlots> void EncodeRow(int32_t AVector, const TSlots& ASlots);
     template <class TSlots>
     static void EncodeSlots(const TSlots& ASlots, int32_t AFirstCol, int32_t AEndCol,
                             std::vector<std::uint8_t>& AOut, int32_t& ALastGroup,

@@ -399,6 +399,7 @@ bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
     AChain.Clear();
     Clear();
     Collect();
+    FFormulas.shrink_to_fit(); // kept until the next build: no room left from its growth
     const auto cells = static_cast<int32_t>(FFormulas.size());
     TXc12DataWorksheets& sheets = FManager->Worksheets();
     FStart.reserve(FFormulas.size() + 1);
@@ -452,6 +453,7 @@ bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
         FPos[FOrder[i]] = static_cast<int32_t>(i);
     }
     assert(OrderIsSound(FStart, FEdges, FPos, cells));
+    AChain.Reserve(FOrder.size()); // sized once: no doubling, no copy to trim it
     for (int32_t n : FOrder)
         AChain.Add(FFormulas[n]);
     FInLoop.assign(static_cast<std::size_t>(cells), 0);

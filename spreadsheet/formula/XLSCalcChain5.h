@@ -21,6 +21,7 @@ class TXLSCellMMU;
 class TXLSCalcChain {
 public:
     void Add(const TXLS3dCompactRef& ARef) { FItems.push_back(ARef); }
+    void Reserve(std::size_t ACount) { FItems.reserve(ACount); }
     void Append(const TXLSCalcChain& AChain);
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
     const TXLS3dCompactRef* GetItems(int32_t AIndex) const { return &FItems[AIndex]; }

@@ -17,7 +17,9 @@
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace xls {
 
@@ -53,6 +55,85 @@ double BinomialInverse(double ATrials, double p, double AAlpha) {
             lo = mid + 1;
     }
     return lo;
+}
+
+// Populations up to this size go to Boost's hypergeometric functions. Above it their time
+// grows with the population (the form for large populations reduces its exponents by repeated
+// subtraction: 1.5 s near 2^31), so there the saddle-point form below is used.
+constexpr unsigned kBoostHypergeometricMax = 100000;
+
+// log(n!) - log(sqrt(2 pi n) (n/e)^n), the error of Stirling's formula (n >= 1).
+double StirlingError(double n) {
+    constexpr double kLnSqrt2Pi = 0.91893853320467274178;
+    if (n <= 15) return std::lgamma(n + 1) - (n + 0.5) * std::log(n) + n - kLnSqrt2Pi;
+    const double nn = n * n;
+    return (1.0 / 12 - (1.0 / 360 - (1.0 / 1260 - (1.0 / 1680 - 1.0 / 1188 / nn) / nn) / nn) / nn) /
+           n;
+}
+
+// x log(x / m) + m - x (the deviance of a count x from its mean m), through its series where x
+// lies near m and the direct form would cancel.
+double Deviance(double x, double m) {
+    if (std::fabs(x - m) >= 0.1 * (x + m)) return x * std::log(x / m) + m - x;
+    const double v = (x - m) / (x + m), v2 = v * v;
+    double sum = (x - m) * v, term = 2 * x * v;
+    for (int j = 1; j < 100; ++j) { // |v| < 0.1: twenty terms reach full precision
+        term *= v2;
+        const double next = sum + term / (2 * j + 1);
+        if (next == sum) break;
+        sum = next;
+    }
+    return sum;
+}
+
+// The logarithm of the binomial probability of x successes in n trials of probability p
+// (q = 1 - p, given apart so that it keeps its precision), in a time that does not grow with n.
+double LogBinomialPdf(double x, double n, double p, double q) {
+    if (x == 0) return n == 0 ? 0 : p < 0.1 ? -Deviance(n, n * q) - n * p : n * std::log(q);
+    if (x == n) return q < 0.1 ? -Deviance(n, n * p) - n * q : n * std::log(p);
+    constexpr double kLn2Pi = 1.83787706640934548356;
+    return StirlingError(n) - StirlingError(x) - StirlingError(n - x) - Deviance(x, n * p) -
+           Deviance(n - x, n * q) - 0.5 * (kLn2Pi + std::log(x) + std::log1p(-x / n));
+}
+
+// The probability of x successes in a sample of n from a population of N holding r successes
+// (the arguments already tested: x <= r, n - x <= N - r, n <= N). Above Boost's range, as the
+// ratio of three binomial probabilities of the sampled fraction n / N.
+double HypergeometricPdf(unsigned x, unsigned r, unsigned n, unsigned N) {
+    if (N <= kBoostHypergeometricMax) return bm::pdf(THypergeometric(r, n, N), x);
+    const double p = double(n) / N, q = double(N - n) / N;
+    return std::exp(LogBinomialPdf(x, r, p, q) + LogBinomialPdf(n - x, N - r, p, q) -
+                    LogBinomialPdf(n, N, p, q));
+}
+
+// The probability of at most x successes. Above Boost's range the tail on x's side of the mode
+// is summed from x outwards through the ratio of neighbouring terms until they no longer count
+// (as Boost does), which takes steps of the order of the standard deviation, not of N.
+double HypergeometricCdf(unsigned x, unsigned r, unsigned n, unsigned N) {
+    if (N <= kBoostHypergeometricMax) return bm::cdf(THypergeometric(r, n, N), x);
+    constexpr double kEps = std::numeric_limits<double>::epsilon();
+    const double mode = std::floor((r + 1.0) * (n + 1.0) / (N + 2.0));
+    double sum = 0;
+    if (x < mode) {
+        const unsigned low = n + r > N ? n + r - N : 0;
+        double term = HypergeometricPdf(x, r, n, N);
+        sum = term;
+        for (unsigned k = x; k > low && term > sum * kEps; --k) {
+            term *= double(k) * (double(N) + k - n - r) / ((1.0 + n - k) * (1.0 + r - k));
+            sum += term;
+        }
+        return std::min(sum, 1.0);
+    }
+    const unsigned high = std::min(r, n);
+    if (x < high) { // 1 minus the probability of more than x
+        double term = HypergeometricPdf(x + 1, r, n, N);
+        sum = term;
+        for (unsigned k = x + 1; k < high && term > kEps; ++k) {
+            term *= double(n - k) * (r - k) / ((k + 1.0) * (double(N) + k + 1 - n - r));
+            sum += term;
+        }
+    }
+    return std::clamp(1 - sum, 0.0, 1.0);
 }
 
 } // namespace
@@ -229,10 +310,9 @@ static void DoHypgeom_Dist(TValueStack& S, bool AHasCumulative) {
     // More successes than the population holds, or more failures than it holds.
     if (successes > popSuccesses || sampleSize - successes > popSize - popSuccesses)
         return S.Push(errNum);
-    const THypergeometric d(static_cast<unsigned>(popSuccesses), static_cast<unsigned>(sampleSize),
-                            static_cast<unsigned>(popSize));
-    const auto k = static_cast<unsigned>(successes);
-    S.PushNum(cumulative ? bm::cdf(d, k) : bm::pdf(d, k));
+    const auto k = static_cast<unsigned>(successes), r = static_cast<unsigned>(popSuccesses),
+               n = static_cast<unsigned>(sampleSize), N = static_cast<unsigned>(popSize);
+    S.PushNum(cumulative ? HypergeometricCdf(k, r, n, N) : HypergeometricPdf(k, r, n, N));
 }
 
 static void DoLognorm_dist(TValueStack& S, bool AHasCumulative) {

@@ -270,6 +270,7 @@ int32_t TXLSFormulaEncoder::Encode(const TXLSTokenList& ATokens, TXLSPtgBytes& A
     FRow = ARow;
     FDebugItems = ADebug;
     FTables = CurrTables;
+    FTableIdx = -1, FTableSheet = 0xFFFF, FTableToken = -1;
     FStack.clear();
     FPStack.clear();
     FPArgs.clear();

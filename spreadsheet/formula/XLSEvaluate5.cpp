@@ -14,11 +14,16 @@ namespace {
 // Arrays are bounded so that a formula over whole columns cannot exhaust memory.
 constexpr int64_t kMaxArrayElements = int64_t(1) << 22;
 
-std::size_t CheckedSize(int32_t AWidth, int32_t AHeight, TXLSArrayCharge& ACharge) {
+// The columns of a new AWidth x AHeight array, its size tested and charged before anything is
+// allocated (a damaged size must not allocate first and fail after).
+std::vector<std::vector<TXLSVarValue>> CheckedColumns(int32_t AWidth, int32_t AHeight,
+                                                      TXLSArrayCharge& ACharge) {
     const int64_t n = int64_t(std::max(AWidth, 0)) * std::max(AHeight, 0);
     if (n > kMaxArrayElements) throw EXLSError("Array too large");
     ACharge.Charge(n);
-    return static_cast<std::size_t>(std::max(AWidth, 0));
+    const auto w = static_cast<std::size_t>(std::max(AWidth, 0));
+    const auto h = w > 0 ? static_cast<std::size_t>(std::max(AHeight, 0)) : 0;
+    return std::vector<std::vector<TXLSVarValue>>(w, std::vector<TXLSVarValue>(h));
 }
 
 struct TBudgetState {
@@ -82,8 +87,7 @@ int32_t ArrayLastRow(const TXLSFormulaValue& AArea) {
 // ---- TXLSArrayItem -----------------------------------------------------------------------------
 
 TXLSArrayItem::TXLSArrayItem(int32_t AWidth, int32_t AHeight)
-    : FValues(CheckedSize(AWidth, AHeight, FCharge),
-              std::vector<TXLSVarValue>(static_cast<std::size_t>(std::max(AHeight, 0)))) {}
+    : FValues(CheckedColumns(AWidth, AHeight, FCharge)) {}
 
 namespace {
 std::pair<int32_t, int32_t> SizeOf(const TXLSFormulaValue& AValue) {

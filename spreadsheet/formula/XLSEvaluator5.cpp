@@ -13,6 +13,7 @@
 #include "spreadsheet/model/Xc12DataXLinks5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -30,11 +31,14 @@ TXc12CellError ErrorOf(std::uint8_t AValue) {
                                                          : errValue;
 }
 
+// A column or row of a reference token without its absolute flag, held to the sheet: a damaged
+// token may carry any value, and what it names must not reach past the sheet (an area of
+// another workbook is made into an array of its size).
 std::int32_t StripCol(std::uint16_t A) {
-    return A & XLS_COL_MASK;
+    return std::min<int32_t>(A & XLS_COL_MASK, XLS_MAXCOL);
 }
 std::int32_t StripRow(std::uint64_t A) {
-    return static_cast<int32_t>(A & XLS_ROW_MASK);
+    return static_cast<int32_t>(std::min<std::uint64_t>(A & XLS_ROW_MASK, XLS_MAXROW));
 }
 
 struct ENameDepth : std::runtime_error {
@@ -433,11 +437,8 @@ void TXLSFormulaEvaluator::DoArea(const std::uint8_t* P, bool ANested, int32_t A
         const TXLSFormulaArea n = NameArea(a.Col1, a.Row1, a.Col2, a.Row2, FCol, FRow);
         FStack.Push(ASheet < 0 ? FSheetIndex : ASheet, n.Col1, n.Row1, n.Col2, n.Row2);
     } else {
-        const int32_t c1 = std::min(StripCol(a.Col1), XLS_MAXCOL),
-                      c2 = std::min(StripCol(a.Col2), XLS_MAXCOL);
-        const int32_t r1 = std::min(StripRow(a.Row1), XLS_MAXROW),
-                      r2 = std::min(StripRow(a.Row2), XLS_MAXROW);
-        FStack.Push(ASheet < 0 ? FSheetIndex : ASheet, c1, r1, c2, r2);
+        FStack.Push(ASheet < 0 ? FSheetIndex : ASheet, StripCol(a.Col1), StripRow(a.Row1),
+                    StripCol(a.Col2), StripRow(a.Row2));
     }
 }
 

@@ -74,8 +74,8 @@ bool TXLSIteratePtgs::Next() {
 // ---- Handler -----------------------------------------------------------------------------------
 
 TXLSFormulaHandler::TXLSFormulaHandler(TXc12Manager* AManager, const rtl::TFormatSettings& AUser)
-    : FManager(AManager), FUser(AUser), FTokenizer(AManager->Errors()), FDecoder(AManager, AUser),
-      FEvaluator(AManager), FCCBuilder(AManager) {
+    : FManager(AManager), FUser(AUser), FTokenizer(AManager->Errors()), FEncoder(AManager),
+      FDecoder(AManager, AUser), FEvaluator(AManager), FCCBuilder(AManager) {
     FEvaluator.SetFormatSettings(FUser);
 }
 
@@ -106,10 +106,9 @@ int32_t TXLSFormulaHandler::Encode(std::string_view AFormula, TXLSPtgBytes& APtg
     if (!FTokenizer.Parse(FTokens) || FTokenizer.ErrorCount() > 0 ||
         errors.WarningCount() != reported)
         return 0;
-    TXLSFormulaEncoder encoder(FManager);
-    encoder.CurrTables = FCurrTables;
+    FEncoder.CurrTables = FCurrTables;
     TXLSPtgBytes ptgs;
-    int32_t size = encoder.Encode(FTokens, ptgs, ASheetId, ACol, ARow, ADebug);
+    int32_t size = FEncoder.Encode(FTokens, ptgs, ASheetId, ACol, ARow, ADebug);
     if (size <= 0 || errors.WarningCount() != reported) return 0;
     APtgs = std::move(ptgs);
     return size;

@@ -7,6 +7,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "spreadsheet/formula/XLSCalcChain5.h"
 #include "spreadsheet/formula/XLSDecodeFmla5.h"
+#include "spreadsheet/formula/XLSEncodeFmla5.h"
 #include "spreadsheet/formula/XLSEvaluator5.h"
 #include "spreadsheet/formula/XLSFormulaTypes5.h"
 #include "spreadsheet/formula/XLSTokenizer5.h"
@@ -133,6 +134,7 @@ private:
     rtl::TFormatSettings FUser;
     TXLSTokenizer FTokenizer;
     TXLSTokenList FTokens;
+    TXLSFormulaEncoder FEncoder; // kept between formulas with its buffers
     TXLSFormulaDecoder FDecoder;
     TXLSFormulaEvaluator FEvaluator;
     TXc12Tables* FCurrTables = nullptr; // not owned

@@ -102,9 +102,22 @@ TXLSExcelFuncNames::TXLSExcelFuncNames() {
         FSorted.emplace_back(std::string(r.Name), r.Id);
     }
     std::sort(FSorted.begin(), FSorted.end());
+    FByName.reserve(FSorted.size());
+    for (const auto& [name, id] : FSorted) // the first id of a name, as the search finds
+        FByName.emplace(std::string_view(FRows[id]->Name), id);
 }
 
 int32_t TXLSExcelFuncNames::FindId(std::string_view AName) const {
+    // Letters folded into a buffer and hashed; a name longer than the buffer is searched.
+    char upper[64];
+    if (AName.size() <= sizeof upper) {
+        for (std::size_t i = 0; i < AName.size(); ++i) {
+            const char c = AName[i];
+            upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        }
+        const auto it = FByName.find(std::string_view(upper, AName.size()));
+        return it == FByName.end() ? -1 : it->second;
+    }
     auto it = std::lower_bound(
         FSorted.begin(), FSorted.end(), AName,
         [](const auto& e, std::string_view n) { return CompareAsciiText(e.first, n) < 0; });

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace xls {
@@ -404,6 +405,9 @@ private:
     const TXc12FuncData& Row(int32_t AId) const;
     std::vector<const TXc12FuncData*> FRows;
     std::vector<std::pair<std::string, int32_t>> FSorted; // upper-case name -> id, sorted
+    // The same names hashed (views of the function table), for the look-up of every
+    // compiled function.
+    std::unordered_map<std::string_view, int32_t> FByName;
 };
 
 // The one shared instance (built on first use; read only afterwards).

@@ -279,16 +279,18 @@ void fn::Match(TXLSFormulaEvaluator& E, int32_t AArgCount) {
 void fn::Index(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     TValueStack& S = E.Stack();
     int32_t c = 0, r = 0, a = 0, n;
+    // A number from 1 on as an index from 0; 0 and below all as -1 (without overflow).
+    auto index = [](int32_t ANumber) { return ANumber > 0 ? ANumber - 1 : -1; };
     if (AArgCount >= 4) {
         if (!S.PopResInt(n)) return;
-        a = n - 1;
+        a = index(n);
     }
     if (AArgCount >= 3) {
         if (!S.PopResInt(n)) return;
-        c = n - 1;
+        c = index(n);
     }
     if (!S.PopResInt(n)) return;
-    r = n - 1;
+    r = index(n);
     TXLSFormulaValue ref = S.PopRes();
     if (ref.RefType == xfrtNone && ref.ValType == xfvtError) {
         S.Push(ref.vErr);

@@ -22,8 +22,9 @@ constexpr std::array<double, 16> Array10 = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e
 constexpr double kWhole = 9007199254740992.0; // 2^53: every double from here on is whole
 
 long double PowerOfTen(int32_t ADigits) {
-    const int32_t d = ADigits < 0 ? -ADigits : ADigits;
-    return d < 16 ? Array10[static_cast<std::size_t>(d)] : std::pow(10.0L, std::min(d, 400));
+    const int64_t d = ADigits < 0 ? -int64_t(ADigits) : ADigits;
+    return d < 16 ? Array10[static_cast<std::size_t>(d)]
+                  : std::pow(10.0L, static_cast<int>(std::min<int64_t>(d, 400)));
 }
 
 // AValue cut to ADigits decimal places (negative: to tens, hundreds ...) toward zero, or away

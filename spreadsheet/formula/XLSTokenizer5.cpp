@@ -306,7 +306,16 @@ void TXLSTokenList::Dump(std::vector<std::string>& AList) const {
 TXLSTokenizer::TXLSTokenizer(TXLSErrorManager* AErrors) : FErrors(AErrors) {}
 
 void TXLSTokenizer::SetFormula(std::string_view AFormula) {
-    FText = rtl::Utf8ToUtf16(AFormula);
+    // Nearly every formula is ASCII: widened in place into the text kept from the last one.
+    FText.resize(AFormula.size());
+    for (std::size_t i = 0; i < AFormula.size(); ++i) {
+        const auto c = static_cast<unsigned char>(AFormula[i]);
+        if (c >= 0x80) {
+            FText = rtl::Utf8ToUtf16(AFormula);
+            break;
+        }
+        FText[i] = c;
+    }
     FIndex = 0;
 }
 
@@ -328,7 +337,13 @@ TXLSTokenPos TXLSTokenizer::Span(std::size_t AFrom, std::size_t ATo) const {
 }
 
 std::string TXLSTokenizer::Utf8(std::size_t AFrom, std::size_t ATo) const {
-    return rtl::Utf16ToUtf8(std::u16string_view(FText).substr(AFrom, ATo - AFrom));
+    const std::u16string_view v = std::u16string_view(FText).substr(AFrom, ATo - AFrom);
+    std::string s(v.size(), '\0');
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] >= 0x80) return rtl::Utf16ToUtf8(v);
+        s[i] = static_cast<char>(v[i]);
+    }
+    return s;
 }
 
 bool TXLSTokenizer::Parse(TXLSTokenList& AList) {
@@ -527,6 +542,7 @@ bool TXLSTokenizer::ErrorConst() {
 
 // TRUE and FALSE as whole words only: TRUE() is the function, TRUEX a name.
 bool TXLSTokenizer::LogicalConst() {
+    if (Cur() != u'T' && Cur() != u'F') return false;
     std::u16string_view rest = std::u16string_view(FText).substr(FIndex);
     for (bool v : {true, false}) {
         std::u16string_view w = v ? u"TRUE" : u"FALSE";

@@ -289,10 +289,11 @@ bool TValueStack::PopResFloat(double& AValue) {
 }
 
 namespace {
-// The truncated number as a 32-bit integer; #NUM! beyond its range.
+// The truncated number as a 32-bit integer; #NUM! beyond +-2147483647. The least integer is
+// left out so that the functions may negate a count or step below it without overflow.
 TXc12CellError TruncInt(double AValue, int32_t& AResult) {
     const double t = std::trunc(AValue);
-    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return errNum;
+    if (!(t >= -2147483647.0 && t <= 2147483647.0)) return errNum;
     AResult = static_cast<int32_t>(t);
     return errUnknown;
 }

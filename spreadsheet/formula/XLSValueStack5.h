@@ -140,6 +140,7 @@ public:
     const TXLSFormulaValue& Arg(int32_t AIndex) const { return FStack[FFrameBase + AIndex]; }
     // Each reader answers false after pushing the error that is the function's result.
     bool PopResFloat(double& AValue);
+    // A whole number of +-2147483647 (truncated); #NUM! beyond.
     bool PopResInt(int32_t& AValue);
     bool PopResPosInt(int32_t& AValue, int32_t AOkNum);
     bool PopResBoolean(bool& AValue);

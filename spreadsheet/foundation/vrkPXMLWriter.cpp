@@ -103,6 +103,9 @@ void XmlEscape(std::string& AOut, std::string_view AText, bool AAttribute) {
 void TVrkWriteXML::SaveToStream(rtl::TStream* AStream) {
     if (FStream) Flush();
     FStream = AStream;
+    // The text is flushed once past kFlushSize: room for that and an element more keeps it
+    // from doubling (and copying) on the way there.
+    FOut.reserve(kFlushSize + kFlushSize / 8);
     Declaration();
 }
 

@@ -83,6 +83,7 @@ private:
     void LayoutRows(TXLSPivotRCItem& ANode, int32_t& ARow);
     void LayoutCols(TXLSPivotRCItem& ANode, int32_t& ACol);
     void Gather();
+    void RollUp();
     // A data field's source column and, for a field that keeps its values, each value as a
     // number (0 and not numeric for other kinds).
     struct TDataColumn {
@@ -114,6 +115,7 @@ private:
     int32_t MatrixCols = 0, MatrixRows = 0, GrandCol = -1, GrandRow = -1;
     std::vector<TXLSPivotFunc> Funcs;
     std::vector<TFieldMaps> Maps;                       // by field index
+    std::vector<int32_t> Filtered;                      // the fields with a filter
     std::vector<int32_t> RowLeaf, ColLeaf;              // leaf ids by record; -1: not counted
     std::vector<TXLSPivotRCItem*> RowLeaves, ColLeaves; // by leaf id
     std::unordered_map<std::pair<const void*, int32_t>, TXLSPivotRCItem*, TPairHash> Children;
@@ -282,14 +284,16 @@ void TXLSPivotMaker::BuildMaps() {
         for (std::size_t k = 0; k < f.Order().size(); ++k)
             m.ItemX[static_cast<std::size_t>(f.Order()[k])] = static_cast<int32_t>(k);
     }
+    Filtered.clear();
+    for (int32_t i = 0; i < T.FFields.Count(); ++i)
+        if (T.FFields.Items(i)->Filter().Count() > 0) Filtered.push_back(i);
 }
 
 // Every field with a filter must let the record's value through.
 bool TXLSPivotMaker::RecordPasses(int32_t ARecord) const {
     const pivot::TCT_Record rec = Cache->FRecords[ARecord];
-    for (int32_t i = 0; i < T.FFields.Count(); ++i) {
+    for (int32_t i : Filtered) {
         const TXLSPivotField& f = *T.FFields.Items(i);
-        if (f.Filter().Count() == 0) continue;
         if (i < rec.Count() && rec.Kind(i) == pivot::rvkIndex) {
             const int32_t x = rec.AsIndex(i);
             const TFieldMaps& m = Maps[static_cast<std::size_t>(i)];
@@ -382,7 +386,7 @@ void TXLSPivotMaker::BuildTrees() {
     InitMemo(rowMemo, T.FRowLabels);
     InitMemo(colMemo, T.FColumnLabels);
     for (int32_t k = 0; k < records; ++k) {
-        if (!RecordPasses(k)) continue;
+        if (!Filtered.empty() && !RecordPasses(k)) continue;
         const int32_t col = LeafId(k, colMemo, T.FColumnLabels, T.FCols, ColLeaves);
         if (col < 0) continue;
         const int32_t row = LeafId(k, rowMemo, T.FRowLabels, T.FRows, RowLeaves);
@@ -528,10 +532,14 @@ void TXLSPivotMaker::Gather() {
             d.Blank.push_back(v.Type_() == xsivtBlank ? 1 : 0);
         }
     }
+    // Each record goes into the cells of its own row and column leaf only; the group rows,
+    // subtotal columns and grand totals take the leaves' cells after the pass.
     for (std::size_t k = 0; k < RowLeaf.size(); ++k) {
         if (RowLeaf[k] < 0) continue;
         const std::vector<int32_t>& rows = RowsOf[static_cast<std::size_t>(RowLeaf[k])];
-        const std::vector<int32_t>& bases = BasesOf[static_cast<std::size_t>(ColLeaf[k])];
+        if (rows.empty()) continue;
+        const int32_t row = rows[0];
+        const int32_t base = BasesOf[static_cast<std::size_t>(ColLeaf[k])][0];
         const pivot::TCT_Record rec = Cache->FRecords[static_cast<int32_t>(k)];
         const int32_t count = rec.Count();
         for (int32_t j = 0; j < NData; ++j) {
@@ -540,15 +548,33 @@ void TXLSPivotMaker::Gather() {
             bool numeric = false;
             // A blank cell is no value: it is not counted and gives no number.
             if (!DataValue(rec, count, columns[static_cast<std::size_t>(j)], v, numeric)) continue;
-            for (int32_t r : rows)
-                for (int32_t b : bases)
-                    T.FPivResult.Feed(Funcs[j], b + j, r, v, numeric);
+            T.FPivResult.Feed(Funcs[j], base + j, row, v, numeric);
         }
     }
+    RollUp();
     // Every matrix column belongs to the data field of its offset in its group of N.
     for (int32_t c = 0; c < MatrixCols; ++c)
         if (Funcs[static_cast<std::size_t>(c % N)] != xpfNone)
             T.FPivResult.Settle(Funcs[static_cast<std::size_t>(c % N)], c);
+}
+
+// The leaves' cells into the rest: every row leaf's cells into its group rows and the
+// grand-total row, column by column; then every column leaf's columns, group and grand-total
+// rows included, into its top item's subtotal columns and the grand-total columns.
+void TXLSPivotMaker::RollUp() {
+    for (const std::vector<int32_t>& rows : RowsOf)
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            for (int32_t c = 0; c < MatrixCols; ++c)
+                if (Funcs[static_cast<std::size_t>(c % N)] != xpfNone)
+                    T.FPivResult.Merge(Funcs[static_cast<std::size_t>(c % N)], c, rows[i], c,
+                                       rows[0]);
+    for (const std::vector<int32_t>& bases : BasesOf)
+        for (std::size_t i = 1; i < bases.size(); ++i)
+            for (int32_t j = 0; j < NData; ++j)
+                if (Funcs[static_cast<std::size_t>(j)] != xpfNone)
+                    for (int32_t r = 0; r < MatrixRows; ++r)
+                        T.FPivResult.Merge(Funcs[static_cast<std::size_t>(j)], bases[i] + j, r,
+                                           bases[0] + j, r);
 }
 
 void TXLSPivotMaker::WriteRowItems(const TXLSPivotRCItem& ANode, uint32_t ADepth,

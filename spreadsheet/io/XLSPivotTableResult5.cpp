@@ -81,84 +81,73 @@ void TXLSPivotTableResult::Resize(int32_t AColCount, int32_t ARowCount) {
                   TXLSPivotResultCell{});
 }
 
-TXLSPivotResultCell& TXLSPivotTableResult::At(int32_t ACol, int32_t ARow, const char* AError) {
-    if (ACol < 0 || ACol >= FColCount || ARow < 0 || ARow >= FRowCount) throw EXLSError(AError);
-    return FCells[static_cast<std::size_t>(ACol) * static_cast<std::size_t>(FRowCount) +
-                  static_cast<std::size_t>(ARow)];
-}
-
-const TXLSPivotResultCell& TXLSPivotTableResult::At(int32_t ACol, int32_t ARow,
-                                                    const char* AError) const {
-    return const_cast<TXLSPivotTableResult*>(this)->At(ACol, ARow, AError);
+const TXLSPivotResultCell& TXLSPivotTableResult::At(int32_t ACol, int32_t ARow) const {
+    return const_cast<TXLSPivotTableResult*>(this)->At(ACol, ARow);
 }
 
 void TXLSPivotTableResult::Val(int32_t ACol, int32_t ARow, double AValue) {
-    TXLSPivotResultCell& c = At(ACol, ARow, kOutOfRange);
+    TXLSPivotResultCell& c = At(ACol, ARow);
     c = TXLSPivotResultCell{};
     c.Value = AValue;
     c.HasValue = true;
 }
 
 double TXLSPivotTableResult::GetCells(int32_t ACol, int32_t ARow) const {
-    return At(ACol, ARow, kOutOfRange).Value;
+    return At(ACol, ARow).Value;
 }
 
 void TXLSPivotTableResult::SetCells(int32_t ACol, int32_t ARow, double AValue) {
-    TXLSPivotResultCell& c = At(ACol, ARow, kOutOfRange);
+    TXLSPivotResultCell& c = At(ACol, ARow);
     c.Value = AValue;
     c.HasValue = true;
 }
 
 const TXLSPivotResultCell& TXLSPivotTableResult::Cell(int32_t ACol, int32_t ARow) const {
-    return At(ACol, ARow, kOutOfRange);
+    return At(ACol, ARow);
 }
-
-namespace {
-
-// Counts one value into the cell: its rows, and for a number the count, least, greatest and
-// sum, with the product and the running mean and squares when asked.
-inline void CountValue(TXLSPivotResultCell& C, double AValue, bool ANumeric, bool AProduct,
-                       bool AMoments) {
-    ++C.Rows;
-    if (!ANumeric) return;
-    ++C.Numbers;
-    if (C.Numbers == 1) {
-        C.Min = C.Max = AValue;
-    } else {
-        C.Min = std::min(C.Min, AValue);
-        C.Max = std::max(C.Max, AValue);
-    }
-    C.Sum += AValue;
-    if (AProduct) C.Product *= AValue;
-    if (AMoments) {
-        const double delta = AValue - C.Mean;
-        C.Mean += delta / static_cast<double>(C.Numbers);
-        C.M2 += delta * (AValue - C.Mean);
-    }
-}
-
-bool TakesMoments(TXLSPivotFunc AFunc) {
-    return AFunc == xpfStdDev || AFunc == xpfStdDevp || AFunc == xpfVar || AFunc == xpfVarp;
-}
-
-} // namespace
 
 void TXLSPivotTableResult::Calc(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue,
                                 bool ANumeric) {
-    TXLSPivotResultCell& c = At(ACol, ARow, kOutOfRange);
+    TXLSPivotResultCell& c = At(ACol, ARow);
     CountValue(c, AValue, ANumeric, true, true);
     c.HasValue = ResultOf(AFunc, c, c.Value);
 }
 
-void TXLSPivotTableResult::Feed(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue,
-                                bool ANumeric) {
-    CountValue(At(ACol, ARow, kOutOfRange), AValue, ANumeric, AFunc == xpfProduct,
-               TakesMoments(AFunc));
+void TXLSPivotTableResult::OutOfRange() {
+    throw EXLSError(kOutOfRange);
+}
+
+void TXLSPivotTableResult::Merge(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, int32_t AFromCol,
+                                 int32_t AFromRow) {
+    const TXLSPivotResultCell& b = At(AFromCol, AFromRow);
+    TXLSPivotResultCell& a = At(ACol, ARow);
+    a.Rows += b.Rows;
+    if (b.Numbers == 0) return;
+    const bool moments = TakesMoments(AFunc);
+    if (a.Numbers == 0) {
+        a.Min = b.Min;
+        a.Max = b.Max;
+        a.Mean = b.Mean;
+        a.M2 = b.M2;
+    } else {
+        a.Min = std::min(a.Min, b.Min);
+        a.Max = std::max(a.Max, b.Max);
+        if (moments) {
+            // The two groups' means and squared deviations joined (Chan et al.).
+            const auto na = static_cast<double>(a.Numbers), nb = static_cast<double>(b.Numbers);
+            const double n = na + nb, delta = b.Mean - a.Mean;
+            a.Mean += delta * nb / n;
+            a.M2 += b.M2 + delta * delta * na * nb / n;
+        }
+    }
+    a.Sum += b.Sum;
+    if (AFunc == xpfProduct) a.Product *= b.Product;
+    a.Numbers += b.Numbers;
 }
 
 void TXLSPivotTableResult::Settle(TXLSPivotFunc AFunc, int32_t ACol) {
     for (int32_t row = 0; row < FRowCount; ++row) {
-        TXLSPivotResultCell& c = At(ACol, row, kOutOfRange);
+        TXLSPivotResultCell& c = At(ACol, row);
         if (c.Rows > 0) c.HasValue = ResultOf(AFunc, c, c.Value);
     }
 }
@@ -166,17 +155,17 @@ void TXLSPivotTableResult::Settle(TXLSPivotFunc AFunc, int32_t ACol) {
 void TXLSPivotTableResult::ColTotal(int32_t ARow) {
     const int32_t row = ARow < 0 ? FRowCount - 1 : ARow;
     for (int32_t col = 0; col < FColCount; ++col)
-        At(col, row, kOutOfRange).CellType = xprctTotal;
+        At(col, row).CellType = xprctTotal;
 }
 
 void TXLSPivotTableResult::RowSum(int32_t ACol) {
     const int32_t col = ACol < 0 ? FColCount - 1 : ACol;
     for (int32_t row = 0; row < FRowCount; ++row)
-        At(col, row, kOutOfRange).CellType = xprctSumRow;
+        At(col, row).CellType = xprctSumRow;
 }
 
 void TXLSPivotTableResult::SumCol(int32_t ACol, int32_t ARow, int32_t ALevel) {
-    TXLSPivotResultCell& c = At(ACol, ARow, kOutOfRange);
+    TXLSPivotResultCell& c = At(ACol, ARow);
     c.CellType = xprctSumCol;
     c.Level = ALevel;
 }

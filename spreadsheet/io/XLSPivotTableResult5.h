@@ -61,7 +61,7 @@ public:
     int32_t RowCount() const { return FRowCount; }
 
     // The cell := AValue, a plain value with a value, level -1. Outside the matrix raises
-    // EXLSError "Pivot cell ourt or range" (Val, GetCells, SetCells, Cell).
+    // EXLSError "Pivot cell out of range" (Val, GetCells, SetCells, Cell).
     void Val(int32_t ACol, int32_t ARow, double AValue);
     double GetCells(int32_t ACol, int32_t ARow) const;
     void SetCells(int32_t ACol, int32_t ARow, double AValue);
@@ -70,12 +70,18 @@ public:
 
     // Counts one source value (not a blank cell) into the cell and feeds it (ANumeric: the cell
     // held a number) to the cell's running state; the cell's value follows for AFunc at once.
-    // Outside the matrix raises "Pivot cell out or range".
+    // Outside the matrix raises "Pivot cell out of range".
     void Calc(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue, bool ANumeric = true);
     // The same count for a pass over many values, into only what AFunc's value is made from
     // (the product and the running mean and squares only for the functions that take them);
     // the values follow at Settle.
-    void Feed(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue, bool ANumeric);
+    void Feed(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue, bool ANumeric) {
+        CountValue(At(ACol, ARow), AValue, ANumeric, AFunc == xpfProduct, TakesMoments(AFunc));
+    }
+    // Counts into the cell (ACol, ARow) what the cell (AFromCol, AFromRow) was fed, as if its
+    // values had been fed there too (for AFunc, as Feed); the values follow at Settle. Sums
+    // and products are then made in another order, so their last bits may differ.
+    void Merge(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, int32_t AFromCol, int32_t AFromRow);
     // The value of every cell of column ACol that was counted into, for AFunc, as Calc gives it.
     void Settle(TXLSPivotFunc AFunc, int32_t ACol);
 
@@ -92,8 +98,37 @@ public:
     void CopyTo(int32_t ACol, int32_t ARow, std::uint32_t AColor, TXLSRelCells& ARef) const;
 
 private:
-    TXLSPivotResultCell& At(int32_t ACol, int32_t ARow, const char* AError);
-    const TXLSPivotResultCell& At(int32_t ACol, int32_t ARow, const char* AError) const;
+    static bool TakesMoments(TXLSPivotFunc AFunc) {
+        return AFunc == xpfStdDev || AFunc == xpfStdDevp || AFunc == xpfVar || AFunc == xpfVarp;
+    }
+    // Counts one value into the cell: its rows, and for a number the count, least, greatest
+    // and sum, with the product and the running mean and squares when asked.
+    static void CountValue(TXLSPivotResultCell& C, double AValue, bool ANumeric, bool AProduct,
+                           bool AMoments) {
+        ++C.Rows;
+        if (!ANumeric) return;
+        if (++C.Numbers == 1) {
+            C.Min = C.Max = AValue;
+        } else {
+            C.Min = AValue < C.Min ? AValue : C.Min;
+            C.Max = C.Max < AValue ? AValue : C.Max;
+        }
+        C.Sum += AValue;
+        if (AProduct) C.Product *= AValue;
+        if (AMoments) {
+            const double delta = AValue - C.Mean;
+            C.Mean += delta / static_cast<double>(C.Numbers);
+            C.M2 += delta * (AValue - C.Mean);
+        }
+    }
+    // The cell, raising "Pivot cell out of range" outside the matrix.
+    TXLSPivotResultCell& At(int32_t ACol, int32_t ARow) {
+        if (ACol < 0 || ACol >= FColCount || ARow < 0 || ARow >= FRowCount) OutOfRange();
+        return FCells[static_cast<std::size_t>(ACol) * static_cast<std::size_t>(FRowCount) +
+                      static_cast<std::size_t>(ARow)];
+    }
+    const TXLSPivotResultCell& At(int32_t ACol, int32_t ARow) const;
+    [[noreturn]] static void OutOfRange();
 
     std::vector<TXLSPivotResultCell> FCells; // column by column: [col * FRowCount + row]
     int32_t FColCount = 0, FRowCount = 0;

@@ -466,6 +466,7 @@ void TExcelMask::AddMask(TFormatData& F, int AIndex, std::string_view S) {
     F.Present = true;
     if (AIndex == 2) F.Flags.Set(mfZero);
     TSectionParser(F, S).Run();
+    MarkSimple(F);
 }
 
 bool TExcelMask::IsDateTime() const {

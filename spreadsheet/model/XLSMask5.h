@@ -100,6 +100,13 @@ struct TFormatData {
     int32_t Div1000Cnt = 0;      // scaling commas after the last placeholder, at most 4
     TMaskCondition Condition;
     int32_t Denominator = 0; // a fraction's fixed denominator ("?/8"), 0 when it has places
+    // A plain section whose tokens are texts, a run of "0"/"#" integer places, optionally a
+    // decimal point and only "0" places after it, then texts: rendered without walking its
+    // tokens. Prefix and Suffix hold the texts around the digits, IntBegin/IntEnd the token
+    // range of the integer places.
+    bool Simple = false;
+    int32_t IntBegin = 0, IntEnd = 0;
+    std::string Prefix, Suffix;
 };
 
 // A parsed code: the code as kept after the replacements of SetMask, and its sections. Made

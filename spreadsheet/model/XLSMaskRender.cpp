@@ -9,6 +9,7 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -80,6 +81,103 @@ void Fixed(const TDecimal& d, int decimals, std::string& I, std::string& F) {
     while (nz < I.size() && I[nz] == '0')
         ++nz;
     I.erase(0, nz);
+}
+
+// The decimal form of a value >= 0 at a fixed number of places, made without allocating:
+// Digits[0, IntLen) the integer digits without leading zeros (none below 1), then exactly
+// FracLen fraction digits.
+struct TFixedDigits {
+    static constexpr int kMaxDecimals = 32;
+    char Digits[16 + kMaxDecimals];
+    int IntLen = 0, FracLen = 0;
+    bool Zero = true; // every digit is 0
+    std::string_view Int() const { return {Digits, static_cast<std::size_t>(IntLen)}; }
+    std::string_view Frac() const { return {Digits + IntLen, static_cast<std::size_t>(FracLen)}; }
+};
+
+using TUInt128 = unsigned __int128;
+
+constexpr std::array<TUInt128, 23> kPow10 = [] {
+    std::array<TUInt128, 23> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k)
+        p[k] = p[k - 1] * 10;
+    return p;
+}();
+
+// Writes the digits of u (none for 0) ending at AEnd; returns where they start.
+char* WriteDigits(char* AEnd, uint64_t u) {
+    while (u) {
+        *--AEnd = static_cast<char>('0' + u % 10);
+        u /= 10;
+    }
+    return AEnd;
+}
+
+// The same digits as Fixed(ToDecimal(v), decimals) for 1e-7 <= v < 1e15 (or 0) and up to
+// kMaxDecimals places, by integer arithmetic on v's binary form: v = m / 2^q exactly, and with
+// 10^14 <= m * 10^k / 2^q < 10^15 the 15 significant digits are that quotient rounded half to
+// even on its exact remainder (as to_chars rounds), then rounded half away from zero to
+// `decimals` places. Returns false, touching nothing, for a value outside that range.
+bool FastFixed(double v, int decimals, TFixedDigits& d) {
+    decimals = std::max(decimals, 0);
+    if (decimals > TFixedDigits::kMaxDecimals || !(v == 0 || (v >= 1e-7 && v < 1e15))) return false;
+    uint64_t units = 0; // the value is units / 10^scale
+    int scale = 0;
+    if (v != 0) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        const int biased = static_cast<int>(bits >> 52);
+        const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+        const int q = 1075 - biased; // 3..76 in this range
+        // floor(log10(v)) is floor(e2 * log10(2)) or one more, so k starts right or one high.
+        int k = 14 - ((biased - 1023) * 78913 >> 18);
+        TUInt128 p = TUInt128(m) * kPow10[static_cast<std::size_t>(k)];
+        uint64_t f = static_cast<uint64_t>(p >> q);
+        if (f >= 1000000000000000u) {
+            --k;
+            p = TUInt128(m) * kPow10[static_cast<std::size_t>(k)];
+            f = static_cast<uint64_t>(p >> q);
+        }
+        const TUInt128 rest = p & ((TUInt128(1) << q) - 1), half = TUInt128(1) << (q - 1);
+        f += rest > half || (rest == half && (f & 1));
+        if (f == 1000000000000000u) f /= 10, --k; // 9.99..95 became 10.00..0
+        // f * 10^-k with 15 digits; keep the digits down to the last decimal place.
+        const int drop = k - decimals;
+        if (drop > 15) { // every kept digit would be 0
+            units = 0, scale = decimals;
+        } else if (drop > 0) {
+            const uint64_t div = static_cast<uint64_t>(kPow10[static_cast<std::size_t>(drop)]);
+            units = f / div + (f % div >= div / 2);
+            scale = decimals;
+        } else {
+            units = f, scale = k;
+        }
+    }
+    char buf[16];
+    char* first = WriteDigits(buf + sizeof buf, units);
+    const int n = static_cast<int>(buf + sizeof buf - first);
+    char* o = d.Digits;
+    if (n > scale) {
+        o = std::copy(first, buf + sizeof buf, o);
+        d.IntLen = n - scale;
+    } else {
+        o = std::fill_n(o, scale - n, '0');
+        o = std::copy(first, buf + sizeof buf, o);
+        d.IntLen = 0;
+    }
+    std::fill_n(o, decimals - scale, '0');
+    d.FracLen = decimals;
+    d.Zero = units == 0;
+    return true;
+}
+
+// The digits of a value >= 0 at `decimals` places, the fast way where it applies.
+void FixedDigits(double v, int decimals, std::string& I, std::string& F) {
+    TFixedDigits d;
+    if (!FastFixed(v, decimals, d)) return Fixed(ToDecimal(v), decimals, I, F);
+    I.assign(d.Int());
+    F.assign(d.Frac());
 }
 
 // Text a non-digit token writes wherever it stands.
@@ -160,13 +258,51 @@ bool AllZeros(std::string_view s) {
     return s.find_first_not_of('0') == std::string_view::npos;
 }
 
+// A simple section (see TFormatData::Simple) laid out in one pass into a string of the final
+// length: as AppendInteger and AppendDecimals would write it.
+std::string RenderSimple(const TFormatData& F, bool ANegative, const TFixedDigits& d,
+                         const rtl::TFormatSettings& fs) {
+    const int L = d.IntLen, P = F.IntEnd - F.IntBegin;
+    int lead = 0; // zeros shown by the places left of the digits
+    for (int t = F.IntBegin; t < F.IntBegin + P - L; ++t)
+        lead += F.Data[static_cast<std::size_t>(t)].Entity == meZero;
+    const int D = L + lead;
+    const bool group = F.Flags.Has(mfThousand), minus = ANegative && !d.Zero;
+    const bool point = F.DataDecimalPos >= 0;
+    const std::size_t length = minus + F.Prefix.size() + static_cast<std::size_t>(D) +
+                               (group && D > 0 ? static_cast<std::size_t>(D - 1) / 3 : 0) +
+                               (point ? 1 + static_cast<std::size_t>(d.FracLen) : 0) +
+                               F.Suffix.size();
+    std::string out(length, '\0');
+    char* o = out.data();
+    if (minus) *o++ = '-';
+    o = std::copy(F.Prefix.begin(), F.Prefix.end(), o);
+    const char* digit = d.Digits;
+    for (int i = 0; i < D; ++i) {
+        *o++ = i < lead ? '0' : *digit++;
+        const int after = D - 1 - i;
+        if (group && after > 0 && after % 3 == 0) *o++ = fs.ThousandSeparator;
+    }
+    if (point) {
+        *o++ = fs.DecimalSeparator;
+        o = std::copy_n(d.Digits + L, d.FracLen, o);
+    }
+    std::copy(F.Suffix.begin(), F.Suffix.end(), o);
+    return out;
+}
+
 std::string RenderPlain(const TFormatData& F, double X, const rtl::TFormatSettings& fs) {
     static constexpr double kThousands[] = {1, 1e3, 1e6, 1e9, 1e12}; // scaling commas, at most 4
     double v = std::fabs(X) / kThousands[std::clamp(F.Div1000Cnt, 0, 4)];
     if (F.Flags.Has(mfPercent)) v *= 100;
     const int end = static_cast<int>(F.Data.size()), dec = F.DataDecimalPos;
+    const int decimals = dec >= 0 ? F.DecimalCount : 0;
+    if (F.Simple) {
+        TFixedDigits d;
+        if (FastFixed(v, decimals, d)) return RenderSimple(F, X < 0, d, fs);
+    }
     std::string I, Fr, out;
-    Fixed(ToDecimal(v), dec >= 0 ? F.DecimalCount : 0, I, Fr);
+    FixedDigits(v, decimals, I, Fr);
     if (X < 0 && !(I.empty() && AllZeros(Fr))) out += '-';
     AppendInteger(out, F, 0, dec >= 0 ? dec : end, I, F.Flags.Has(mfThousand),
                   fs.ThousandSeparator);
@@ -455,7 +591,43 @@ std::string RenderDateTime(const TFormatData& F, double X, const rtl::TFormatSet
 } // namespace
 
 void DecimalFixed(double AValue, int decimals, std::string& AInt, std::string& AFrac) {
-    Fixed(ToDecimal(std::fabs(AValue)), decimals, AInt, AFrac);
+    FixedDigits(std::fabs(AValue), decimals, AInt, AFrac);
+}
+
+void MarkSimple(TFormatData& F) {
+    F.Simple = false;
+    for (TMaskFlag f : {mfGeneral, mfIsDateTime, mfScientific, mfFraction})
+        if (F.Flags.Has(f)) return;
+    const auto isText = [](TMaskEntity e) {
+        return e == meLitteral || e == meString || e == mePercentPos || e == meRightIndent;
+    };
+    const std::size_t n = F.Data.size();
+    std::size_t t = 0;
+    while (t < n && isText(F.Data[t].Entity))
+        ++t;
+    const std::size_t intBegin = t;
+    while (t < n && (F.Data[t].Entity == meZero || F.Data[t].Entity == mePlace))
+        ++t;
+    const std::size_t intEnd = t;
+    if (intEnd == intBegin) return;
+    if (t < n && F.Data[t].Entity == meDecimalPos) {
+        int zeros = 0;
+        for (++t; t < n && F.Data[t].Entity == meZero; ++t)
+            ++zeros;
+        if (zeros != F.DecimalCount) return;
+    }
+    const std::size_t suffix = t;
+    while (t < n && isText(F.Data[t].Entity))
+        ++t;
+    if (t != n) return;
+    F.Prefix.clear(), F.Suffix.clear();
+    for (std::size_t i = 0; i < intBegin; ++i)
+        AppendToken(F.Prefix, F.Data[i]);
+    for (std::size_t i = suffix; i < n; ++i)
+        AppendToken(F.Suffix, F.Data[i]);
+    F.IntBegin = static_cast<int32_t>(intBegin);
+    F.IntEnd = static_cast<int32_t>(intEnd);
+    F.Simple = true;
 }
 
 std::string RenderSection(const TFormatData& F, double X, const rtl::TFormatSettings& fs) {

@@ -15,4 +15,8 @@ std::string RenderSection(const TFormatData& F, double X, const rtl::TFormatSett
 // zeros ("" for zero) and exactly `decimals` fraction digits.
 void DecimalFixed(double AValue, int decimals, std::string& AInt, std::string& AFrac);
 
+// Sets F.Simple, and with it the texts and the token range the quick layout of a plain
+// section uses; called once a section is parsed.
+void MarkSimple(TFormatData& F);
+
 } // namespace xls

@@ -351,9 +351,74 @@ double TXLSSharedItemsValues::Compare(int32_t AIndex1, int32_t AIndex2) const {
     return CompareSharedItems(*Items(AIndex1), *Items(AIndex2));
 }
 
+namespace {
+
+// A value as Sort compares it: its kind, its number (a Boolean 0 or 1, a date's serial, an
+// error's code) or, for a text of ASCII characters only, its letters folded once into a shared
+// buffer (Folded, Length); a text with other characters is compared as it stands.
+struct TSortKey {
+    double Number;
+    std::uint32_t Folded, Length, Index;
+    TXLSSharedItemsValueType Kind;
+    bool Ascii;
+};
+
+} // namespace
+
 void TXLSSharedItemsValues::Sort() {
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [](const auto& a, const auto& b) { return CompareSharedItems(*a, *b) < 0; });
+    // The order of CompareSharedItems, kept stable, through compact keys: the values' getters
+    // and texts are not reached at every comparison.
+    std::vector<TSortKey> keys(FItems.size());
+    std::string folded;
+    for (std::size_t i = 0; i < FItems.size(); ++i) {
+        const TXLSSharedItemsValue& v = *FItems[i];
+        TSortKey& k = keys[i];
+        k = {0, 0, 0, static_cast<std::uint32_t>(i), v.Type_(), false};
+        switch (v.Type_()) {
+        case xsivtBoolean:
+            k.Number = v.GetAsBoolean() ? 1 : 0;
+            break;
+        case xsivtDate:
+            k.Number = v.GetAsDate();
+            break;
+        case xsivtError:
+            k.Number = v.GetAsError();
+            break;
+        case xsivtBlank:
+            break;
+        case xsivtNumeric:
+            k.Number = v.GetAsNumeric();
+            break;
+        case xsivtString: {
+            const std::string& t = v.GetAsString();
+            k.Ascii = std::all_of(t.begin(), t.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            if (!k.Ascii || folded.size() + t.size() > UINT32_MAX) {
+                k.Ascii = false;
+                break;
+            }
+            k.Folded = static_cast<std::uint32_t>(folded.size());
+            k.Length = static_cast<std::uint32_t>(t.size());
+            for (char c : t)
+                folded.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+            break;
+        }
+        }
+    }
+    const char* base = folded.data();
+    std::stable_sort(keys.begin(), keys.end(), [&](const TSortKey& A, const TSortKey& B) {
+        if (A.Kind != B.Kind) return A.Kind < B.Kind;
+        if (A.Kind != xsivtString) return A.Number < B.Number;
+        if (!A.Ascii || !B.Ascii)
+            return CompareTexts(FItems[A.Index]->GetAsString(), FItems[B.Index]->GetAsString()) < 0;
+        const int c = std::memcmp(base + A.Folded, base + B.Folded, std::min(A.Length, B.Length));
+        return c != 0 ? c < 0 : A.Length < B.Length;
+    });
+    std::vector<std::unique_ptr<TXLSSharedItemsValue>> sorted;
+    sorted.reserve(FItems.size());
+    for (const TSortKey& k : keys)
+        sorted.push_back(std::move(FItems[k.Index]));
+    FItems.swap(sorted);
 }
 
 // ---- the unique list ----------------------------------------------------------------------
@@ -366,7 +431,13 @@ void CheckBucketCount(uint32_t ASize) {
 
 TXLSUniqueSharedItemsValues::TXLSUniqueSharedItemsValues(uint32_t ASize) {
     CheckBucketCount(ASize);
+    SetBucketCount(ASize);
+}
+
+void TXLSUniqueSharedItemsValues::SetBucketCount(uint32_t ASize) {
     FBuckets.assign(ASize, nullptr);
+    FDivisor = ASize;
+    FReciprocal = ~TUInt128{0} / ASize + 1; // ASize >= 2
 }
 
 int32_t TXLSUniqueSharedItemsValues::BucketLength(uint32_t ABucket) const {
@@ -385,7 +456,7 @@ void TXLSUniqueSharedItemsValues::Clear() {
 void TXLSUniqueSharedItemsValues::Resize(uint32_t ASize) {
     CheckBucketCount(ASize);
     Clear();
-    FBuckets.assign(ASize, nullptr);
+    SetBucketCount(ASize);
 }
 
 template <class TPred>

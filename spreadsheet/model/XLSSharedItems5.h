@@ -271,15 +271,25 @@ public:
     bool AddString(std::string_view AValue) override;
 
 private:
+    // AHash modulo the bucket count, through the count's 128-bit reciprocal: a multiplication
+    // in place of a 64-bit division per value, exact for every hash (Lemire et al., "Faster
+    // remainder by direct computation").
     uint32_t BucketOf(uint64_t AHash) const {
-        return static_cast<uint32_t>(AHash % FBuckets.size());
+        const TUInt128 low = FReciprocal * AHash;
+        const TUInt128 bottom =
+            (static_cast<TUInt128>(static_cast<uint64_t>(low)) * FDivisor) >> 64;
+        return static_cast<uint32_t>((bottom + (low >> 64) * FDivisor) >> 64);
     }
+    void SetBucketCount(uint32_t ASize);
     uint32_t BucketFor(const TXLSSharedItemsValue& AValue) const;
     template <class TPred> bool FindIn(uint32_t ABucket, TPred AEqual) const;
     bool Insert(uint32_t ABucket, std::unique_ptr<TXLSSharedItemsValue> AValue);
 
     // The first value of each bucket, chained through FNext; the list owns the values.
     std::vector<TXLSSharedItemsValue*> FBuckets;
+    __extension__ typedef unsigned __int128 TUInt128;
+    TUInt128 FReciprocal = 0; // 2^128 / the bucket count, rounded up
+    uint64_t FDivisor = 0;    // the bucket count
 };
 
 } // namespace xls

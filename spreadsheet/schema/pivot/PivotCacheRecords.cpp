@@ -176,18 +176,6 @@ void TCT_PivotCacheRecords::Reserve(std::size_t ARecords, std::size_t AValues) {
     FData.reserve(AValues);
 }
 
-void TCT_PivotCacheRecords::AddRecord() {
-    FStarts.push_back(static_cast<std::uint32_t>(FKinds.size()));
-}
-
-void TCT_PivotCacheRecords::AddNumber(double AValue) {
-    Push(rvkNumber, std::bit_cast<std::uint64_t>(AValue));
-}
-
-void TCT_PivotCacheRecords::AddDate(rtl::TDateTime AValue) {
-    Push(rvkDate, std::bit_cast<std::uint64_t>(static_cast<double>(AValue)));
-}
-
 TVRKBase* TCT_PivotCacheRecords::MakeElement(TRecordValueKind AKind) {
     std::unique_ptr<TVRKBase> e;
     switch (AKind) {
@@ -542,16 +530,6 @@ std::size_t TCT_PivotCacheRecords::ByteSize() const {
 
 // --- TCT_Record ---
 
-int TCT_Record::Count() const {
-    assert(FIndex >= 0 && FIndex < FStore.Count());
-    return static_cast<int>(FStore.End(FIndex) - FStore.FStarts[FIndex]);
-}
-
-TRecordValueKind TCT_Record::Kind(int AValue) const {
-    assert(AValue >= 0 && AValue < Count());
-    return static_cast<TRecordValueKind>(FStore.FKinds[FStore.FStarts[FIndex] + AValue] & 0x0F);
-}
-
 bool TCT_Record::HasValue(int AValue) const {
     assert(AValue >= 0 && AValue < Count());
     return (FStore.FKinds[FStore.FStarts[FIndex] + AValue] & TCT_PivotCacheRecords::kNoValue) == 0;
@@ -565,22 +543,16 @@ TVRKBase* TCT_Record::Element(int AValue) const {
                : nullptr;
 }
 
-double TCT_Record::AsNumber(int AValue) const {
-    const std::size_t i = FStore.FStarts[FIndex] + AValue;
-    if (TVRKBase* e = Element(AValue)) {
-        if (auto* n = dynamic_cast<TCT_Number*>(e)) return n->FV;
-        if (auto* d = dynamic_cast<TCT_DateTime*>(e)) return d->FV;
-        return 0;
-    }
-    return std::bit_cast<double>(FStore.FData[i]);
+double TCT_Record::ElementNumber(int AValue) const {
+    TVRKBase* e = Element(AValue);
+    if (auto* n = dynamic_cast<TCT_Number*>(e)) return n->FV;
+    if (auto* d = dynamic_cast<TCT_DateTime*>(e)) return d->FV;
+    return 0;
 }
 
-int32_t TCT_Record::AsIndex(int AValue) const {
-    if (TVRKBase* e = Element(AValue)) {
-        auto* x = dynamic_cast<TCT_X*>(e);
-        return x ? x->FV : 0;
-    }
-    return static_cast<int32_t>(FStore.FData[FStore.FStarts[FIndex] + AValue]);
+int32_t TCT_Record::ElementIndex(int AValue) const {
+    auto* x = dynamic_cast<TCT_X*>(Element(AValue));
+    return x ? static_cast<int32_t>(x->FV) : 0;
 }
 
 bool TCT_Record::AsBoolean(int AValue) const {

@@ -8,6 +8,8 @@
 #include "spreadsheet/foundation/vrkRuntime.h"
 #include "spreadsheet/model/Xc12Common5.h"
 
+#include <bit>
+#include <cassert>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -48,6 +50,10 @@ public:
     TVRKBase* Element(int AValue) const;
 
 private:
+    // A value kept as its element object.
+    double ElementNumber(int AValue) const;
+    int32_t ElementIndex(int AValue) const;
+
     const TCT_PivotCacheRecords& FStore;
     int FIndex;
 };
@@ -80,10 +86,12 @@ public:
     // Building: room for the records and values about to be added, a new record, then its
     // values in field order.
     void Reserve(std::size_t ARecords, std::size_t AValues);
-    void AddRecord();
+    void AddRecord() { FStarts.push_back(static_cast<std::uint32_t>(FKinds.size())); }
     void AddMissing() { Push(rvkMissing, 0); }
-    void AddNumber(double AValue);
-    void AddDate(rtl::TDateTime AValue);
+    void AddNumber(double AValue) { Push(rvkNumber, std::bit_cast<std::uint64_t>(AValue)); }
+    void AddDate(rtl::TDateTime AValue) {
+        Push(rvkDate, std::bit_cast<std::uint64_t>(static_cast<double>(AValue)));
+    }
     void AddBoolean(bool AValue) { Push(rvkBoolean, AValue ? 1 : 0); }
     void AddError(std::string_view AText) { Push(rvkError, Pool(AText)); }
     void AddString(std::string_view AText) { Push(rvkString, Pool(AText)); }
@@ -130,6 +138,30 @@ private:
     std::unique_ptr<TValueReader> FValueReader;
     std::string FDirectText; // a v read directly that needed decoding
 };
+
+// The record accessors a pivot report calls for every record are inline; a value kept as its
+// element object takes the slower way.
+inline int TCT_Record::Count() const {
+    assert(FIndex >= 0 && FIndex < FStore.Count());
+    return static_cast<int>(FStore.End(FIndex) - FStore.FStarts[FIndex]);
+}
+
+inline TRecordValueKind TCT_Record::Kind(int AValue) const {
+    assert(AValue >= 0 && AValue < Count());
+    return static_cast<TRecordValueKind>(FStore.FKinds[FStore.FStarts[FIndex] + AValue] & 0x0F);
+}
+
+inline double TCT_Record::AsNumber(int AValue) const {
+    const std::size_t i = FStore.FStarts[FIndex] + AValue;
+    if (FStore.FKinds[i] & TCT_PivotCacheRecords::kElement) return ElementNumber(AValue);
+    return std::bit_cast<double>(FStore.FData[i]);
+}
+
+inline int32_t TCT_Record::AsIndex(int AValue) const {
+    const std::size_t i = FStore.FStarts[FIndex] + AValue;
+    if (FStore.FKinds[i] & TCT_PivotCacheRecords::kElement) return ElementIndex(AValue);
+    return static_cast<int32_t>(FStore.FData[i]);
+}
 
 // What the generated cache definition adds: its records, its id and its users.
 class TPivotCacheDefinitionBase : public TVRKBase {

@@ -129,9 +129,7 @@ int32_t TXLSSharedItemsValuesHash::AddNewFloat(double AValue) {
     int32_t p = Collect(
         xls::xsivtNumeric, xls::SharedItemsNumberBits(AValue), [](int32_t) { return true; },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueNumeric>(AValue); }, FNumericCount);
-    if (FNumericCount != before && AValue == std::trunc(AValue) && AValue >= -2147483647.0 &&
-        AValue <= 2147483647.0)
-        ++FIntegerCount;
+    if (FNumericCount != before && IsInteger(AValue)) ++FIntegerCount;
     return p;
 }
 

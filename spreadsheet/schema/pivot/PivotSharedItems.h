@@ -34,6 +34,11 @@ public:
     int32_t AddFloat(double AValue) {
         if (AValue <= FMinValue) FMinValue = AValue;
         if (AValue >= FMaxValue) FMaxValue = AValue;
+        if (!FUsed) { // only counted
+            ++FNumericCount;
+            if (IsInteger(AValue)) ++FIntegerCount;
+            return -1;
+        }
         const int32_t p = Find(xls::xsivtNumeric, xls::SharedItemsNumberBits(AValue));
         return p >= 0 ? p : AddNewFloat(AValue);
     }
@@ -65,6 +70,11 @@ public:
     xls::TXLSSharedItemsValues FValueList;
 
 private:
+    // A whole number within the 32-bit range (NaN is none).
+    static bool IsInteger(double AValue) {
+        return AValue >= -2147483647.0 && AValue <= 2147483647.0 &&
+               AValue == static_cast<double>(static_cast<std::int32_t>(AValue));
+    }
     // One slot of the index: the value's kind and key (a number's or date's bits, a Boolean,
     // an error code, 0 for a blank, a text's hash) and its position + 1 (0: an empty slot).
     struct TSlot {

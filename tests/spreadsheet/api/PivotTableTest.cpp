@@ -122,6 +122,19 @@ TEST(PivotResult, EveryFunctionFromTheRunningState) {
                 << row;
         }
         EXPECT_FALSE(fed.HasValue(0, 0));
+        // The numbers split over two cells and joined into a third (an empty cell joined
+        // first) give the value of feeding them all into one.
+        TXLSPivotTableResult joined;
+        joined.Resize(4, 1);
+        for (std::size_t i = 0; i < c.Values.size(); ++i)
+            joined.Feed(c.Func, i % 2 ? 1 : 2, 0, c.Values[i], true);
+        for (int32_t from : {0, 1, 2})
+            joined.Merge(c.Func, 3, 0, from, 0);
+        joined.Settle(c.Func, 3);
+        EXPECT_EQ(joined.HasValue(3, 0), fed.HasValue(1, 1));
+        if (c.HasValue) {
+            EXPECT_NEAR(joined.GetCells(3, 0), c.Want, 1e-12);
+        }
     }
     // Non-numbers count as rows only; the maximum of none has no value.
     TXLSPivotTableResult m;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -527,5 +528,62 @@ TEST_F(CellStore, LongRowEditsAgreeWithAMap) {
         }
     }
     checkAll(-1);
+    ExpectExactUses();
+}
+
+// A column edit rewrites every row of a block: the block's area is written anew once, so no
+// bytes are moved to make or give back room (shrinking row after row used to move the rest of
+// the block for each row, some 256 / 2 times the block's bytes); every cell reads back and
+// every use stays exact.
+TEST_F(CellStore, ColumnEditsOfEveryRowMoveNoBytes) {
+    constexpr int kRows = 3 * MMU_ROWS_PER_BLOCK, kCols = 60;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            c == 7 ? Cells.StoreString(c, r, 1, "s" + std::to_string(r % 9))
+                   : Cells.StoreFloat(c, r, 0, 1000 + c);
+    Cells.SetRowStyle(5, 2); // a row header of its own stays with a row left without cells
+    struct TCase {
+        const char* Name;
+        std::function<void()> Edit;
+        std::function<int(int)> Col; // where the cell of column c went, -1 gone
+    };
+    const TCase cases[] = {
+        {"delete and shift", [&] { Cells.DeleteAndShiftColumns(5, 24); },
+         [](int c) { return c < 5    ? c
+                            : c > 24 ? c - 20
+                                     : -1; }},
+        {"insert inside the rows", [&] { Cells.InsertColumns(3, 200); },
+         [](int c) { return c < 3 ? c : c + 200; }},
+        {"delete without shifting", [&] { Cells.DeleteColumns(0, 2); },
+         [](int c) { return c < 3 ? -1 : c; }},
+    };
+    std::vector<int> at(kCols); // the column each original column now stands in
+    for (int c = 0; c < kCols; ++c)
+        at[c] = c;
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const std::size_t before = Cells.MovedBytes();
+        k.Edit();
+        EXPECT_EQ(Cells.MovedBytes(), before);
+        for (int& c : at)
+            if (c >= 0) c = k.Col(c);
+        ExpectExactUses();
+        for (int r = 0; r < kRows; r += 37)
+            for (int c = 0; c < kCols; ++c) {
+                if (at[c] < 0) continue;
+                if (c == 7) {
+                    std::string text;
+                    ASSERT_TRUE(Cells.GetString(at[c], r, text)) << r;
+                    EXPECT_EQ(text, "s" + std::to_string(r % 9));
+                } else {
+                    ASSERT_EQ(Cells.GetFloat(at[c], r), 1000 + c) << r << "," << c;
+                }
+            }
+    }
+    // Emptied rows go unless their header is their own.
+    Cells.DeleteAndShiftColumns(0, XLS_MAXCOL);
+    EXPECT_EQ(Cells.GetLastRow(), 5);
+    EXPECT_EQ(Cells.GetRowStyle(5), 2);
+    EXPECT_EQ(Cells.FindRow(4), nullptr);
     ExpectExactUses();
 }

@@ -3,8 +3,10 @@
 // smallest k, CONFIDENCE.T on Student's t, ERF.PRECISE, GAMMALN.PRECISE above 171.6, a zero
 // standard deviation, T.DIST's lower tail, counts of POISSON.DIST and NEGBINOM.DIST truncated).
 #include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/formula/XLSStatPolicy5.h"
 #include "tools/xlscalc/CalcCases.h"
 
+#include <boost/math/distributions/hypergeometric.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -204,6 +206,57 @@ TEST(XLSDistributions, ExactValuesAndErrors) {
     for (const auto& c : cases) {
         const auto r = Eval(c.Formula);
         EXPECT_EQ(std::string(1, r.Kind) + " " + r.Value, c.Expected) << "=" << c.Formula;
+    }
+}
+
+// Populations beyond 100,000 take the saddle-point form, whose time does not grow with the
+// population: it agrees with Boost's own to 1e-12 relative (pdf and cdf, both tails, small and
+// large samples), and with exact values from mpmath at 40 digits where Boost is slow (a
+// population near 2^31 took Boost 1.5 s).
+TEST(XLSDistributions, HypergeometricOfLargePopulationsAgreesWithBoost) {
+    using THypergeometric = boost::math::hypergeometric_distribution<double, TXLSStatPolicy>;
+    const struct {
+        unsigned x, r, n, N; // successes, successes in the population, sample, population
+    } cases[] = {
+        {1, 4, 8, 200001},
+        {3, 50, 1000, 100001},
+        {10, 1000, 1000, 1000000},
+        {500, 1000, 500000, 1000000},
+        {0, 5, 5, 300000},
+        {5, 5, 5, 300000},
+        {2, 7, 1000, 2000000},
+        {49, 100, 50000, 100003},
+        {1000, 2000, 500000, 1000000},
+        {30, 4000, 1000, 120000},
+        {12, 120000, 12, 500000},
+        {0, 1, 1, 100001},
+        {100, 20000, 20000, 4000000},
+        {40, 200, 20000, 100000},
+    };
+    for (const auto& c : cases) {
+        const THypergeometric d(c.r, c.n, c.N);
+        const std::string args = std::to_string(c.x) + "," + std::to_string(c.n) + "," +
+                                 std::to_string(c.r) + "," + std::to_string(c.N);
+        for (const bool cumulative : {false, true}) {
+            const std::string f = "HYPGEOM.DIST(" + args + (cumulative ? ",TRUE)" : ",FALSE)");
+            const auto r = Eval(f);
+            ASSERT_EQ(r.Kind, 'n') << "=" << f << " gives " << r.Value;
+            const double expected = cumulative ? cdf(d, c.x) : pdf(d, c.x);
+            EXPECT_NEAR(std::stod(r.Value), expected, 1e-12 * expected) << "=" << f;
+        }
+    }
+    const struct {
+        const char* Formula;
+        double Expected;
+    } exact[] = {
+        {"HYPGEOM.DIST(1,8,4,1107296276,FALSE)", 2.8899220639225158748e-8},
+        {"HYPGEOMDIST(100,20000,20000,4000000)", 0.040061301648145958376},
+        {"HYPGEOM.DIST(1000000000,1500000000,1500000000,2100000000,TRUE)", 0},
+    };
+    for (const auto& c : exact) {
+        const auto r = Eval(c.Formula);
+        ASSERT_EQ(r.Kind, 'n') << "=" << c.Formula << " gives " << r.Value;
+        EXPECT_NEAR(std::stod(r.Value), c.Expected, 1e-13 * c.Expected) << "=" << c.Formula;
     }
 }
 

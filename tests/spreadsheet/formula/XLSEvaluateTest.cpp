@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,26 @@ TEST(XLSEvaluate, MalformedTokensGiveErrors) {
             handler.EvaluateFormula(0, 0, 0, a.data(), static_cast<int32_t>(a.size()));
         EXPECT_EQ(v.ValType, xfvtError) << "array of " << a.size() << " bytes";
     }
+}
+
+// A size read from damaged tokens is refused before anything is allocated: an array too large
+// raises at once (its columns were allocated before the size was tested: 300 million rows took
+// 21 s), and an area of another workbook is held to the sheet like any other reference.
+TEST(XLSEvaluate, DamagedSizesAreRefusedBeforeAllocating) {
+    EXPECT_THROW(TXLSArrayItem(1, INT32_MAX), EXLSError);
+    EXPECT_EQ(TXLSArrayItem(0, INT32_MAX).Height(), 0);
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    auto external = [&](std::uint64_t ARow1, std::uint64_t ARow2, std::uint16_t ACol1,
+                        std::uint16_t ACol2) {
+        TXLSPtgsXArea1d t{{xptgXArea1d, ARow1, ARow2, ACol1, ACol2}, 0, 0};
+        std::vector<std::uint8_t> p(sizeof t);
+        WritePtg(p.data(), t);
+        return handler.EvaluateFormulaStr(nullptr, 0, 0, 0, p.data(), int32_t(p.size()));
+    };
+    EXPECT_EQ(external(0, UINT64_MAX, 0, UINT16_MAX), "#VALUE!");           // the whole sheet
+    EXPECT_EQ(external(0x55004f0043000b02, 0x54004e0055004f00, 5, 5), "0"); // rows past the sheet
 }
 
 TEST(XLSEvaluate, MendedRules) {

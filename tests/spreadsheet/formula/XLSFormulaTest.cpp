@@ -145,6 +145,35 @@ TEST_F(Handler, CollectNamesAndStrictPerCall) {
     EXPECT_EQ(p, TXLSPtgBytes{9});
 }
 
+// One handler compiles formula after formula with the buffers of the one before: each gives
+// the bytes a handler of its own gives, whatever came before (longer texts, letters beyond
+// ASCII, a text that did not compile, function names in any case).
+TEST_F(Handler, FormulasCompiledInARowAreEachTheirOwn) {
+    const char* texts[] = {
+        "VLOOKUP(MOD(A1,1000)+1,'My Sheet'!$A$1:$B$1000,2,FALSE)*LEN(\"long text here\")",
+        "\"\u00C5r \u00F6ver\"&B2",
+        "SUM(",
+        "1",
+        "sum(a1:b2)+Sum(C3)+TRUE",
+        "'It''s'!A1&\"\u20AC\"",
+        "A1*2",
+        "FALSEX",
+        "Nosuchfunction(1)"};
+    TXLSPtgBytes shared;
+    for (const char* t : texts) {
+        const int32_t n = Compile(t, shared);
+        const int32_t error = LastError();
+        Book.Errors().Clear();
+        Book.Errors().ErrorList().clear();
+        TXLSFormulaHandler own(&Book.Manager(), rtl::TFormatSettings::Invariant());
+        own.SetTables(&Book.Manager().Worksheets()[0].Tables());
+        TXLSPtgBytes alone;
+        EXPECT_EQ(n, own.EncodeFormula(t, alone, 0, 2, 4, true)) << t;
+        EXPECT_EQ(error, LastError()) << t;
+        if (n > 0) EXPECT_EQ(shared, alone) << t;
+    }
+}
+
 TEST_F(Handler, TableReferences) {
     TXLSPtgBytes p;
     ASSERT_EQ(Compile("Table1[]", p), 27);

@@ -161,6 +161,14 @@ TEST(XLSFunctions, Lookup) {
         {"INDEX({1,2;3,4},0,2)", "", "n 2 | n 4", "A1:A2"},
         {"INDEX({1,2;3,4},3,1)", "", "e #REF!"},
         {"INDEX((A1:B2,D1:E2),1,2,2)", "E1=8", "n 8"},
+        // Numbers far below 1 are taken like 0 (the whole row or column), without overflow.
+        {"SUM(INDEX(A1:C3,-2147483647,2))", "B1=1;B2=2;B3=3;A1=100", "n 6"},
+        {"INDEX((A1:B2,D1:E2),1,2,-2147483647)", "E1=8", "e #REF!"},
+        // The least 32-bit integer is beyond the whole numbers functions take (its negation
+        // overflows).
+        {"INDEX(A1:C3,-2147483648,2)", "", "e #NUM!"},
+        {"ROUNDUP(2.5,-2147483648)", "", "e #NUM!"},
+        {"ROUNDUP(2.5,-2147483647)", "", "n 0"},
         {"OFFSET(A1,1,1)", "B2=9", "n 9"},
         {"SUM(OFFSET(A1,0,0,2,3))", "A1=1;C2=2;D2=4", "n 3"},
         {"ROWS(OFFSET(A1:B2,0,0,3,1))", "", "n 3"},

@@ -232,6 +232,65 @@ TEST(XLSMask, DecimalDigitsAgreeWithPrintfDigits) {
     }
 }
 
+// Plain number codes on rounding halves, runs of nines, both sides of 1e15 and 1e-7, huge,
+// tiny, negative and negative-zero values: the texts the token walk gave before plain
+// sections were laid out in one pass (data/masks_fixed_digits.csv).
+TEST(XLSMask, PlainNumbersKeepTheirTexts) {
+    std::ifstream f(SsModelDataDir() + "masks_fixed_digits.csv");
+    ASSERT_TRUE(f) << "masks_fixed_digits.csv missing";
+    std::string line;
+    std::getline(f, line); // header
+    int pairs = 0;
+    while (std::getline(f, line)) {
+        auto fld = CsvFields(line);
+        ASSERT_EQ(fld.size(), 3u) << line;
+        EXPECT_EQ(Fmt(fld[0], std::strtod(fld[1].c_str(), nullptr)), fld[2])
+            << fld[0] << " @ " << fld[1];
+        ++pairs;
+    }
+    EXPECT_GE(pairs, 400);
+}
+
+// A simple section (texts around the digits) and the same code with an empty string between
+// its places, which takes the token walk, give the same text for values of every magnitude,
+// halves and runs of nines included, under both settings.
+TEST(XLSMask, SimpleLayoutAgreesWithTheTokenWalk) {
+    const std::pair<const char*, const char*> kCodes[] = {
+        {"#,##0.00", "#,#\"\"#0.00"},
+        {"00", "0\"\"0"},
+        {"#,##0", "#,#\"\"#0"},
+        {"#0#.000", "#\"\"0#.000"},
+        {"\"SEK \"#,##0.00 \"kr\";(#,##0.00)", "\"SEK \"#,#\"\"#0.00 \"kr\";(#,#\"\"#0.00)"},
+        {"00.0%", "0\"\"0.0%"},
+        {"#,##0.,", "#,#\"\"#0.,"},
+        {"00000.0000000000", "0000\"\"0.0000000000"},
+    };
+    rtl::TFormatSettings sv;
+    sv.DecimalSeparator = ',';
+    sv.ThousandSeparator = ' ';
+    const rtl::TFormatSettings* const kSettings[] = {&rtl::TFormatSettings::Invariant(), &sv};
+    for (const auto* fs : kSettings) {
+        for (const auto& [simple, walked] : kCodes) {
+            TExcelMask a(*fs), b(*fs);
+            a.SetMask(simple);
+            b.SetMask(walked);
+            ASSERT_TRUE(a.Formats()[0].Simple) << simple;
+            ASSERT_FALSE(b.Formats()[0].Simple) << walked;
+            uint64_t s = 99;
+            for (int n = 0; n < 20000; ++n) {
+                s = s * 6364136223846793005ull + 1442695040888963407ull;
+                const double u = double(s >> 11) / double(1ull << 53);
+                const int e = int((s >> 8) % 48) - 24;
+                double v = (u - 0.3) * std::pow(10.0, e);
+                if (n % 4 == 1) v = std::round(v * 100) / 100 + 0.005;
+                if (n % 4 == 2) v = std::pow(10.0, e) - std::pow(10.0, e - 15);
+                if (n % 4 == 3) v = -std::nextafter(std::round(v), 1e300);
+                ASSERT_EQ(a.FormatNumber(v), b.FormatNumber(v)) << simple << " @ " << v;
+            }
+        }
+    }
+}
+
 // A code set again, after many others, gives the same texts; a mask keeps its code when the
 // code is set in so many other masks that it is parsed again.
 TEST(XLSMask, CodesSetAgainGiveTheSameTexts) {

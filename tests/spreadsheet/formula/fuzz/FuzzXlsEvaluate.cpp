@@ -5,7 +5,11 @@
 // (iterations 0: run for the seconds; the oracle's case files (.tsv) make good seeds.) Other
 // files hold inputs earlier runs found, one a line: a formula, or a formula, a tab and the
 // damaged tokens in hex; each is evaluated as it stands before the loop, then seeds it.
+// Array work runs under a lower budget than the program's (kArrayBudget): a damaged area may
+// legitimately name a million cells, which is bounded work but slow under the sanitizers, and
+// the lower budget reaches the same refusal path sooner.
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSEvaluate5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
@@ -28,6 +32,8 @@
 using namespace xls;
 
 namespace {
+
+constexpr int64_t kArrayBudget = 200000;
 
 std::vector<std::string> gSeeds = {
     "IF(A1>2,ROUND(A1*1000,2),\"no\")&UPPER(B1)",
@@ -68,6 +74,7 @@ bool Finite(const TXLSFormulaValue& AValue) {
 
 int main(int argc, char** argv) {
     TFuzzRun run(argc, argv, 3000);
+    TXLSArrayBudget::SetLimit(kArrayBudget);
     std::mt19937 rng(run.Seed());
     TFuzzWatchdog watchdog(argc > 4 ? std::atol(argv[4]) : 2, "fuzz_xlsevaluate-hang.txt");
     std::vector<std::pair<std::string, std::string>> regressions; // formula, damaged tokens
