@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -137,6 +137,8 @@ bool Report(const char* AName, const TTimes& AOurs, const std::string& AHere,
     }
     std::printf("  openpyxl read %8.4f s  write %8.4f s  %ld points\n", pyRead, pyWrite, pyPoints);
     std::printf("  openpyxl / schema: %.1f (target 5)\n", (pyRead + pyWrite) / ours);
+    benchsummary::Print(std::string(AName) + " read and written (openpyxl)", "wall", ours,
+                        pyRead + pyWrite, pyPoints == AOurs.Points);
     return pyPoints == AOurs.Points;
 }
 

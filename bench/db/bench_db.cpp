@@ -3,6 +3,7 @@
 // side runs in a fresh process (so its peak memory is its own), five times; the medians of the
 // insert and the walk are printed apart with their ratios. Both sides must read the same
 // checksum, or the benchmark fails.
+#include "bench/Summary.h"
 #include "platform/db/Table.h"
 
 #include <sqlite3.h>
@@ -222,5 +223,11 @@ int main() {
                 Median(ow), Median(pw), Median(ow) / Median(pw));
     std::printf("peak memory: table engine %.1f MB, C API %.1f MB, ratio %.2f\n", Median(om) / 1024,
                 Median(pm) / 1024, Median(om) / Median(pm));
+    // The checksums were compared above: a difference has already failed the run.
+    benchsummary::Print("insert (table engine / SQLite C API)", "wall", Median(oi), Median(pi),
+                        true);
+    benchsummary::Print("walk (table engine / SQLite C API)", "wall", Median(ow), Median(pw), true);
+    benchsummary::Print("peak memory (table engine / SQLite C API)", "peak", Median(om), Median(pm),
+                        true);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "app/documents/ZorvDocWaybill.h"
 #include "app/settings/SysVar.h"
 #include "app/shell/frmSavedDocs.h"
+#include "bench/Summary.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/DateTime.h"
@@ -190,6 +191,9 @@ int main(int argc, char** argv) {
     std::printf("%-10s %12.1f %16.1f %8.2f\n", "open", o, lo, o / lo);
     std::printf("%-10s %12.1f %16.1f %8.2f\n", "filter", f, lf, f / lf);
     std::printf("open %s the %.0f ms target\n", o < kTargetMs ? "meets" : "MISSES", kTargetMs);
+    // Reaching here means both sides had every row and the same visible rows after the filter.
+    benchsummary::Print("open (window / list view alone)", "wall", o, lo, true);
+    benchsummary::Print("filter (window / list view alone)", "wall", f, lf, true);
     DM1 = nullptr;
     return 0;
 }
