@@ -15,10 +15,17 @@ inline const char* BenchName() {
     return std::strncmp(name, "bench_", 6) == 0 ? name + 6 : name;
 }
 
+// AChecked says what was compared where it is not the whole result ("anchor counts equal"), or
+// that nothing was ("timing only").
+inline void PrintChecked(const std::string& AItem, const char* AMeasure, double AOurs, double APeer,
+                         const char* AChecked) {
+    std::printf("summary: %s %s: ours/peer %s %.3f  checked: %s\n", BenchName(), AItem.c_str(),
+                AMeasure, APeer > 0 ? AOurs / APeer : 0.0, AChecked);
+}
+
 inline void Print(const std::string& AItem, const char* AMeasure, double AOurs, double APeer,
                   bool AEqual) {
-    std::printf("summary: %s %s: ours/peer %s %.3f  checked: %s\n", BenchName(), AItem.c_str(),
-                AMeasure, APeer > 0 ? AOurs / APeer : 0.0, AEqual ? "equal" : "DIFFER");
+    PrintChecked(AItem, AMeasure, AOurs, APeer, AEqual ? "equal" : "DIFFER");
 }
 
 } // namespace benchsummary

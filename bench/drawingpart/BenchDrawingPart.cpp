@@ -8,6 +8,7 @@
 #include "bench/BareWalk.h"
 #include "bench/ColdRun.h"
 #include "bench/Measure.h"
+#include "bench/Summary.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/foundation/vrkPXML.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
@@ -17,9 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -164,6 +165,9 @@ int main(int argc, char** argv) {
     std::printf("  cpu medians: schema read+write %.4f s, bare walk %.4f s: %.2f (target 3)\n",
                 measure::Median(cpuOurs), measure::Median(cpuBare),
                 measure::Median(cpuOurs) / measure::Median(cpuBare));
+    // The bare walk builds nothing to compare with: only the time is held against it.
+    benchsummary::PrintChecked("read+write (schema / bare walk)", "cpu", measure::Median(cpuOurs),
+                               measure::Median(cpuBare), "timing only, nothing to compare");
     double pyRead = 0, pyWrite = 0;
     long pyAnchors = -1;
     std::string cmd = "/usr/bin/python3 " + here + "/openpyxl_drawing.py " + file + " 2>/dev/null";
@@ -179,6 +183,8 @@ int main(int argc, char** argv) {
     std::printf("  openpyxl read %8.4f s  write %8.4f s  %ld anchors\n", pyRead, pyWrite,
                 pyAnchors);
     std::printf("  openpyxl / schema: %.1f (target 5)\n", (pyRead + pyWrite) / (read + write));
+    benchsummary::PrintChecked("read+write (openpyxl)", "wall", read + write, pyRead + pyWrite,
+                               pyAnchors == ours ? "anchor counts equal" : "DIFFER");
     if (pyAnchors != ours) {
         std::printf("  the anchor counts differ\n");
         std::filesystem::remove_all(dir);
