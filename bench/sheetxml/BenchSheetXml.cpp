@@ -6,6 +6,7 @@
 // faults, MB/s, the ratios ours / expat, and the peak RSS (target: no slower than expat, memory
 // flat at under 64 MB beyond the reader's buffer); fails when the walks' work differs.
 #include "bench/Measure.h"
+#include "bench/Summary.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/foundation/vrkPXML.h"
 
@@ -187,5 +188,9 @@ int main(int argc, char** argv) {
             r->WallMs, r->CpuMs, r->Faults, size / (r->WallMs / 1e3), r->RssMB);
     std::printf("ours/expat wall %.2f cpu %.2f\n", own.WallMs / expat.WallMs,
                 own.CpuMs / expat.CpuMs);
+    // Both walks' cell counts and checksums of every reference and value text agreed above.
+    benchsummary::Print("worksheet part streamed (libexpat)", "wall", own.WallMs, expat.WallMs,
+                        true);
+    benchsummary::Print("worksheet part streamed (libexpat)", "cpu", own.CpuMs, expat.CpuMs, true);
     return 0;
 }
