@@ -6,6 +6,7 @@
 // is read from its file into the tree (it is not streamed) and written back to a file, against
 // the part's size.
 #include "bench/ColdRun.h"
+#include "bench/Summary.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/schema/xlink/vrkParseXLink.h"
@@ -14,8 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -166,6 +167,10 @@ int main(int argc, char** argv) {
                     pyRead / ours.Read, pyWrite / ours.Write,
                     (pyRead + pyWrite) / (ours.Read + ours.Write));
         agree = agree && pyCells == ours.Cells && pyTexts == ours.Texts;
+        // Only the counts of cached cells and of texts among them are compared.
+        benchsummary::PrintChecked("read+write (openpyxl)", "wall", ours.Read + ours.Write,
+                                   pyRead + pyWrite,
+                                   agree ? "cell and text counts equal" : "DIFFER");
     } else {
         std::printf("openpyxl not available\n");
     }
