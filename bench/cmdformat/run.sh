@@ -5,6 +5,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$1"
+. "$here/../summary.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 peer_t=$(/usr/bin/python3 "$here/openpyxl_format.py" "$work/peer.xlsx")
@@ -12,7 +13,9 @@ read -r ours xfs peer_xfs differ < <("$build/bench/cmdformat/bench_cmdformat" "$
 echo "ours     ${ours} s  cellXfs $xfs"
 echo "openpyxl ${peer_t} s  cellXfs $peer_xfs  ($(awk -v a="$peer_t" -v b="$ours" 'BEGIN { printf "%.1f", a / b }')x ours)"
 status=0
-[ "$differ" = "0" ] || { echo "  $differ cells differ"; status=1; }
+checked=equal
+[ "$differ" = "0" ] || { echo "  $differ cells differ"; status=1; checked=DIFFER; }
+bench_summary cmdformat "1000 x 100 cells formatted and written (openpyxl)" "$ours" "$peer_t" "$checked"
 # A target, not an agreement of results: reported, the run does not fail for it.
 [ "$xfs" -le "$peer_xfs" ] || echo "  target missed: more cellXfs entries than openpyxl"
 exit $status
