@@ -7,6 +7,7 @@
 set -euo pipefail
 build="${1:-build-bench}"
 here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/../summary.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 ours=$("$build/bench/sort/bench_sort" "$work/block.xlsx" "$work/ours.tsv")
@@ -17,6 +18,8 @@ echo "LibreOffice $lo s"
 if ! cmp -s "$work/ours.tsv" "$work/lo.tsv"; then
     echo "MISMATCH: the sorted blocks differ"
     diff "$work/ours.tsv" "$work/lo.tsv" | head -5
+    bench_summary sort "100000 x 5 sorted by column A (LibreOffice)" "$ours" "$lo" DIFFER
     exit 1
 fi
 awk -v o="$ours" -v l="$lo" 'BEGIN { printf "ratio ours/LibreOffice %.2f (target below 1)\n", o/l }'
+bench_summary sort "100000 x 5 sorted by column A (LibreOffice)" "$ours" "$lo" equal
