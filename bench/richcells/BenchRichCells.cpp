@@ -10,6 +10,7 @@
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/richtext/QVRReadRTF.h"
 
 #include <malloc.h>
