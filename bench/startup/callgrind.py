@@ -16,7 +16,6 @@ loaded machine; startup.py gives the times.
 import pathlib
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -129,13 +128,7 @@ def main():
         print("FAILED:", e, file=sys.stderr)
         return 1
     finally:
-        if xvfb:
-            xvfb.send_signal(signal.SIGTERM)
-            try:
-                xvfb.wait(10)
-            except subprocess.TimeoutExpired:
-                xvfb.kill()
-                xvfb.wait()
+        startup.stop_display(xvfb)
         shutil.rmtree(work, ignore_errors=True)
     return 0
 

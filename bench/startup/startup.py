@@ -48,6 +48,18 @@ def start_display(work):
     return xvfb, ":" + number
 
 
+def stop_display(xvfb):
+    """Stops the Xvfb that start_display began, if any."""
+    if not xvfb:
+        return
+    xvfb.send_signal(signal.SIGTERM)
+    try:
+        xvfb.wait(10)
+    except subprocess.TimeoutExpired:
+        xvfb.kill()
+        xvfb.wait()
+
+
 def environment(display, home):
     env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_", "DBUS_"))}
     env.update(DISPLAY=display, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
@@ -152,13 +164,7 @@ def main():
         print("FAILED:", e, file=sys.stderr)
         return 1
     finally:
-        if xvfb:
-            xvfb.send_signal(signal.SIGTERM)
-            try:
-                xvfb.wait(10)
-            except subprocess.TimeoutExpired:
-                xvfb.kill()
-                xvfb.wait()
+        stop_display(xvfb)
         shutil.rmtree(work, ignore_errors=True)
     return 0
 
