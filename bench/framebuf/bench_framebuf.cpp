@@ -4,7 +4,8 @@
 //    same size (parsing excluded on both sides);
 // 2. 565 fills and blends of a whole frame through the display list against pixman on a
 //    PIXMAN_b5g6r5 image (the same pixel layout: blue in the high bits), each one pass over the
-//    frame (pixman's frame is white before its timed blend).
+//    frame (both frames are written white just before the clock: pixman blends over it, ours
+//    repaints it from the display list, background included).
 // Each side's runs (medians of 5) print wall time, CPU time and page faults with the ratio ours /
 // peer (below 1 is faster). Both sides' pixels are judged against the Qt canvas on white (PSNR
 // in dB over the channels): a drawing is timed only when librsvg's 565 image of it is within
@@ -243,8 +244,11 @@ void BenchFills(bool& AOk) {
             return std::to_string(far) + " pixels apart";
         };
         std::vector<measure::TStats> sides;
+        // Both destinations are written white just before the step, so each starts from the
+        // same cache state (ours repaints its rows from the display list either way).
         sides.push_back(measure::Run(
-            "ours", 5, [] {}, expandOurs, [&] { return result(ours); }, AOk));
+            "ours", 5, [&] { std::fill(ours.begin(), ours.end(), uint16_t(0xFFFF)); }, expandOurs,
+            [&] { return result(ours); }, AOk));
         sides.push_back(measure::Run(
             "pixman", 5,
             [&] { pixman_image_fill_rectangles(PIXMAN_OP_SRC, image, &white, 1, &all); },

@@ -1,6 +1,7 @@
 #include "graphics/render/QvGDITFTManager.h"
 
 #include "graphics/render/QvGDIFontMapper.h"
+#include "graphics/render/QvGDIFrameBufColor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,20 @@
 #include <cstring>
 
 namespace {
+
+// The first of the rows 0..ACount-1 for which APred holds (ACount if none), APred false up to
+// some row and true from there on.
+template <class TPred> int32_t FirstRow(int32_t ACount, TPred APred) {
+    int32_t lo = 0, hi = ACount;
+    while (lo < hi) {
+        int32_t mid = lo + (hi - lo) / 2;
+        if (APred(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
 
 int32_t PixelFloor(float v) {
     return int32_t(std::floor(std::clamp(v, -1e7f, 1e7f)));
@@ -165,6 +180,7 @@ void TQvGDITFTManager::BeginPaint() {
     FClipStack.clear();
     FClip = {0, 0, FWidth - 1, FHeight - 1};
     FActive.clear();
+    FFullRows = {};
     FSeq = 0;
     FNextRow = 0;
     FVanishedDone = false;
@@ -174,6 +190,7 @@ void TQvGDITFTManager::Clear() {
     for (TLine& line : FLines)
         line = TLine{};
     FActive.clear();
+    FFullRows = {};
     FNextRow = 0;
 }
 
@@ -203,6 +220,7 @@ bool TQvGDITFTManager::AddItem(TQvGDITFTItem AItem, const void* AExtra, size_t A
     if (AItem.Y2 < AItem.Y1 || AItem.X2 < AItem.X1) return false;
     AItem.Size = int32_t(sizeof(TQvGDITFTItem) + ((AExtraSize + 3) & ~size_t(3)));
     AItem.Seq = FSeq++;
+    FFullRows = {}; // the row's storage may move
 
     TLine& line = FLines[size_t(AItem.Y1)];
     uint32_t at = line.Size;
@@ -267,6 +285,19 @@ void TQvGDITFTManager::Activate(int32_t ARow) {
         [](const TQvGDITFTItem* A, const TQvGDITFTItem* B) { return A->Seq < B->Seq; });
 }
 
+// The rows AFirst covers wholly and opaquely: an opaque rectangle over every column with
+// B <= row and row + 1 <= D. Both bounds hold on one run of rows each (float(row) only grows),
+// found by binary search.
+void TQvGDITFTManager::FindFullRows(const TQvGDITFTItem* AFirst) {
+    FFullRows = {AFirst, 0, -1};
+    if (!AFirst || AFirst->Kind != TQvGDITFTKind::Rect || (AFirst->Fill >> 16) < 255 ||
+        AFirst->X1 != 0 || AFirst->X2 != FWidth - 1 || !(AFirst->A <= 0) ||
+        !(AFirst->C >= float(FWidth)))
+        return;
+    FFullRows.First = FirstRow(FHeight, [&](int32_t r) { return AFirst->B <= float(r); });
+    FFullRows.Last = FirstRow(FHeight, [&](int32_t r) { return !(AFirst->D >= float(r + 1)); }) - 1;
+}
+
 std::vector<uint16_t> TQvGDITFTManager::Expand() {
     std::vector<uint16_t> frame(size_t(FWidth) * size_t(FHeight));
     for (int32_t r = 0; r < FHeight; ++r)
@@ -284,18 +315,20 @@ void TQvGDITFTManager::Expand(uint16_t* ABuffer, int32_t ARow) {
             Activate(r);
         std::erase_if(FActive, [ARow](const TQvGDITFTItem* i) { return i->Y2 < ARow; });
     }
-    Activate(ARow);
-    // A row whose first item is an opaque rectangle over all of it (a drawing's background)
-    // needs no background of its own.
+    if (FLines[size_t(ARow)].Size) Activate(ARow);
+    // A row whose first item is an opaque rectangle over all of it (a drawing's background) is
+    // that rectangle's colour: the row is filled with it in place of the background.
     const TQvGDITFTItem* first = FActive.empty() ? nullptr : FActive.front();
-    bool covered = first && first->Kind == TQvGDITFTKind::Rect && (first->Fill >> 16) >= 255 &&
-                   first->X1 == 0 && first->X2 == FWidth - 1 && first->A <= 0 &&
-                   first->C >= float(FWidth) && first->B <= float(ARow) &&
-                   first->D >= float(ARow + 1);
-    if (!covered) std::fill(ABuffer, ABuffer + FWidth, FBackground);
-    for (const TQvGDITFTItem* item : FActive)
-        DrawItem(*item, ABuffer, ARow);
-    std::erase_if(FActive, [ARow](const TQvGDITFTItem* i) { return i->Y2 <= ARow; });
+    if (first != FFullRows.Item) FindFullRows(first);
+    bool covered = first && ARow >= FFullRows.First && ARow <= FFullRows.Last;
+    Fill565(ABuffer, size_t(FWidth), covered ? uint16_t(first->Fill & 0xFFFF) : FBackground);
+    bool ending = false;
+    for (size_t i = covered ? 1 : 0; i < FActive.size(); ++i) {
+        DrawItem(*FActive[i], ABuffer, ARow);
+        ending |= FActive[i]->Y2 <= ARow;
+    }
+    if (ending || (covered && first->Y2 <= ARow))
+        std::erase_if(FActive, [ARow](const TQvGDITFTItem* i) { return i->Y2 <= ARow; });
     FNextRow = ARow + 1;
 }
 

@@ -153,6 +153,7 @@ private:
     void MarkVanished();
     void Activate(int32_t ARow);
     void DrawItem(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY);
+    void FindFullRows(const TQvGDITFTItem* AFirst);
 
     int32_t FWidth, FHeight;
     uint16_t FBackground = 0xFFFF;
@@ -160,6 +161,11 @@ private:
     TQvGDIRectI FClip; // inclusive
     std::vector<TQvGDIRectI> FClipStack;
     std::vector<const TQvGDITFTItem*> FActive;
+    // The rows First..Last that the active list's first item, Item, paints over wholly.
+    struct TFullRows {
+        const TQvGDITFTItem* Item = nullptr;
+        int32_t First = 0, Last = -1;
+    } FFullRows;
     int32_t FSeq = 0;          // the next item's paint order
     int32_t FNextRow = 0;      // the row an ascending expansion expects next
     bool FVanishedDone = true; // rows of items dropped since the last frame are marked

@@ -55,18 +55,13 @@ void DrawShape(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY, TDist ADi
     }
 }
 
-// ACount pixels fully covered: Put at coverage 1, one colour spread once for the whole run.
+// ACount pixels fully covered: Put at coverage 1 over the whole run.
 void FillSpan(uint16_t* APixels, int32_t ACount, uint32_t AColor) {
     uint32_t alpha = (AColor >> 16) & 0xFF;
     auto c = uint16_t(AColor & 0xFFFF);
-    if (alpha == 0) return;
-    if (alpha >= 255) return void(std::fill_n(APixels, ACount, c));
-    uint32_t a = (alpha + 4) >> 3, f = (c | (uint32_t(c) << 16)) & 0x07E0F81F; // AlphaBlend565
-    for (int32_t i = 0; i < ACount; ++i) {
-        uint32_t b = (APixels[i] | (uint32_t(APixels[i]) << 16)) & 0x07E0F81F;
-        uint32_t r = (b + (((f - b) * a) >> 5)) & 0x07E0F81F;
-        APixels[i] = uint16_t((r >> 16) | r);
-    }
+    if (alpha == 0 || ACount <= 0) return;
+    if (alpha >= 255) return Fill565(APixels, size_t(ACount), c);
+    AlphaBlendSpan565(alpha, c, APixels, size_t(ACount));
 }
 
 // A plain rectangle: exact area coverage of its (possibly fractional) edges; the pixels wholly
@@ -308,10 +303,10 @@ void DrawText(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY) {
     });
 }
 
-} // namespace
-
-void TQvGDITFTManager::DrawItem(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY) {
-    if (AY < AItem.Y1 || AY > AItem.Y2) return;
+// Every kind but the plain rectangle; kept out of DrawItem so that a rectangle's row (most
+// rows of a form) pays for none of the others' set-up.
+[[gnu::noinline]] void DrawShapeItem(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY,
+                                     std::vector<float>& ACover) {
     switch (AItem.Kind) {
     case TQvGDITFTKind::Rect:
         DrawRect(AItem, ARow, AY);
@@ -340,10 +335,20 @@ void TQvGDITFTManager::DrawItem(const TQvGDITFTItem& AItem, uint16_t* ARow, int3
         DrawText(AItem, ARow, AY);
         break;
     case TQvGDITFTKind::Polygon:
-        DrawPolygon(AItem, ARow, AY, FCover);
+        DrawPolygon(AItem, ARow, AY, ACover);
         break;
     case TQvGDITFTKind::Gradient:
-        DrawGradient(AItem, ARow, AY, FCover);
+        DrawGradient(AItem, ARow, AY, ACover);
         break;
     }
+}
+
+} // namespace
+
+void TQvGDITFTManager::DrawItem(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY) {
+    if (AY < AItem.Y1 || AY > AItem.Y2) return;
+    if (AItem.Kind == TQvGDITFTKind::Rect)
+        DrawRect(AItem, ARow, AY);
+    else
+        DrawShapeItem(AItem, ARow, AY, FCover);
 }

@@ -56,6 +56,48 @@ TEST(FrameBufColor, ConversionsAndBlend) {
     EXPECT_EQ(AlphaBlend565(128, Red, Blue) & 0x07E0, 0);
 }
 
+// The span routines against the pixel routine they replace in runs: every opacity (and past
+// 255) over every background pixel, runs starting on every alignment, nothing written outside.
+TEST(FrameBufColor, SpansMatchPixelByPixel) {
+    std::vector<uint16_t> backs(65536), run(65536 + 16);
+    for (size_t i = 0; i < backs.size(); ++i)
+        backs[i] = uint16_t(i);
+    size_t apart = 0;
+    for (uint32_t alpha = 0; alpha <= 257; ++alpha) {
+        const uint16_t fore = alpha % 64 == 0   ? 0xFFFF
+                              : alpha % 64 == 1 ? 0
+                                                : uint16_t(alpha * 40503u + 12345u);
+        const size_t at = alpha % 8;
+        std::fill(run.begin(), run.end(), uint16_t(0x5A5A));
+        std::copy(backs.begin(), backs.end(), run.begin() + std::ptrdiff_t(at));
+        AlphaBlendSpan565(alpha, fore, run.data() + at, backs.size());
+        for (size_t i = 0; i < backs.size(); ++i)
+            apart += run[at + i] != AlphaBlend565(alpha, fore, backs[i]);
+        apart += std::count_if(run.begin(), run.begin() + std::ptrdiff_t(at),
+                               [](uint16_t p) { return p != 0x5A5A; });
+        apart += std::count_if(run.begin() + std::ptrdiff_t(at + backs.size()), run.end(),
+                               [](uint16_t p) { return p != 0x5A5A; });
+    }
+    EXPECT_EQ(apart, 0u);
+
+    // Short runs at every offset: the blend's and the fill's heads and tails.
+    std::vector<uint16_t> row(96);
+    for (size_t at = 0; at < 10; ++at)
+        for (size_t n = 0; n < 72; ++n) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = uint16_t(i * 977);
+            std::vector<uint16_t> want = row;
+            for (size_t i = at; i < at + n; ++i)
+                want[i] = AlphaBlend565(77, 0x1234, want[i]);
+            AlphaBlendSpan565(77, 0x1234, row.data() + at, n);
+            EXPECT_EQ(row, want) << at << " " << n;
+            for (size_t i = at; i < at + n; ++i)
+                want[i] = 0xBEEF;
+            Fill565(row.data() + at, n, 0xBEEF);
+            EXPECT_EQ(row, want) << at << " " << n;
+        }
+}
+
 TEST(FrameBufColor, SquareRoots) {
     const int32_t cases[][2] = {
         {0, 0},  {1, 1},       {4, 1},       {5, 2},          {9, 2},
@@ -98,6 +140,40 @@ TEST(FrameBufList, ItemsDrawInTheOrderAdded) {
     EXPECT_EQ(f.At(7, 11), Blue);
     EXPECT_EQ(f.At(7, 12), AlphaBlend565(128, Red, Blue));
     EXPECT_EQ(f.Count(Blue), 600 - 10);
+}
+
+// A first rectangle over whole rows paints those rows directly; rows it only partly covers,
+// a translucent one and the next frame's shorter one are drawn as any item.
+TEST(FrameBufList, BackgroundRectangleRows) {
+    const uint16_t blend50 = AlphaBlend565(128, Blue, Red);
+    TQvGDITFTManager m(30, 12);
+    m.BeginPaint();
+    m.AddItem(TFTRect(-1, 2.5f, 31, 7.25f, RedC));
+    m.AddItem(TFTRect(0, 4, 30, 6, TFTColor(Blue, 128)));
+    TFrame f = Draw(m);
+    const uint16_t want[12] = {White,   White, AlphaBlend565(128, Red, White), Red,   blend50,
+                               blend50, Red,   AlphaBlend565(64, Red, White),  White, White,
+                               White,   White};
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 30; ++x)
+            ASSERT_EQ(f.At(x, y), want[y]) << x << ", " << y;
+    // Out of order: the same rows.
+    std::vector<uint16_t> row(30);
+    for (int32_t y : {5, 1, 7, 3}) {
+        m.Expand(row.data(), y);
+        EXPECT_EQ(std::count(row.begin(), row.end(), want[y]), 30) << y;
+    }
+
+    // The next frame's first rectangle covers fewer rows; then a translucent one covers all.
+    m.BeginPaint();
+    m.AddItem(TFTRect(0, 0, 30, 3, BlueC));
+    f = Draw(m);
+    EXPECT_EQ(f.Count(Blue), 90);
+    EXPECT_EQ(f.Count(White), 270);
+    m.BeginPaint();
+    m.AddItem(TFTRect(0, 0, 30, 12, TFTColor(Blue, 128)));
+    f = Draw(m);
+    EXPECT_EQ(f.Count(AlphaBlend565(128, Blue, White)), 360);
 }
 
 TEST(FrameBufList, PartlyVisibleItemsAreCut) {
