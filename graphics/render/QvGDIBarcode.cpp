@@ -145,14 +145,16 @@ std::string NarrowWide(std::string_view AElements) {
     return out;
 }
 
-// Appends one EAN/UPC digit in code A, B or C.
+// Appends one EAN/UPC digit in code A, B or C (its four elements in one append).
 void AppendEanDigit(std::string& AOut, char ADigit, char ASet) {
     std::string_view w = kEanA[Digit(ADigit)];
+    char elements[4];
     for (int i = 0; i < 4; ++i) {
         int width = ASet == 'B' ? w[3 - i] - '0' : w[i] - '0';
         bool bar = ASet == 'C' ? i % 2 == 0 : i % 2 == 1;
-        AOut += bar ? Bar(width) : Gap(width);
+        elements[i] = bar ? Bar(width) : Gap(width);
     }
+    AOut.append(elements, 4);
 }
 
 // Guard, the left half of the digits (sets from ALeftSets, all A without it), centre guard, the
@@ -166,7 +168,8 @@ std::string EanSymbol(std::string_view ADigits, const char* ALeftSets) {
     out += "05050";
     for (size_t i = half; i < ADigits.size(); ++i)
         AppendEanDigit(out, ADigits[i], 'C');
-    return out + "505";
+    out += "505";
+    return out;
 }
 
 // Appends a width list that starts with a bar as line-pattern characters (as Convert).
@@ -209,14 +212,25 @@ std::string ExpandUpcE(std::string_view d, int ANumberSystem) {
 
 // ---- Functions of the unit ----
 
-std::string CheckSumModulo10(std::string_view AText) {
+namespace {
+// The check digit CheckSumModulo10 appends.
+char CheckDigitModulo10(std::string_view AText) {
     int sum = 0, weight = 3;
     for (size_t i = AText.size(); i-- > 0;) {
         sum += Digit(AText[i]) * weight;
         weight = 4 - weight;
     }
     int check = ((10 - sum % 10) % 10 + 10) % 10;
-    return std::string(AText) + static_cast<char>('0' + check);
+    return static_cast<char>('0' + check);
+}
+} // namespace
+
+std::string CheckSumModulo10(std::string_view AText) {
+    std::string out;
+    out.reserve(AText.size() + 1);
+    out.append(AText);
+    out += CheckDigitModulo10(AText);
+    return out;
 }
 
 std::string Convert(std::string_view AText) {
@@ -281,12 +295,12 @@ std::string TQvGDIBarcode::DoCheckSumming(const std::string& AText) const {
 }
 
 bool TQvGDIBarcode::DoChecksum(std::string_view AText, size_t n) {
-    FTextCS = std::string(AText);
+    FTextCS.assign(AText);
     bool withCheck = FCheckSum && FCheckSumMethod == csmModulo10;
     if (AText.size() == n && withCheck)
-        FTextCS = CheckSumModulo10(AText);
+        FTextCS += CheckDigitModulo10(AText);
     else if (AText.size() == n + 1) // full length: the given check digit must be right
-        FValid = CheckSumModulo10(AText.substr(0, n)) == AText;
+        FValid = CheckDigitModulo10(AText.substr(0, n)) == AText[n];
     else
         FValid = false;
     if (AText.size() == n && !withCheck) FValid = false; // the symbol needs its check digit
@@ -630,34 +644,45 @@ void TQvGDIBarcode::OneBarProps(char ACode, int32_t& AWidth, TQvGDIBarKind& AKin
     }
 }
 
-void TQvGDIBarcode::DoLines(std::string_view AData, std::vector<int32_t>& ALines) const {
-    // Width and module value of each pattern character; width -1 marks a character outside.
-    int32_t width[128], value[128];
-    std::fill_n(width, 128, -1);
+namespace {
+// Per line-pattern character: its width (0 narrow .. 3 twice wide; -1 for a character outside
+// the pattern) and its module value.
+struct TPatternElement {
+    int8_t Width;
+    uint8_t Value;
+};
+constexpr std::array<TPatternElement, 128> kPatternElements = [] {
+    // Filled explicitly: GCC 12 at -O2 read zero for default member initializers here.
+    std::array<TPatternElement, 128> t{};
+    for (TPatternElement& e : t)
+        e = {-1, 0};
     for (int k = 0; k < 4; ++k) {
-        const int32_t w = std::max(FModules[k], 0);
-        width['0' + k] = width['5' + k] = width['A' + k] = w;
-        value['0' + k] = 0;
-        value['5' + k] = 255;
-        value['A' + k] = 127;
+        t[size_t('0' + k)] = {int8_t(k), 0};
+        t[size_t('5' + k)] = {int8_t(k), 255};
+        t[size_t('A' + k)] = {int8_t(k), 127};
     }
+    return t;
+}();
+} // namespace
+
+void TQvGDIBarcode::DoLines(std::string_view AData, std::vector<int32_t>& ALines) const {
+    const int32_t width[4] = {std::max(FModules[0], 0), std::max(FModules[1], 0),
+                              std::max(FModules[2], 0), std::max(FModules[3], 0)};
     size_t n = 0;
     for (char c : AData) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 128 || width[u] < 0) {
-            int32_t w = 0;
-            TQvGDIBarKind kind = white;
-            OneBarProps(c, w, kind); // throws the internal error
-        }
-        n += static_cast<size_t>(width[u]);
+        if (u >= 128 || kPatternElements[u].Width < 0) // as OneBarProps
+            throw EQvGDIBarcode(std::string(FClassName) + ": internal Error");
+        n += static_cast<size_t>(width[kPatternElements[u].Width]);
     }
     const int32_t widest = *std::max_element(FModules.begin(), FModules.end());
     if (widest > 4) {
         ALines.resize(n + 1);
         int32_t* out = ALines.data();
-        for (char c : AData)
-            out = std::fill_n(out, width[static_cast<unsigned char>(c)],
-                              value[static_cast<unsigned char>(c)]);
+        for (char c : AData) {
+            const TPatternElement e = kPatternElements[static_cast<unsigned char>(c)];
+            out = std::fill_n(out, width[e.Width], int32_t(e.Value));
+        }
         *out = 0;
         return;
     }
@@ -666,10 +691,10 @@ void TQvGDIBarcode::DoLines(std::string_view AData, std::vector<int32_t>& ALines
     ALines.resize(n + 4);
     int32_t* out = ALines.data();
     for (char c : AData) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        const int32_t v = value[u];
+        const TPatternElement e = kPatternElements[static_cast<unsigned char>(c)];
+        const int32_t v = e.Value;
         out[0] = out[1] = out[2] = out[3] = v;
-        out += width[u];
+        out += width[e.Width];
     }
     *out = 0;
     ALines.resize(n + 1);

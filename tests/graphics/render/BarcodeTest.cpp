@@ -269,6 +269,45 @@ TEST(Barcode, WrongTypesRaise) {
         EQvGDIBarcode);
 }
 
+// The module array agrees with OneBarProps character by character, for every byte (the
+// table DoLines reads): a byte outside the pattern raises the internal error.
+TEST(Barcode, LinesFollowOneBarProps) {
+    TQvGDIBarcode bc;
+    for (int32_t modul : {1, 2}) { // modules 1, 2, 3, 4 and 2, 4, 6, 8 (DoLines' wide path)
+        bc.SetModul(modul);
+        bc.MakeModules();
+        for (int b = 0; b < 256; ++b) {
+            const std::string pattern = {'5', char(b), '0'};
+            std::vector<int32_t> lines;
+            int32_t w = 0;
+            TQvGDIBarKind kind = white;
+            bool known = true;
+            try {
+                bc.OneBarProps(char(b), w, kind);
+            } catch (const EQvGDIBarcode&) {
+                known = false;
+            }
+            if (!known) {
+                try {
+                    bc.DoLines(pattern, lines);
+                    ADD_FAILURE() << b;
+                } catch (const EQvGDIBarcode& e) {
+                    EXPECT_STREQ(e.what(), "TQvGDIBarcode: internal Error") << b;
+                }
+                continue;
+            }
+            bc.DoLines(pattern, lines);
+            const int32_t n = bc.Modules()[0];
+            ASSERT_EQ(lines.size(), size_t(2 * n + w + 1)) << b;
+            const int32_t value = kind == white ? 0 : kind == black ? 255 : 127;
+            for (int32_t i = 0; i < w; ++i)
+                EXPECT_EQ(lines[size_t(n + i)], value) << b;
+            EXPECT_EQ(lines[size_t(n - 1)], 255);
+            EXPECT_EQ(lines[size_t(n + w)], 0);
+        }
+    }
+}
+
 // Random bytes for every encoded type: no crash, and a pattern exactly when valid.
 TEST(Barcode, RandomDataNeverBreaksTheEncoder) {
     std::mt19937 rng(28);
