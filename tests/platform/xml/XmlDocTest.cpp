@@ -458,6 +458,39 @@ TEST(XmlParse, SharedNamesAndValuesKeepEveryByte) {
     EXPECT_EQ(items[items.Count() - 1]->GetAttr("v"), "ab");
 }
 
+// Values of every length with a reference or the other quote at every place, and bytes above
+// 0x7F (which the search for the value's end must not take for either), read as written.
+TEST(XmlParse, QuotedValuesOfEveryLength) {
+    int checked = 0;
+    for (std::size_t n = 0; n <= 20; ++n) {
+        for (std::size_t at = 0; at <= n; ++at) {
+            for (const char* insert : {"&amp;", "'", "\"", "\xE2\x82\xAC"}) {
+                for (char quote : {'"', '\''}) {
+                    std::string plain;
+                    for (std::size_t i = 0; i < n; ++i)
+                        plain += "abcdefgh\x81\xFEz"[i % 11];
+                    std::string raw = plain.substr(0, at) + insert + plain.substr(at);
+                    std::string expected = plain.substr(0, at) +
+                                           (std::string(insert) == "&amp;" ? "&" : insert) +
+                                           plain.substr(at);
+                    if (raw.find(quote) != std::string::npos) continue;
+                    const std::string text = std::string("<r a=") + quote + raw + quote +
+                                             " b=" + quote + plain + quote + "/>";
+                    PARSE(doc, text);
+                    const TXmlNode* r = doc.DocumentElement();
+                    ASSERT_EQ(r->GetAttr("a"), XmlLenientUtf8(expected)) << text;
+                    ASSERT_EQ(r->GetAttr("b"), XmlLenientUtf8(plain)) << text;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    TXmlDoc open;
+    EXPECT_THROW(open.SetText("<r a='0123456789abcdef0123/>"), EXmlParseError);
+    EXPECT_THROW(open.SetText("<r a='0123456789&amp;abcdef0123/>"), EXmlParseError);
+}
+
 // Elements of one name mostly repeat the attributes of the last one: names and values are then
 // taken over from it. Every attribute must still read as written, and a name given twice must
 // still be refused however the tag compares with the one before.
