@@ -26,6 +26,11 @@ bool IsSimilarity(const TQvGDIAffine& AM) {
            (std::abs(AM.A + AM.D) <= tolerance && std::abs(AM.B - AM.C) <= tolerance);
 }
 
+// An opacity in [0, 1] in thousandths (not-a-number, written as 0, as 0).
+int AlphaThousandths(double AValue) {
+    return std::isnan(AValue) ? 0 : static_cast<int>(std::round(AValue * 1000));
+}
+
 void AppendMatrix(TPdfBuffer& AOut, const TQvGDIAffine& AM) {
     for (double v : {AM.A, AM.B, AM.C, AM.D, AM.E, AM.F}) {
         AppendReal(AOut, std::round(v * 1e6) / 1e6);
@@ -231,10 +236,11 @@ void TQvGDIPDF::ApplyAlpha(double AFill, double AStroke) {
     double group = FGroupOpacity.back();
     AFill = std::clamp(AFill * group, 0.0, 1.0);
     AStroke = std::clamp(AStroke * group, 0.0, 1.0);
-    std::string key = _FloatToStrR(std::round(AFill * 1000) / 1000) + " " +
-                      _FloatToStrR(std::round(AStroke * 1000) / 1000);
+    // The state is known by the two opacities in thousandths, as it writes them.
+    const int key = AlphaThousandths(AFill) * 1001 + AlphaThousandths(AStroke);
+    constexpr int KOpaque = 1000 * 1001 + 1000;
     TGState& state = FStates.back();
-    if (state.Alpha.empty() && key == "1 1") return; // the page's initial state
+    if (state.Alpha < 0 && key == KOpaque) return; // the page's initial state
     if (state.Alpha == key) return;
     auto it = FAlphaStates.find(key);
     if (it == FAlphaStates.end()) {
@@ -246,10 +252,14 @@ void TQvGDIPDF::ApplyAlpha(double AFill, double AStroke) {
         std::string name = "GS" + std::to_string(FAlphaStates.size());
         _Page_GetResources(*Canvas().Page(), "ExtGState")->AddItem(name, *gs);
         it = FAlphaStates.emplace(key, name).first;
-        if (key != "1 1") FPDF->RequireVersion(4);
+        if (key != KOpaque) FPDF->RequireVersion(4);
     }
     state.Alpha = key;
-    Canvas().WriteString("/" + it->second + " gs\n");
+    if (TPdfBuffer* out = Canvas().Out()) {
+        *out += '/';
+        *out += it->second;
+        *out += " gs\n";
+    }
 }
 
 void TQvGDIPDF::ApplyFill() {

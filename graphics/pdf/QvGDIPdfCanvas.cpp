@@ -110,14 +110,7 @@ int TPdfCanvasAttribute::MeasureText(std::string_view AText, float AWidth) const
 // ---- Operators -------------------------------------------------------------------------------
 
 void TPdfCanvas::WritePoint(float x, float y, const char* AOperator) {
-    TPdfBuffer* out = Out();
-    if (!out) return;
-    AppendX(*out, x);
-    *out += ' ';
-    AppendY(*out, y);
-    *out += ' ';
-    *out += AOperator;
-    *out += '\n';
+    if (TPdfBuffer* out = Out()) AppendPoint(*out, x, y, AOperator);
 }
 
 void TPdfCanvas::Concat(float a, float b, float c, float d, float e, float f) {
@@ -297,7 +290,10 @@ void TPdfCanvas::SetTextMatrix(int16_t a, int16_t b, int16_t c, int16_t d, int16
 // Characters outside the code page are written as "?" (the drawing back-end reports them).
 void TPdfCanvas::WriteTextOperand(TPdfBuffer& AOut, std::string_view AText) {
     AOut += '(';
-    _WriteString(_EscapeText(AText), AOut);
+    if (IsAscii(AText))
+        AppendEscaped(AOut, AText);
+    else
+        AppendEscaped(AOut, rtl::Utf8ToCp1252(AText));
     AOut += ')';
 }
 
@@ -306,6 +302,14 @@ void TPdfCanvas::ShowText(std::string_view AText) {
     if (!out) return;
     WriteTextOperand(*out, AText);
     *out += " Tj\n";
+}
+
+void TPdfCanvas::ShowBytes(std::string_view ABytes) {
+    TPdfBuffer* out = Out();
+    if (!out) return;
+    *out += '(';
+    AppendEscaped(*out, ABytes);
+    *out += ") Tj\n";
 }
 
 void TPdfCanvas::ShowTextNextLine(std::string_view AText) {

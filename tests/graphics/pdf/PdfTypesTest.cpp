@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +50,58 @@ TEST(PdfNumbers, RealsHaveFifteenDigitsAndNoExponent) {
     EXPECT_EQ(_FloatToStrR(1e-7), "0.0000001");
     EXPECT_EQ(_FloatToStrR(1e20), "1000000000");
     EXPECT_EQ(Written(TPdfReal(0.5)), "0.5");
+}
+
+// What the general formatter prints at 15 significant digits, where that has no exponent: the
+// form every real had before short decimals got a formatter of their own.
+std::string GeneralForm(double AValue) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::general, 15);
+    return std::string(buf, res.ptr);
+}
+
+TEST(PdfNumbers, ShortDecimalsPrintAsTheGeneralFormatterDoes) {
+    std::vector<double> values = {1e-4,
+                                  0.0001000001,
+                                  0.00015,
+                                  0.001,
+                                  0.5,
+                                  0.75,
+                                  1,
+                                  4,
+                                  10,
+                                  0.1 + 0.2,
+                                  1.0 / 3,
+                                  2.675,
+                                  7.5075,
+                                  123456.789,
+                                  999999999.999999,
+                                  1e9,
+                                  0.999999,
+                                  0.9999995,
+                                  1e9 - 1e-6,
+                                  16777216.5};
+    for (int i = 0; i < 256; ++i)
+        values.push_back(i / 255.0); // colour components
+    // Values rounded to a few places, as matrices, dashes and opacities are, and sums and
+    // products that are not short decimals.
+    std::mt19937_64 random(110);
+    std::uniform_real_distribution<double> range(-2e4, 2e4);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = range(random);
+        const double p = std::pow(10.0, i % 8);
+        values.push_back(std::round(v * p) / p);
+        values.push_back(v * 0.75);
+        values.push_back(v / 7e6);
+    }
+    for (double v : values) {
+        for (double value : {v, -v}) {
+            const std::string general = GeneralForm(value);
+            if (value != 0 && general.find('e') == std::string::npos) {
+                ASSERT_EQ(_FloatToStrR(value), general);
+            }
+        }
+    }
 }
 
 TEST(PdfNumbers, ADecimalCommaLocaleChangesNothing) {
