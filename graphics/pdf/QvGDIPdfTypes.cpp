@@ -348,14 +348,64 @@ TPdfStream::TPdfStream(TPdfObjectMgr* AObjectMgr)
 // A stream longer than this that names no filter of its own is written deflated.
 constexpr size_t kFlateMinBytes = 256;
 
+namespace {
+
+// A compressor per level, kept by the thread and reset between streams: a reset one writes the
+// bytes a fresh one would, without allocating its quarter megabyte of tables for each stream.
+class TDeflaters {
+public:
+    TDeflaters() = default;
+    TDeflaters(const TDeflaters&) = delete;
+    TDeflaters& operator=(const TDeflaters&) = delete;
+    ~TDeflaters() {
+        for (TSlot& slot : FSlots)
+            if (slot.Ready) deflateEnd(&slot.Stream);
+    }
+    // The compressor of the level (-1 to 9), ready for a stream; nullptr when zlib fails.
+    z_stream* Get(int ALevel) {
+        TSlot& slot = FSlots[ALevel + 1];
+        if (slot.Ready) return deflateReset(&slot.Stream) == Z_OK ? &slot.Stream : nullptr;
+        slot.Stream = z_stream{};
+        slot.Ready = deflateInit(&slot.Stream, ALevel) == Z_OK;
+        return slot.Ready ? &slot.Stream : nullptr;
+    }
+
+private:
+    struct TSlot {
+        z_stream Stream{};
+        bool Ready = false;
+    };
+    TSlot FSlots[11];
+};
+
+} // namespace
+
+// The steps of zlib's compress2 (all the input, then the finish), on a kept compressor.
 std::string PdfDeflate(std::string_view AData, int ALevel) {
-    uLongf size = compressBound(static_cast<uLong>(AData.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                  reinterpret_cast<const Bytef*>(AData.data()), static_cast<uLong>(AData.size()),
-                  ALevel) != Z_OK)
-        return {};
-    out.resize(size);
+    if (ALevel < -1 || ALevel > 9) return {};
+    thread_local TDeflaters deflaters;
+    z_stream* stream = deflaters.Get(ALevel);
+    if (!stream) return {};
+    std::string out(compressBound(static_cast<uLong>(AData.size())), '\0');
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(AData.data()));
+    stream->next_out = reinterpret_cast<Bytef*>(out.data());
+    const uInt max = static_cast<uInt>(-1);
+    size_t inLeft = AData.size(), outLeft = out.size();
+    stream->avail_in = stream->avail_out = 0;
+    int status;
+    do {
+        if (stream->avail_out == 0) {
+            stream->avail_out = outLeft > max ? max : static_cast<uInt>(outLeft);
+            outLeft -= stream->avail_out;
+        }
+        if (stream->avail_in == 0) {
+            stream->avail_in = inLeft > max ? max : static_cast<uInt>(inLeft);
+            inLeft -= stream->avail_in;
+        }
+        status = deflate(stream, inLeft ? Z_NO_FLUSH : Z_FINISH);
+    } while (status == Z_OK);
+    if (status != Z_STREAM_END) return {};
+    out.resize(stream->total_out);
     return out;
 }
 

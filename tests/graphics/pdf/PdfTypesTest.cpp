@@ -4,6 +4,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <charconv>
 #include <clocale>
@@ -179,6 +180,33 @@ TEST(PdfContainers, IndirectObjectsAreReferencedAndResolved) {
     TPdfDictionary orphan(nullptr);
     orphan.AddItem("Font", *font);
     EXPECT_EQ(orphan.ValueByName("Font"), nullptr);
+}
+
+// A compressor kept between streams writes what a fresh one writes (zlib's compress2), at
+// every level, with the levels interleaved and after an empty stream.
+TEST(PdfStreams, DeflatedBytesEqualZlibsOneCall) {
+    std::mt19937 random(110);
+    std::string noise(300000, '\0');
+    for (char& c : noise)
+        c = char(random());
+    std::string page;
+    for (int i = 0; page.size() < 200000; ++i)
+        page += "0.25 0.25 0.25 rg\n/F1 6.75 Tf\nBT\n33 " + std::to_string(743 - i % 700) +
+                " Td\n(G\xF6teborg Hamn " + std::to_string(i) + ") Tj\nET\n";
+    const std::string inputs[] = {"", "x", page.substr(0, 300), page, noise, page + noise + page};
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& input : inputs)
+            for (int level : {-1, 9, 1, 0, 6}) {
+                uLongf size = compressBound(static_cast<uLong>(input.size()));
+                std::string fresh(size, '\0');
+                ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(fresh.data()), &size,
+                                    reinterpret_cast<const Bytef*>(input.data()),
+                                    static_cast<uLong>(input.size()), level),
+                          Z_OK);
+                fresh.resize(size);
+                ASSERT_EQ(PdfDeflate(input, level), fresh) << input.size() << " " << level;
+            }
+    EXPECT_EQ(PdfDeflate("x", 10), "");
 }
 
 TEST(PdfStreams, LengthCountsTheDataOnly) {
