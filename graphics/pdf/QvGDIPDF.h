@@ -269,7 +269,7 @@ private:
     void ApplyFill();
     void ApplyStroke();
     void ApplyAlpha(double AFill, double AStroke);
-    void SetCached(std::string& ACache, const std::string& AText);
+    void SetCached(std::string& ACache, std::string_view AText);
     double MatrixScale() const;
     bool StrokeVisible() const;
     // Fills the current path with the gradient (a shading clipped to it).

@@ -4,6 +4,7 @@
 #include "graphics/pdf/QvGDIPdfDoc.h"
 #include "platform/rtl/Utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -360,6 +361,7 @@ bool TPdfCanvas::RestoreTextState() {
 void TPdfCanvas::SetPage(TPdfDictionary* APage) {
     StoreTextState();
     FPage = APage;
+    FPageFonts.clear();
     FContents = APage ? dynamic_cast<TPdfStream*>(APage->ValueByName("Contents")) : nullptr;
     if (!FPage || RestoreTextState()) return;
     FAttr.SetFont(nullptr);
@@ -376,9 +378,12 @@ void TPdfCanvas::SetPage(TPdfDictionary* APage) {
 void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
     TPdfFont* font = Doc()->GetFont(AName);
     if (font == FAttr.Font() && ASize == FAttr.FontSize()) return;
-    TPdfDictionary* fonts = _Page_GetResources(*Page(), "Font");
-    if (!fonts->ValueByName(font->ResourceName()))
-        fonts->AddItem(font->ResourceName(), *font->Data());
+    if (std::find(FPageFonts.begin(), FPageFonts.end(), font) == FPageFonts.end()) {
+        TPdfDictionary* fonts = _Page_GetResources(*Page(), "Font");
+        if (!fonts->ValueByName(font->ResourceName()))
+            fonts->AddItem(font->ResourceName(), *font->Data());
+        FPageFonts.push_back(font);
+    }
     if (TPdfBuffer* out = Out()) {
         *out += '/';
         SetFontAndSize(font->ResourceName(), ASize);

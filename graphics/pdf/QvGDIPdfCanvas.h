@@ -169,6 +169,7 @@ public:
     void Detach() {
         FPage = nullptr;
         FContents = nullptr;
+        FPageFonts.clear();
         FAttr.SetFont(nullptr);
     }
 
@@ -188,7 +189,9 @@ private:
 
     TPdfStream* FContents = nullptr; // not owned
     TPdfDictionary* FPage = nullptr; // not owned
-    TPdfDoc* FPdfDoc;                // not owned
+    // Fonts known to be in the page's font resources (not owned).
+    std::vector<const TPdfFont*> FPageFonts;
+    TPdfDoc* FPdfDoc; // not owned
     TPdfCanvasAttribute FAttr;
     bool FIsVirtual = false;
     bool FFontWhenUsed = false;
