@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -71,12 +72,21 @@ std::string Text(int f, int i) {
     }
 }
 
+// CPU seconds of this process so far (user and system), steadier than wall time on a loaded
+// machine; printed by the one-side run.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
 struct TResult {
     double Insert = 0, Walk = 0;
+    double InsertCpu = 0, WalkCpu = 0;
     long Checksum = 0;                    // bytes read in the timed walk
     std::uint64_t Walked = 0, Stored = 0; // hashes of the walked texts and of the stored rows
     long PeakKb = 0;
@@ -156,11 +166,14 @@ TResult Ours(const std::string& dir) {
     for (int i = 0; i < FieldCount; ++i)
         f[i] = &t.FieldByName(Fields[i].Name);
     auto start = Clock::now();
+    const double cpu0 = CpuSeconds();
     OursInsert(t, f);
     auto mid = Clock::now();
+    const double cpu1 = CpuSeconds();
     r.Checksum = OursWalk(t, f);
     r.Insert = Seconds(start, mid);
     r.Walk = Seconds(mid, Clock::now());
+    r.InsertCpu = cpu1 - cpu0, r.WalkCpu = CpuSeconds() - cpu1;
     // Untimed: the walked texts themselves, and the rows as the file holds them.
     TextHash walked;
     for (t.First(); !t.Eof(); t.Next())
@@ -243,12 +256,15 @@ TResult Peer(const std::string& dir) {
     const std::string sql = "INSERT INTO \"Receivers\" (" + cols + ") VALUES (" + params + ")";
     Check(sqlite3_prepare_v2(d, sql.c_str(), -1, &ins, nullptr), d);
     auto start = Clock::now();
+    const double cpu0 = CpuSeconds();
     PeerInsert(d, ins);
     sqlite3_finalize(ins);
     auto mid = Clock::now();
+    const double cpu1 = CpuSeconds();
     r.Checksum = PeerWalk(d);
     r.Insert = Seconds(start, mid);
     r.Walk = Seconds(mid, Clock::now());
+    r.InsertCpu = cpu1 - cpu0, r.WalkCpu = CpuSeconds() - cpu1;
     sqlite3_close(d);
     r.Stored = StoredRows(dir);
     r.Walked = PeerTexts(dir);
@@ -303,9 +319,9 @@ int main(int argc, char** argv) {
         if (!mkdtemp(dir.data())) return 1;
         const TResult r = side == "ours" ? Ours(dir) : Peer(dir);
         fs::remove_all(dir);
-        std::printf("%s: insert %.3f s, walk %.3f s, %ld bytes walked, texts %016llx, rows "
-                    "%016llx\n",
-                    side.c_str(), r.Insert, r.Walk, r.Checksum,
+        std::printf("%s: insert %.3f s (CPU %.3f s), walk %.3f s (CPU %.3f s), %ld bytes walked, "
+                    "texts %016llx, rows %016llx\n",
+                    side.c_str(), r.Insert, r.InsertCpu, r.Walk, r.WalkCpu, r.Checksum,
                     static_cast<unsigned long long>(r.Walked),
                     static_cast<unsigned long long>(r.Stored));
         return 0;
