@@ -79,7 +79,11 @@ bool TField::IsNull() const {
 }
 
 std::string TField::AsString(const rtl::TFormatSettings& fs) const {
-    return ValueToText(Value(), FDef.DataType, fs);
+    if (FIndex < 0) ThrowNotFound();
+    const TFieldValue& v = FTable->FieldValue(FIndex);
+    if (auto* s = std::get_if<std::string>(&v)) return *s; // most fields hold text
+    if (std::holds_alternative<std::monostate>(v)) return {};
+    return ValueToText(v, FDef.DataType, fs);
 }
 
 void TField::SetAsString(std::string_view v, const rtl::TFormatSettings& fs) {

@@ -27,7 +27,7 @@ namespace {
 // with its locking and its check of the file for changes) become rare; any other move starts
 // small again.
 constexpr int BatchSize = 64;
-constexpr int MaxBatch = 512;
+constexpr int MaxBatch = 256;
 
 // True when the open file holds the table (its name compared without regard to case).
 bool HoldsTable(TSqlConn& conn, const std::string& table) {
@@ -154,28 +154,36 @@ void AssignText(TFieldValue& AValue, std::string_view AText) {
     }
 }
 
-// Reads a column into AValue.
-void ReadColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
-    switch (s.ColumnType(col)) {
+// Reads a column of the current row into AValue.
+void ReadColumn(sqlite3_stmt* s, int col, TFieldValue& AValue) {
+    switch (sqlite3_column_type(s, col)) {
     case SQLITE_INTEGER:
-        AValue = s.ColumnInt(col);
+        AValue = static_cast<std::int64_t>(sqlite3_column_int64(s, col));
         break;
     case SQLITE_FLOAT:
-        AValue = s.ColumnDouble(col);
+        AValue = sqlite3_column_double(s, col);
         break;
     case SQLITE_NULL:
         AValue = std::monostate{};
         break;
-    default:
-        AssignText(AValue, s.ColumnTextView(col));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        AssignText(AValue, std::string_view(text ? text : "", static_cast<std::size_t>(
+                                                                  sqlite3_column_bytes(s, col))));
     }
+    }
+}
+
+void ReadColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
+    ReadColumn(s.Handle(), col, AValue);
 }
 
 // A column of TEXT affinity (a string field) holds text or NULL: read without asking its type,
 // one call to the library fewer per field.
-void ReadTextColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
-    if (const std::optional<std::string_view> text = s.ColumnTextOrNull(col))
-        AssignText(AValue, *text);
+void ReadTextColumn(sqlite3_stmt* s, int col, TFieldValue& AValue) {
+    if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col)))
+        AssignText(AValue,
+                   std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(s, col))));
     else
         AValue = std::monostate{};
 }
@@ -217,9 +225,13 @@ private:
 
 } // namespace
 
+// How FetchBatch reads each field.
+enum class TRead : std::uint8_t { RowId, Text, Any };
+
 struct TTable::TStatements {
     TLazyStmt First, Last, After, Before, ById, Count, CountUpTo, Insert, Update, Delete;
-    int UpdateKeyPos = 0; // parameter position of the rowid in Update
+    int UpdateKeyPos = 0;     // parameter position of the rowid in Update
+    std::vector<TRead> Reads; // per field
 };
 
 TTable::TTable() = default;
@@ -537,6 +549,10 @@ void TTable::PrepareStatements() {
     if (!upd.empty())
         s->Update = prep("UPDATE " + t + " SET " + upd + " WHERE rowid=?" + std::to_string(n + 1));
     s->UpdateKeyPos = n + 1;
+    for (std::size_t i = 0; i < FFieldOrder.size(); ++i)
+        s->Reads.push_back(static_cast<int>(i) == FRowidField                   ? TRead::RowId
+                           : FFieldOrder[i]->DataType() == TFieldType::ftString ? TRead::Text
+                                                                                : TRead::Any);
     s->Delete = prep("DELETE FROM " + t + " WHERE rowid=?1");
     *s->First; // prepared now: a table whose records cannot be read does not open
     FStmts = std::move(s);
@@ -565,20 +581,27 @@ bool TTable::FetchBatch(TSqlStmt& stmt, const std::int64_t* key, int rows, bool 
     stmt.BindInt(key ? 2 : 1, rows);
     FBufCount = 0;
     FBufAsked = static_cast<std::size_t>(rows);
-    const auto cols = static_cast<std::size_t>(FieldCount());
+    const std::vector<TRead>& reads = FStmts->Reads;
+    const std::size_t cols = reads.size();
+    sqlite3_stmt* const row = stmt.Handle();
     while (stmt.Step()) {
         // The rows of the last batch are overwritten in place.
         if (FBufCount == FBuf.size()) FBuf.emplace_back();
         auto& [rowKey, rec] = FBuf[FBufCount++];
-        rowKey = stmt.ColumnInt(0);
+        rowKey = sqlite3_column_int64(row, 0);
         rec.resize(cols);
         for (std::size_t i = 0; i < cols; ++i) {
-            if (static_cast<int>(i) == FRowidField)
-                rec[i] = rowKey; // the same column as the row id read above
-            else if (FFieldOrder[i]->DataType() == TFieldType::ftString)
-                ReadTextColumn(stmt, static_cast<int>(i) + 1, rec[i]);
-            else
-                ReadColumn(stmt, static_cast<int>(i) + 1, rec[i]);
+            const int col = static_cast<int>(i) + 1;
+            switch (reads[i]) {
+            case TRead::RowId: // the same column as the row id read above
+                rec[i] = rowKey;
+                break;
+            case TRead::Text:
+                ReadTextColumn(row, col, rec[i]);
+                break;
+            case TRead::Any:
+                ReadColumn(row, col, rec[i]);
+            }
         }
     }
     FBufPos = 0;
@@ -792,6 +815,7 @@ template <class F> void TTable::Write(F&& action) {
     }
 }
 
+// Texts are bound where the record holds them: it stays unchanged until the statement's reset.
 void TTable::BindRecord(TSqlStmt& stmt) {
     int pos = 0;
     for (TField* f : FFieldOrder) {
@@ -803,7 +827,7 @@ void TTable::BindRecord(TSqlStmt& stmt) {
         else if (auto* d = std::get_if<double>(&v))
             stmt.BindDouble(pos, *d);
         else if (auto* s = std::get_if<std::string>(&v))
-            stmt.BindText(pos, *s);
+            stmt.BindTextInPlace(pos, *s);
         else
             stmt.BindNull(pos);
     }
