@@ -57,11 +57,21 @@ void TField::ThrowNotFound() const {
     throw EDatabaseError("Field '" + FDef.Name + "' not found");
 }
 
-void TField::Set(TFieldValue v) {
+void TField::CheckSettable() const {
     if (FIndex < 0) throw EDatabaseError("Field '" + FDef.Name + "' not found");
     if (FDef.DataType == TFieldType::ftAutoInc)
         throw EDatabaseError("Field '" + FDef.Name + "' cannot be modified");
+}
+
+void TField::Set(TFieldValue v) {
+    CheckSettable();
     FTable->SetFieldValue(FIndex, std::move(v));
+}
+
+// A text goes into the record's string in place, without a value built around it first.
+void TField::SetText(std::string_view v) {
+    CheckSettable();
+    FTable->SetFieldText(FIndex, v);
 }
 
 bool TField::IsNull() const {
@@ -69,7 +79,11 @@ bool TField::IsNull() const {
 }
 
 std::string TField::AsString(const rtl::TFormatSettings& fs) const {
-    return ValueToText(Value(), FDef.DataType, fs);
+    if (FIndex < 0) ThrowNotFound();
+    const TFieldValue& v = FTable->FieldValue(FIndex);
+    if (auto* s = std::get_if<std::string>(&v)) return *s; // most fields hold text
+    if (std::holds_alternative<std::monostate>(v)) return {};
+    return ValueToText(v, FDef.DataType, fs);
 }
 
 void TField::SetAsString(std::string_view v, const rtl::TFormatSettings& fs) {
@@ -83,11 +97,13 @@ void TField::SetAsString(std::string_view v, const rtl::TFormatSettings& fs) {
         if (v.empty()) return Clear();
         return Set(rtl::StrToFloat(v, fs));
     case TFieldType::ftString:
-        if (FDef.Size > 0 && rtl::Utf16Length(v) > static_cast<std::size_t>(FDef.Size))
-            return Set(rtl::Utf16Copy(v, 0, static_cast<std::size_t>(FDef.Size)));
-        return Set(std::string(v));
+        // A text has no more UTF-16 units than bytes: one within the size in bytes fits.
+        if (FDef.Size > 0 && v.size() > static_cast<std::size_t>(FDef.Size) &&
+            rtl::Utf16Length(v) > static_cast<std::size_t>(FDef.Size))
+            return SetText(rtl::Utf16Copy(v, 0, static_cast<std::size_t>(FDef.Size)));
+        return SetText(v);
     default:
-        return Set(std::string(v));
+        return SetText(v);
     }
 }
 

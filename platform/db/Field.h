@@ -79,7 +79,9 @@ public:
 private:
     friend class TTable;
     [[noreturn]] void ThrowNotFound() const;
+    void CheckSettable() const;
     void Set(TFieldValue v);
+    void SetText(std::string_view v);
 
     TTable* FTable;
     int FIndex;

@@ -124,6 +124,9 @@ void TSqlStmt::BindDouble(int pos, double v) {
 void TSqlStmt::BindText(int pos, std::string_view v) {
     sqlite3_bind_text64(FStmt, pos, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
+void TSqlStmt::BindTextInPlace(int pos, std::string_view v) {
+    sqlite3_bind_text64(FStmt, pos, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
 
 int TSqlStmt::ColumnType(int col) const {
     return sqlite3_column_type(FStmt, col);

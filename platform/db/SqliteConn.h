@@ -61,6 +61,8 @@ public:
     void BindInt(int pos, std::int64_t v);
     void BindDouble(int pos, double v);
     void BindText(int pos, std::string_view v);
+    // Binds the text without a copy: it must stay unchanged until Reset.
+    void BindTextInPlace(int pos, std::string_view v);
 
     int ColumnType(
         int col) const; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
@@ -71,6 +73,8 @@ public:
     std::string_view ColumnTextView(int col) const;
     // The same, or nothing for NULL (also for a BLOB of no bytes).
     std::optional<std::string_view> ColumnTextOrNull(int col) const;
+    // For reading many columns of a row without a call of this layer per value.
+    sqlite3_stmt* Handle() const { return FStmt; }
 
 private:
     TSqlConn& FConn;

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -21,8 +22,12 @@ namespace db {
 
 namespace {
 
-// Records fetched per read while walking; each read is one short SQLite read transaction.
+// Records fetched per read while walking; each read is one short SQLite read transaction. A
+// walk that keeps going one way doubles its batches up to MaxBatch, so that its reads (each
+// with its locking and its check of the file for changes) become rare; any other move starts
+// small again.
 constexpr int BatchSize = 64;
+constexpr int MaxBatch = 256;
 
 // True when the open file holds the table (its name compared without regard to case).
 bool HoldsTable(TSqlConn& conn, const std::string& table) {
@@ -77,6 +82,30 @@ TFieldDef FieldDefFromDecl(std::string name, const std::string& declared, bool p
     return def;
 }
 
+// Kinds of value as bits of TFieldValue's alternatives.
+constexpr std::uint8_t KindNull = 1 << 0, KindInt = 1 << 1, KindReal = 1 << 2, KindText = 1 << 3;
+
+// The kinds of value that a column of this declared type stores and reads back unchanged: its
+// type affinity (found as SQLite finds it) converts the others. A real is kept only by a REAL
+// column (the others turn a whole number into an integer); NULL not by a NOT NULL column, which
+// either refuses it or puts its default in its place.
+std::uint8_t KeptKinds(const std::string& declared, bool notNull) {
+    const std::string t = UpperAscii(declared);
+    auto has = [&](const char* k) { return t.find(k) != std::string::npos; };
+    std::uint8_t kinds = notNull ? 0 : KindNull;
+    if (has("INT"))
+        kinds |= KindInt; // INTEGER
+    else if (has("CHAR") || has("CLOB") || has("TEXT"))
+        kinds |= KindText; // TEXT
+    else if (has("BLOB") || t.empty())
+        kinds |= KindInt | KindText; // BLOB: stored as given
+    else if (has("REAL") || has("FLOA") || has("DOUB"))
+        kinds |= KindReal; // REAL
+    else
+        kinds |= KindInt; // NUMERIC
+    return kinds;
+}
+
 std::string DeclaredType(const TFieldDef& def) {
     switch (def.DataType) {
     case TFieldType::ftAutoInc:
@@ -125,28 +154,36 @@ void AssignText(TFieldValue& AValue, std::string_view AText) {
     }
 }
 
-// Reads a column into AValue.
-void ReadColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
-    switch (s.ColumnType(col)) {
+// Reads a column of the current row into AValue.
+void ReadColumn(sqlite3_stmt* s, int col, TFieldValue& AValue) {
+    switch (sqlite3_column_type(s, col)) {
     case SQLITE_INTEGER:
-        AValue = s.ColumnInt(col);
+        AValue = static_cast<std::int64_t>(sqlite3_column_int64(s, col));
         break;
     case SQLITE_FLOAT:
-        AValue = s.ColumnDouble(col);
+        AValue = sqlite3_column_double(s, col);
         break;
     case SQLITE_NULL:
         AValue = std::monostate{};
         break;
-    default:
-        AssignText(AValue, s.ColumnTextView(col));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        AssignText(AValue, std::string_view(text ? text : "", static_cast<std::size_t>(
+                                                                  sqlite3_column_bytes(s, col))));
     }
+    }
+}
+
+void ReadColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
+    ReadColumn(s.Handle(), col, AValue);
 }
 
 // A column of TEXT affinity (a string field) holds text or NULL: read without asking its type,
 // one call to the library fewer per field.
-void ReadTextColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
-    if (const std::optional<std::string_view> text = s.ColumnTextOrNull(col))
-        AssignText(AValue, *text);
+void ReadTextColumn(sqlite3_stmt* s, int col, TFieldValue& AValue) {
+    if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col)))
+        AssignText(AValue,
+                   std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(s, col))));
     else
         AValue = std::monostate{};
 }
@@ -188,9 +225,13 @@ private:
 
 } // namespace
 
+// How FetchBatch reads each field.
+enum class TRead : std::uint8_t { RowId, Text, Any };
+
 struct TTable::TStatements {
     TLazyStmt First, Last, After, Before, ById, Count, CountUpTo, Insert, Update, Delete;
-    int UpdateKeyPos = 0; // parameter position of the rowid in Update
+    int UpdateKeyPos = 0;     // parameter position of the rowid in Update
+    std::vector<TRead> Reads; // per field
 };
 
 TTable::TTable() = default;
@@ -446,13 +487,16 @@ void TTable::ReadStructure() {
     for (auto& f : FAllFields)
         f->FIndex = -1;
     FFieldOrder.clear();
-    TSqlStmt info(*FConn, "SELECT name, type, pk FROM pragma_table_info(?1)");
+    TSqlStmt info(*FConn, "SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?1)");
     info.BindText(1, FSqlName);
     int keyColumns = 0;
     FRowidField = -1;
+    FKeptKinds.clear();
+    FInsertKept = -1;
     while (info.Step()) {
         const std::string declared = info.ColumnText(1);
         const std::int64_t pk = info.ColumnInt(2);
+        FKeptKinds.push_back(KeptKinds(declared, info.ColumnInt(3) != 0));
         TFieldDef def = FieldDefFromDecl(info.ColumnText(0), declared, pk == 1);
         int index = static_cast<int>(FFieldOrder.size());
         keyColumns += pk > 0;
@@ -488,15 +532,15 @@ void TTable::PrepareStatements() {
         insVals += (insVals.empty() ? "?" : ", ?") + std::to_string(n);
         upd += (upd.empty() ? "" : ", ") + QuoteIdent(f->FieldName()) + "=?" + std::to_string(n);
     }
+    // The reading statements take the number of rows as their last parameter.
     const std::string sel = "SELECT " + cols + " FROM " + t;
-    const std::string lim = " LIMIT " + std::to_string(BatchSize);
     auto s = std::make_unique<TStatements>();
     auto prep = [&](std::string sql) { return TLazyStmt(*FConn, std::move(sql)); };
-    s->First = prep(sel + " ORDER BY rowid" + lim);
-    s->Last = prep(sel + " ORDER BY rowid DESC" + lim);
-    s->After = prep(sel + " WHERE rowid>?1 ORDER BY rowid" + lim);
-    s->Before = prep(sel + " WHERE rowid<?1 ORDER BY rowid DESC" + lim);
-    s->ById = prep(sel + " WHERE rowid=?1");
+    s->First = prep(sel + " ORDER BY rowid LIMIT ?1");
+    s->Last = prep(sel + " ORDER BY rowid DESC LIMIT ?1");
+    s->After = prep(sel + " WHERE rowid>?1 ORDER BY rowid LIMIT ?2");
+    s->Before = prep(sel + " WHERE rowid<?1 ORDER BY rowid DESC LIMIT ?2");
+    s->ById = prep(sel + " WHERE rowid=?1 LIMIT ?2");
     s->Count = prep("SELECT count(*) FROM " + t);
     s->CountUpTo = prep("SELECT count(*) FROM " + t + " WHERE rowid<=?1");
     s->Insert =
@@ -505,6 +549,10 @@ void TTable::PrepareStatements() {
     if (!upd.empty())
         s->Update = prep("UPDATE " + t + " SET " + upd + " WHERE rowid=?" + std::to_string(n + 1));
     s->UpdateKeyPos = n + 1;
+    for (std::size_t i = 0; i < FFieldOrder.size(); ++i)
+        s->Reads.push_back(static_cast<int>(i) == FRowidField                   ? TRead::RowId
+                           : FFieldOrder[i]->DataType() == TFieldType::ftString ? TRead::Text
+                                                                                : TRead::Any);
     s->Delete = prep("DELETE FROM " + t + " WHERE rowid=?1");
     *s->First; // prepared now: a table whose records cannot be read does not open
     FStmts = std::move(s);
@@ -527,24 +575,33 @@ void TTable::CheckBrowse() {
 
 // ---------------------------------------------------------------- navigation
 
-bool TTable::FetchBatch(TSqlStmt& stmt, bool bindKey, std::int64_t key, bool forward) {
+bool TTable::FetchBatch(TSqlStmt& stmt, const std::int64_t* key, int rows, bool forward) {
     TSqlReset reset(stmt);
-    if (bindKey) stmt.BindInt(1, key);
+    if (key) stmt.BindInt(1, *key);
+    stmt.BindInt(key ? 2 : 1, rows);
     FBufCount = 0;
-    const auto cols = static_cast<std::size_t>(FieldCount());
+    FBufAsked = static_cast<std::size_t>(rows);
+    const std::vector<TRead>& reads = FStmts->Reads;
+    const std::size_t cols = reads.size();
+    sqlite3_stmt* const row = stmt.Handle();
     while (stmt.Step()) {
         // The rows of the last batch are overwritten in place.
         if (FBufCount == FBuf.size()) FBuf.emplace_back();
         auto& [rowKey, rec] = FBuf[FBufCount++];
-        rowKey = stmt.ColumnInt(0);
+        rowKey = sqlite3_column_int64(row, 0);
         rec.resize(cols);
         for (std::size_t i = 0; i < cols; ++i) {
-            if (static_cast<int>(i) == FRowidField)
-                rec[i] = rowKey; // the same column as the row id read above
-            else if (FFieldOrder[i]->DataType() == TFieldType::ftString)
-                ReadTextColumn(stmt, static_cast<int>(i) + 1, rec[i]);
-            else
-                ReadColumn(stmt, static_cast<int>(i) + 1, rec[i]);
+            const int col = static_cast<int>(i) + 1;
+            switch (reads[i]) {
+            case TRead::RowId: // the same column as the row id read above
+                rec[i] = rowKey;
+                break;
+            case TRead::Text:
+                ReadTextColumn(row, col, rec[i]);
+                break;
+            case TRead::Any:
+                ReadColumn(row, col, rec[i]);
+            }
         }
     }
     FBufPos = 0;
@@ -560,8 +617,14 @@ void TTable::TakeBufferRow() {
     FHasRecord = true;
 }
 
+// The size of the next batch read in direction `forward` once the read-ahead is used up.
+int TTable::NextBatchSize(bool forward) const {
+    const bool walking = FBufForward == forward && FBufCount > 0 && FBufCount == FBufAsked;
+    return walking ? std::min(static_cast<int>(FBufAsked) * 2, MaxBatch) : BatchSize;
+}
+
 bool TTable::LoadKey(std::int64_t key) {
-    if (!FetchBatch(*FStmts->ById, true, key, true)) return false;
+    if (!FetchBatch(*FStmts->ById, &key, 1, true)) return false;
     TakeBufferRow();
     FBufCount = 0;
     return true;
@@ -581,7 +644,7 @@ void TTable::Invalidate() {
 
 void TTable::First() {
     CheckBrowse();
-    if (!FetchBatch(*FStmts->First, false, 0, true)) return SetEmpty();
+    if (!FetchBatch(*FStmts->First, nullptr, BatchSize, true)) return SetEmpty();
     TakeBufferRow();
     FRecNo = 1;
     FBof = true;
@@ -590,7 +653,7 @@ void TTable::First() {
 
 void TTable::Last() {
     CheckBrowse();
-    if (!FetchBatch(*FStmts->Last, false, 0, false)) return SetEmpty();
+    if (!FetchBatch(*FStmts->Last, nullptr, BatchSize, false)) return SetEmpty();
     TakeBufferRow();
     FRecNo = 0;
     FEof = true;
@@ -605,7 +668,7 @@ void TTable::Next() {
     }
     if (FBufForward && FBufPos + 1 < FBufCount) {
         ++FBufPos;
-    } else if (!FetchBatch(*FStmts->After, true, FKey, true)) {
+    } else if (!FetchBatch(*FStmts->After, &FKey, NextBatchSize(true), true)) {
         FEof = true;
         return;
     }
@@ -622,7 +685,7 @@ void TTable::Prior() {
     }
     if (!FBufForward && FBufPos + 1 < FBufCount) {
         ++FBufPos;
-    } else if (!FetchBatch(*FStmts->Before, true, FKey, false)) {
+    } else if (!FetchBatch(*FStmts->Before, &FKey, NextBatchSize(false), false)) {
         FBof = true;
         return;
     }
@@ -696,17 +759,28 @@ void TTable::Refresh() {
 
 // ---------------------------------------------------------------- changes
 
-void TTable::SetFieldValue(int index, TFieldValue v) {
+void TTable::CheckWritable() {
     CheckActive();
     if (FState == TDataSetState::dsBrowse)
         throw EDatabaseError("Table '" + FTableName + "' is not in edit or insert mode");
+}
+
+void TTable::SetFieldValue(int index, TFieldValue v) {
+    CheckWritable();
     FRecord.at(static_cast<std::size_t>(index)) = std::move(v);
+    FModified = true;
+}
+
+void TTable::SetFieldText(int index, std::string_view text) {
+    CheckWritable();
+    AssignText(FRecord.at(static_cast<std::size_t>(index)), text);
     FModified = true;
 }
 
 void TTable::Insert() {
     CheckBrowse();
-    FSaved = FRecord;
+    // The current record is kept for Cancel; the new one starts empty.
+    FSaved.swap(FRecord);
     FSavedHasRecord = FHasRecord;
     FRecord.assign(static_cast<std::size_t>(FieldCount()), TFieldValue{});
     FState = TDataSetState::dsInsert;
@@ -741,6 +815,7 @@ template <class F> void TTable::Write(F&& action) {
     }
 }
 
+// Texts are bound where the record holds them: it stays unchanged until the statement's reset.
 void TTable::BindRecord(TSqlStmt& stmt) {
     int pos = 0;
     for (TField* f : FFieldOrder) {
@@ -752,15 +827,45 @@ void TTable::BindRecord(TSqlStmt& stmt) {
         else if (auto* d = std::get_if<double>(&v))
             stmt.BindDouble(pos, *d);
         else if (auto* s = std::get_if<std::string>(&v))
-            stmt.BindText(pos, *s);
+            stmt.BindTextInPlace(pos, *s);
         else
             stmt.BindNull(pos);
     }
 }
 
+// True when the record about to be posted will be stored exactly as FRecord holds it, so that
+// it need not be read back: no trigger of the file may change it, texts are stored as bound
+// (a UTF-8 file), every key the engine leaves out is the row id, and every value is of a kind
+// its column keeps (a real that is NaN or -0 is stored as NULL or 0).
+bool TTable::StoredAsBound() {
+    if (FInsertKept < 0) {
+        TSqlStmt s(*FConn, "SELECT (SELECT count(*) FROM sqlite_master WHERE type='trigger' AND "
+                           "tbl_name=?1 COLLATE NOCASE), (SELECT encoding FROM pragma_encoding)");
+        TSqlReset reset(s);
+        s.BindText(1, FSqlName);
+        bool kept = s.Step() && s.ColumnInt(0) == 0 && s.ColumnTextView(1) == "UTF-8";
+        for (int i = 0; i < FieldCount(); ++i)
+            if (FFieldOrder[static_cast<std::size_t>(i)]->DataType() == TFieldType::ftAutoInc &&
+                i != FRowidField)
+                kept = false;
+        FInsertKept = kept ? 1 : 0;
+    }
+    if (FInsertKept == 0) return false;
+    for (std::size_t i = 0; i < FRecord.size(); ++i) {
+        if (static_cast<int>(i) == FRowidField) continue;
+        const TFieldValue& v = FRecord[i];
+        if (!(FKeptKinds[i] & (1u << v.index()))) return false;
+        if (auto* d = std::get_if<double>(&v);
+            d && (std::isnan(*d) || (*d == 0 && std::signbit(*d))))
+            return false;
+    }
+    return true;
+}
+
 void TTable::Post() {
     CheckActive();
     if (FState == TDataSetState::dsInsert) {
+        const bool kept = StoredAsBound();
         std::int64_t key = 0;
         Write([&] {
             TSqlReset reset(*FStmts->Insert);
@@ -770,10 +875,17 @@ void TTable::Post() {
         });
         FState = TDataSetState::dsBrowse;
         Invalidate();
-        if (!LoadKey(key)) SetEmpty(); // another instance deleted it at once
+        if (kept) { // the record is current as it stands, with its new key
+            FKey = key;
+            FHasRecord = true;
+            if (FRowidField >= 0) FRecord[static_cast<std::size_t>(FRowidField)] = key;
+        } else if (!LoadKey(key)) {
+            SetEmpty(); // another instance deleted it at once
+        }
         FRecNo = 0;
         FEof = FBof = false;
     } else if (FState == TDataSetState::dsEdit) {
+        const bool kept = StoredAsBound();
         if (FStmts->Update) {
             Write([&] {
                 TSqlReset reset(*FStmts->Update);
@@ -787,7 +899,7 @@ void TTable::Post() {
         }
         FState = TDataSetState::dsBrowse;
         Invalidate();
-        LoadKey(FKey);
+        if (!kept) LoadKey(FKey);
     }
     FModified = false;
 }
@@ -795,7 +907,7 @@ void TTable::Post() {
 void TTable::Cancel() {
     CheckActive();
     if (FState == TDataSetState::dsBrowse) return;
-    FRecord = FSaved;
+    FRecord.swap(FSaved); // the saved copy is not used again before the next Insert or Edit
     FHasRecord = FSavedHasRecord;
     FState = TDataSetState::dsBrowse;
     FModified = false;
@@ -814,11 +926,11 @@ void TTable::Delete() {
     });
     Invalidate();
     const int recNo = FRecNo;
-    if (FetchBatch(*FStmts->After, true, key, true)) {
+    if (FetchBatch(*FStmts->After, &key, BatchSize, true)) {
         TakeBufferRow();
         FRecNo = recNo;
         FEof = FBof = false;
-    } else if (FetchBatch(*FStmts->Before, true, key, false)) {
+    } else if (FetchBatch(*FStmts->Before, &key, BatchSize, false)) {
         TakeBufferRow();
         FRecNo = recNo > 1 ? recNo - 1 : 0;
         FEof = true;

@@ -2,10 +2,10 @@
 // table of that name, with a dataset cursor over it in primary-key order.
 //
 // Cursor model: the current record is a copy in memory (FRecord) identified by its rowid
-// (the auto-increment Id). Moving fetches records in batches in the direction of travel, so a
-// walk costs one short read per batch and no read lock is held between calls; another
-// program instance may write the file at any time. Writes outside StartTransaction run in
-// their own short write transaction.
+// (the auto-increment Id). Moving fetches records in batches in the direction of travel (larger
+// ones as a walk goes on), so a walk costs one short read per batch and no read lock is held
+// between calls; another program instance may write the file at any time. Writes outside
+// StartTransaction run in their own short write transaction.
 #pragma once
 
 #include "platform/db/Field.h"
@@ -163,6 +163,9 @@ private:
         return FRecord.at(static_cast<std::size_t>(index));
     }
     void SetFieldValue(int index, TFieldValue v);
+    void SetFieldText(int index, std::string_view text);
+    void CheckWritable();
+    bool StoredAsBound();
     void CheckActive() const {
         if (!Active()) ThrowClosed();
     }
@@ -170,7 +173,9 @@ private:
     void CheckBrowse();
     void ReadStructure();
     void PrepareStatements();
-    bool FetchBatch(TSqlStmt& stmt, bool bindKey, std::int64_t key, bool forward);
+    // Reads up to `rows` records into the read-ahead, after `key` where the statement takes one.
+    bool FetchBatch(TSqlStmt& stmt, const std::int64_t* key, int rows, bool forward);
+    int NextBatchSize(bool forward) const;
     void TakeBufferRow();
     bool LoadKey(std::int64_t key);
     void SetEmpty();
@@ -204,7 +209,12 @@ private:
     // Read-ahead: records after the current one in the direction of travel.
     std::vector<std::pair<std::int64_t, TRecord>> FBuf; // its first FBufCount rows are valid
     std::size_t FBufCount = 0;
-    int FRowidField = -1; // the field that is the row id under its own name, or -1
+    std::size_t FBufAsked = 0; // the rows the last read asked for
+    int FRowidField = -1;      // the field that is the row id under its own name, or -1
+    // Per field, the kinds of value (bit i for alternative i of TFieldValue) that SQLite stores
+    // and reads back unchanged; see StoredAsBound.
+    std::vector<std::uint8_t> FKeptKinds;
+    int FInsertKept = -1; // 1 when an inserted record reads back as bound, 0 not, -1 not known
     std::size_t FBufPos = 0;
     bool FBufForward = true;
 };

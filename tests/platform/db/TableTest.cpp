@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <tuple>
 
@@ -190,16 +193,16 @@ TEST_F(TableTest, CreateErrorsLeaveNoFile) {
 TEST_F(TableTest, WalkForwardAndBackwardAcrossBatches) {
     TTable t;
     CreateAndOpen(t);
-    AddRows(t, 150);
-    EXPECT_EQ(t.RecordCount(), 150);
+    AddRows(t, 1500); // batches grow to their largest on a long walk
+    EXPECT_EQ(t.RecordCount(), 1500);
     int n = 0;
     for (t.First(); !t.Eof(); t.Next()) {
         ++n;
         EXPECT_EQ(t.FieldByName("Id").AsInteger(), n);
         EXPECT_EQ(t.RecNo(), n);
     }
-    EXPECT_EQ(n, 150);
-    EXPECT_EQ(t.FieldByName("Id").AsInteger(), 150); // Next at the end stays on the last record
+    EXPECT_EQ(n, 1500);
+    EXPECT_EQ(t.FieldByName("Id").AsInteger(), 1500); // Next at the end stays on the last record
     for (t.Last(); !t.Bof(); t.Prior()) {
         EXPECT_EQ(t.FieldByName("Count").AsInteger(), n);
         EXPECT_EQ(t.RecNo(), n);
@@ -210,8 +213,26 @@ TEST_F(TableTest, WalkForwardAndBackwardAcrossBatches) {
     EXPECT_EQ(t.RecNo(), 77);
     t.Next();
     EXPECT_EQ(t.FieldByName("Name").AsString(), "n78");
-    EXPECT_FALSE(t.FindKey(999));
+    EXPECT_FALSE(t.FindKey(9999));
     EXPECT_EQ(t.FieldByName("Id").AsInteger(), 78);
+    // Turns after long runs each way: every record once, in order.
+    auto walk = [&](int from, int to) {
+        for (int k = from; k != to;) {
+            k += from < to ? 1 : -1;
+            from < to ? t.Next() : t.Prior();
+            ASSERT_EQ(t.FieldByName("Id").AsInteger(), k);
+            ASSERT_EQ(t.FieldByName("Name").AsString(), "n" + std::to_string(k));
+        }
+    };
+    t.First();
+    walk(1, 1000);
+    walk(1000, 300);
+    walk(300, 1490);
+    walk(1490, 1480);
+    walk(1480, 1500);
+    t.Next();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.FieldByName("Id").AsInteger(), 1500);
 }
 
 // Texts read back as written, whatever the record before held in their place: long texts
@@ -321,6 +342,104 @@ TEST_F(TableTest, DeleteMovesToNextElsePrior) {
     EXPECT_EQ(t.State(), TDataSetState::dsInsert);
     t.Post();
     EXPECT_EQ(t.FieldByName("Id").AsInteger(), 4); // Ids are never reused
+}
+
+// A posted record stays current as it was set where SQLite stores it unchanged, and is read
+// back where the column's type, a NOT NULL default, a trigger or the file's text encoding
+// change it: either way it equals the record read again from the file, value kind and bits.
+TEST_F(TableTest, PostedRecordEqualsTheStoredOne) {
+    const std::string columns =
+        "(Id INTEGER PRIMARY KEY AUTOINCREMENT, S VARCHAR(20), I INTEGER, F DOUBLE, D DATETIME, "
+        "T TEXT, M MEMO, N NUMERIC, B BLOB, X, R REAL NOT NULL ON CONFLICT REPLACE DEFAULT 7.5)";
+    Sql("Plain.dat", "CREATE TABLE Plain " + columns);
+    Sql("Trig.dat", "CREATE TABLE Trig " + columns +
+                        "; CREATE TRIGGER up AFTER INSERT ON TRIG BEGIN UPDATE Trig SET S = "
+                        "upper(S), I = I + 1 WHERE rowid = new.rowid; END; CREATE TRIGGER ed "
+                        "AFTER UPDATE ON Trig BEGIN UPDATE Trig SET T = 'edited' WHERE rowid = "
+                        "new.rowid; END;");
+    Sql("Wide.dat", "PRAGMA encoding = 'UTF-16le'; CREATE TABLE Wide " + columns);
+    Sql("Key.dat", "CREATE TABLE Key (K INT PRIMARY KEY DEFAULT 42, S VARCHAR(20))");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    using TSet = std::function<void(TTable&)>;
+    auto str = [](const char* f, std::string v) {
+        return [=](TTable& t) { t.FieldByName(f).SetAsString(v); };
+    };
+    auto num = [](const char* f, double v) {
+        return [=](TTable& t) { t.FieldByName(f).SetAsFloat(v); };
+    };
+    auto integer = [](const char* f, int v) {
+        return [=](TTable& t) { t.FieldByName(f).SetAsInteger(v); };
+    };
+    auto null = [](const char* f) { return [=](TTable& t) { t.FieldByName(f).Clear(); }; };
+    // The first case is stored as set; each other one adds a single value that is not.
+    const std::vector<TSet> kept = {str("S", "abc"), integer("I", 5), num("F", 2.5),
+                                    str("T", "text"), num("R", 1.5)};
+    const std::vector<TSet> changed = {
+        str("S", "\xff\xfe bytes"), // not UTF-8: a UTF-16 file stores replacements
+        num("F", -0.0),             // stored as the integer 0
+        num("F", nan),              // stored as NULL
+        num("D", 45000),            // a whole number in a NUMERIC column becomes an integer
+        str("M", "123"),            // so does a text that is a number
+        str("N", "1.5"),
+        null("R"),       // NOT NULL ON CONFLICT REPLACE: the default
+        integer("X", 3), // a text for an untyped field; stays one
+        str("B", "12"),
+        str("S", std::string("a\0b", 3)),
+        null("S"),
+        num("R", 1e300),
+        integer("F", 4),
+        str("I", "12"),
+        integer("T", 7),
+    };
+    std::vector<std::vector<TSet>> cases = {kept};
+    for (const TSet& c : changed) {
+        cases.push_back(kept);
+        cases.back().push_back(c);
+    }
+    auto same = [](const TFieldValue& a, const TFieldValue& b) {
+        if (a.index() != b.index()) return false;
+        if (auto* d = std::get_if<double>(&a))
+            return std::memcmp(d, &std::get<double>(b), sizeof(double)) == 0;
+        return a == b;
+    };
+    auto expectStored = [&](TTable& t, const std::string& what) {
+        std::vector<TFieldValue> posted;
+        for (int i = 0; i < t.FieldCount(); ++i)
+            posted.push_back(t.Fields(i).Value());
+        t.Refresh();
+        for (int i = 0; i < t.FieldCount(); ++i)
+            EXPECT_TRUE(same(posted[i], t.Fields(i).Value()))
+                << what << ": field " << t.Fields(i).FieldName() << " reads "
+                << t.Fields(i).AsString();
+    };
+    for (const char* name : {"Plain", "Trig", "Wide"}) {
+        TTable t;
+        t.SetDirectory(dir);
+        t.SetTableName(name);
+        t.Open();
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            t.Insert();
+            for (const TSet& set : cases[c])
+                set(t);
+            t.Post();
+            expectStored(t, name + (" insert " + std::to_string(c)));
+            t.Edit();
+            for (const TSet& set : cases[(c + 1) % cases.size()])
+                set(t);
+            t.Post();
+            expectStored(t, name + (" edit " + std::to_string(c)));
+        }
+    }
+    TTable key; // its own key, no row id: the engine leaves it to its default
+    key.SetDirectory(dir);
+    key.SetTableName("Key");
+    key.Open();
+    key.Insert();
+    key.FieldByName("S").SetAsString("k");
+    key.Post();
+    expectStored(key, "Key insert");
+    EXPECT_EQ(key.FieldByName("K").AsInteger(), 42);
 }
 
 TEST_F(TableTest, QuotesAndKeywordsRoundTrip) {
