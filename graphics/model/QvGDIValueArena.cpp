@@ -82,7 +82,10 @@ std::byte* TQvGDIValueArena::MapBlock(std::size_t ABytes) {
     return static_cast<std::byte*>(::operator new(ABytes));
 #else
     if (std::byte* kept = TakeKeptBlock(ABytes)) return kept;
-    void* p = mmap(nullptr, ABytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // A block is filled from its start to its end, so its pages are all put in by the one
+    // system call rather than by a page fault each as the values reach them.
+    void* p = mmap(nullptr, ABytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     return static_cast<std::byte*>(p);
 #endif

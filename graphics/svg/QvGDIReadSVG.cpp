@@ -15,6 +15,8 @@
 #include "platform/xml/AsciiCase.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -309,8 +311,21 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
     // What a group passes on, as the paint and font tables mark it: the element's own text where
     // it gives one, resolved here where the parent's value is needed (or, stroke-width, where an
     // object inherits it).
+    // Only the element's own attributes have texts: those among the passed ones are read, in
+    // the order of the passed list.
     const std::vector<TSVGAttributeType>& passed = PassedAttributes();
-    for (size_t i = 0; i < passed.size(); ++i) {
+    static_assert(kPassedMax <= 32);
+    static const std::array<uint32_t, kSVGAttributeTypeCount> passedAt = [&passed] {
+        std::array<uint32_t, kSVGAttributeTypeCount> at{}; // the places of each kind, one bit each
+        for (size_t i = 0; i < passed.size(); ++i)
+            at[passed[i]] |= 1u << i;
+        return at;
+    }();
+    uint32_t given = 0;
+    for (TSVGAttributeType kind : AEl->Attributes())
+        given |= passedAt[kind];
+    for (; given; given &= given - 1) {
+        const size_t i = size_t(std::countr_zero(given));
         std::string_view text = rtl::TrimView(AEl->AttributeValue(passed[i]));
         if (text.empty() || text == "inherit") continue;
         props.Passed[i] = text;

@@ -442,6 +442,8 @@ private:
         bool HiddenDown = false;
     };
     std::vector<TInheritedProps> FInherited; // of each open element
+    // The list DoProperties fills, kept between objects so that it is allocated once.
+    mutable std::vector<TQvGDISpelledProperty> FSpelled;
     // Paint colours read from "currentColor" with the object whose element gave the colour (null:
     // none did), and the colour in effect at each use: a use shows its content in its own colour
     // where that content takes the colour from outside itself.

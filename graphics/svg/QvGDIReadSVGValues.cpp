@@ -259,9 +259,12 @@ void TQvGDIReadSVG::DoLength(TQvGDIValue* AValue, std::string_view AText, int AA
 // Reads the attributes of the object's kind as its property tables spell them; a missing one
 // leaves its value.
 void TQvGDIReadSVG::DoProperties(TQvGDIObject* AObject, const TElement* AEl) const {
-    std::vector<TQvGDISpelledProperty> spelled;
+    // Taken out while in use, so that a nested call gets a list of its own.
+    std::vector<TQvGDISpelledProperty> spelled = std::move(FSpelled);
+    spelled.clear();
     AObject->SpelledProperties(spelled);
     DoProperties(spelled, AEl);
+    FSpelled = std::move(spelled);
 }
 
 void TQvGDIReadSVG::DoProperties(const std::vector<TQvGDISpelledProperty>& ASpelled,

@@ -3,9 +3,9 @@
 // position; every step consumes input, so the parse always ends.
 #include "platform/xml/XmlDoc.h"
 
-#include "platform/xml/AsciiCase.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Utf8.h"
+#include "platform/xml/AsciiCase.h"
 
 #include <algorithm>
 #include <array>
@@ -56,7 +56,7 @@ constexpr auto kSingleQuotedStop = StopTable("'&");
 
 // Whether the ASize bytes at A and B are equal; names are short, so the common sizes are
 // compared by fixed-size loads instead of a call.
-bool SameBytes(const char* A, const char* B, std::size_t ASize) {
+[[gnu::always_inline]] inline bool SameBytes(const char* A, const char* B, std::size_t ASize) {
     auto same = [&](std::size_t AAt, auto AWord) {
         decltype(AWord) a, b;
         std::memcpy(&a, A + AAt, sizeof a);
@@ -65,11 +65,8 @@ bool SameBytes(const char* A, const char* B, std::size_t ASize) {
     };
     if (ASize >= 8 && ASize <= 16) return same(0, uint64_t()) && same(ASize - 8, uint64_t());
     if (ASize >= 4 && ASize < 8) return same(0, uint32_t()) && same(ASize - 4, uint32_t());
-    if (ASize < 4) {
-        for (std::size_t i = 0; i < ASize; ++i)
-            if (A[i] != B[i]) return false;
-        return true;
-    }
+    if (ASize >= 2 && ASize < 4) return same(0, uint16_t()) && same(ASize - 2, uint16_t());
+    if (ASize < 2) return ASize == 0 || *A == *B;
     return std::memcmp(A, B, ASize) == 0;
 }
 
@@ -297,8 +294,11 @@ class TXmlParser {
 public:
     TXmlParser(TXmlDoc& ADoc, std::string_view AText)
         : FDoc(ADoc), FBegin(AText.data()), FTextEnd(AText.data() + AText.size()), p(AText.data()),
-          FEnd(FTextEnd),
-          FParent(ADoc.Root()), FEntityBudget(std::max(4 * AText.size(), kMinEntityBudget)) {}
+          FEnd(FTextEnd), FParent(ADoc.Root()),
+          FEntityBudget(std::max(4 * AText.size(), kMinEntityBudget)) {}
+    ~TXmlParser() { ::operator delete(FAttrItems); }
+    TXmlParser(const TXmlParser&) = delete;
+    TXmlParser& operator=(const TXmlParser&) = delete;
 
     void Run() {
         FOpenAt.push_back(0);
@@ -354,8 +354,8 @@ private:
     // A new child of the open element, allocated in the document's arena. It waits among
     // the pending nodes until its parent closes, so that each list is allocated once with
     // its final size.
-    TXmlNode* NewNode(TXmlNodeType AType, std::string_view AName = {}) {
-        TXmlNode* node = FDoc.NewNode(AType, Intern(AName), FParent);
+    TXmlNode* NewNode(TXmlNodeType AType, TXmlString AName = {}) {
+        TXmlNode* node = FDoc.NewNode(AType, AName, FParent);
         FPending.push_back(node);
         return node;
     }
@@ -379,7 +379,16 @@ private:
 
     template <std::size_t N>
     TXmlString Shared(std::array<TSharedSlot, N>& ATable, std::string_view AText) {
+        std::size_t index;
+        return Shared(ATable, AText, index);
+    }
+
+    // The same, also giving the slot's index (0 for the empty text).
+    template <std::size_t N>
+    TXmlString Shared(std::array<TSharedSlot, N>& ATable, std::string_view AText,
+                      std::size_t& AIndex) {
         const std::size_t n = AText.size();
+        AIndex = 0;
         if (n == 0) return {};
         const char* at = AText.data();
         // Bytes of the input text may be read past the end of AText, up to the text's end.
@@ -396,7 +405,8 @@ private:
         }
         constexpr int kBits = std::countr_zero(N);
         const uint64_t hash = ((w[0] ^ std::rotl(w[1], 29)) + n) * 0x9E3779B97F4A7C15u;
-        TSharedSlot& slot = ATable[std::size_t(hash >> (64 - kBits))];
+        AIndex = std::size_t(hash >> (64 - kBits));
+        TSharedSlot& slot = ATable[AIndex];
         if (slot.Text.size() != n || slot.W0 != w[0] || slot.W1 != w[1] ||
             (n > 16 && !SameBytes(slot.Text.data() + 16, at + 16, n - 16))) {
             slot.Text = FDoc.Keep(AText);
@@ -435,8 +445,33 @@ private:
     }
 
     // A new attribute of the tag being read; ScanAttributes copies them to the node.
-    void NewAttribute(std::string_view AName, TXmlString AValue, TXmlAttributeType AType) {
-        FAttributes.push_back(TXmlAttribute(Intern(AName), AValue, AType));
+    void NewAttribute(TXmlString AName, TXmlString AValue, TXmlAttributeType AType) {
+        if (FAttrCount == FAttrRoom) GrowAttributes();
+        new (FAttrItems + FAttrCount++) TXmlAttribute(AName, AValue, AType);
+    }
+
+    void GrowAttributes() {
+        static_assert(std::is_trivially_copyable_v<TXmlAttribute>);
+        const std::size_t room = std::max<std::size_t>(16, 2 * FAttrRoom);
+        auto* items = static_cast<TXmlAttribute*>(::operator new(room * sizeof(TXmlAttribute)));
+        if (FAttrCount)
+            std::memcpy(static_cast<void*>(items), FAttrItems, FAttrCount * sizeof(TXmlAttribute));
+        ::operator delete(FAttrItems);
+        FAttrItems = items;
+        FAttrRoom = room;
+    }
+
+    // The attribute at the same place in the last element of the tag's name, when its name
+    // is the one at ANameStart: the next element of a name mostly repeats the attributes of
+    // the last in the same order, so their kept names and values are taken over after a
+    // comparison of their bytes. Null otherwise.
+    const TXmlAttribute* RepeatedAttribute(const char* ANameStart, std::size_t ASize) const {
+        const std::size_t index = FAttrCount;
+        if (index >= FRepeatCount) return nullptr;
+        const TXmlAttribute* guess = FRepeat + index;
+        if (guess->Name.size() != ASize || !SameBytes(guess->Name.data(), ANameStart, ASize))
+            return nullptr;
+        return guess;
     }
 
     TXmlNode* AddNode(TXmlNodeType AType, std::string_view AText) {
@@ -448,7 +483,16 @@ private:
 
     void ParseCharData() {
         const char* start = p;
-        const char* lt = static_cast<const char*>(std::memchr(p, '<', std::size_t(FEnd - p)));
+        // Mostly blanks between two tags, which are dropped: passed without a search.
+        const char* text = p;
+        while (text < FEnd && IsSpace(*text))
+            ++text;
+        if (text < FEnd && *text == '<' && !Preserve()) {
+            FAfterStartTag = false;
+            p = text;
+            return;
+        }
+        const char* lt = static_cast<const char*>(std::memchr(text, '<', std::size_t(FEnd - text)));
         p = lt ? lt : FEnd;
         // A reference to an entity holding markup ends the text; its content is read after it.
         TEntity* markup = nullptr;
@@ -471,7 +515,7 @@ private:
                 }
             }
         }
-        bool blank = IsWhitespaceOnly(start, p);
+        bool blank = IsWhitespaceOnly(std::min(text, p), p); // start..text is blank
         std::string_view raw(start, std::size_t(p - start));
         if (AtTopLevel()) {
             if (!blank) Fail("Text outside the document element", start);
@@ -723,16 +767,26 @@ private:
         // document ::= prolog element Misc*: a second element at the top is not XML.
         if (AtTopLevel() && FDoc.FDocumentElement)
             Fail("Second document element <" + std::string(nameStart, nameEnd) + ">", tagStart);
-        TXmlNode* node = NewNode(ntElement, std::string_view(nameStart, nameEnd));
+        std::size_t slot = 0;
+        TXmlNode* node =
+            NewNode(ntElement, Shared(FNames, std::string_view(nameStart, nameEnd), slot));
         FAfterStartTag = false;
         p = nameEnd;
         const char* errAt = nullptr;
         std::string err;
+        TAttributeMemo& memo = FAttributeMemo[slot];
+        FRepeat = memo.Items;
+        FRepeatCount = memo.Count;
+        FRepeated = 0;
         TTagEnd end = ScanAttributes(FEnd, node->AttributeList, errAt, err);
         if (end == TTagEnd::Error) Fail(err, errAt);
         if (end == TTagEnd::RangeEnd) Fail("Tag <" + node->Name + "> is not closed", tagStart);
-        if (const TXmlString* twice = DuplicateAttribute(node->AttributeList))
-            Fail("Attribute \"" + *twice + "\" given twice in <" + node->Name + ">", tagStart);
+        // Names that repeat a checked list one by one hold no name twice either.
+        const uint32_t count = node->AttributeList.FCount;
+        if (!(FRepeated == count && FRepeatCount == count))
+            if (const TXmlString* twice = DuplicateAttribute(node->AttributeList))
+                Fail("Attribute \"" + *twice + "\" given twice in <" + node->Name + ">", tagStart);
+        memo = {node->AttributeList.FItems, count};
         if (end == TTagEnd::SelfClose) {
             if (AtTopLevel() && !FDoc.FDocumentElement) FDoc.FDocumentElement = node;
             return;
@@ -779,14 +833,16 @@ private:
     // into the empty AList, also those read before an error.
     TTagEnd ScanAttributes(const char* ARangeEnd, TXmlAttributeList& AList, const char*& AErrAt,
                            std::string& AErr) {
-        FAttributes.clear();
+        FAttrCount = 0;
         TTagEnd end = ScanAttributeList(ARangeEnd, AErrAt, AErr);
-        if (!FAttributes.empty()) {
-            AList.FItems = KeepList(FAttributes);
-            if (FAttributes.size() >= kMaxItems) throw std::bad_alloc();
-            AList.FCount = uint32_t(FAttributes.size());
+        if (FAttrCount) {
+            if (FAttrCount >= kMaxItems) throw std::bad_alloc();
+            AList.FItems = FDoc.FArena.AllocateArray<TXmlAttribute>(FAttrCount);
+            std::memcpy(static_cast<void*>(AList.FItems), FAttrItems,
+                        FAttrCount * sizeof(TXmlAttribute));
+            AList.FCount = uint32_t(FAttrCount);
             AList.FGrown = 0;
-            FAttributes.clear();
+            FAttrCount = 0;
         }
         return end;
     }
@@ -817,11 +873,14 @@ private:
                 return TTagEnd::Error;
             }
             std::string_view name(nameStart, nameEnd);
+            const TXmlAttribute* repeated = RepeatedAttribute(nameStart, name.size());
+            FRepeated += repeated != nullptr;
+            const TXmlString keptName = repeated ? repeated->Name : Intern(name);
             p = nameEnd;
             while (p < ARangeEnd && IsSpace(*p))
                 ++p;
             if (p >= ARangeEnd || *p != '=') { // a bare attribute
-                NewAttribute(name, {}, atSingle);
+                NewAttribute(keptName, {}, atSingle);
                 continue;
             }
             ++p;
@@ -850,9 +909,12 @@ private:
             }
             std::string_view value(valueStart, valueEnd);
             if (hasReference)
-                NewAttribute(name, KeepText(value, valueStart), atValue);
+                NewAttribute(keptName, KeepText(value, valueStart), atValue);
+            else if (repeated && repeated->FValue.size() == value.size() &&
+                     SameBytes(repeated->FValue.data(), valueStart, value.size()))
+                NewAttribute(keptName, repeated->FValue, atValue);
             else
-                NewAttribute(name, KeepValue(value), atValue);
+                NewAttribute(keptName, KeepValue(value), atValue);
             p = valueEnd + 1;
         }
     }
@@ -957,6 +1019,7 @@ private:
         if (parseAttrs) {
             const char* saved = p;
             p = content.data() + name.size();
+            FRepeatCount = 0;
             const char* errAt = nullptr;
             std::string err;
             TTagEnd end = ScanAttributes(term, node->AttributeList, errAt, err);
@@ -994,11 +1057,23 @@ private:
     // each open element (and first of the document) begin.
     std::vector<TXmlNode*> FPending;
     std::vector<std::size_t> FOpenAt;
-    std::vector<TXmlAttribute> FAttributes;   // of the tag being read
+    // The attributes of the tag being read, in storage kept for the whole parse.
+    TXmlAttribute* FAttrItems = nullptr;
+    std::size_t FAttrCount = 0;
+    std::size_t FAttrRoom = 0;
     std::vector<const TXmlString*> FNameSort; // the names of a tag with many attributes
     std::array<TSharedSlot, 256> FNames{};    // names met lately
     std::array<TSharedSlot, 512> FValues{};   // short values and texts met lately
-    std::string FScratch;                     // text being decoded
+    // The attributes of the last element of each name in FNames, by the name's slot.
+    struct TAttributeMemo {
+        const TXmlAttribute* Items = nullptr;
+        uint32_t Count = 0;
+    };
+    std::array<TAttributeMemo, 256> FAttributeMemo{};
+    const TXmlAttribute* FRepeat = nullptr; // the tag being read: the memo of its name
+    std::size_t FRepeatCount = 0;
+    std::size_t FRepeated = 0; // its attributes found at their place in FRepeat
+    std::string FScratch;      // text being decoded
 };
 
 void TXmlDoc::ParseText(std::string_view AText) {

@@ -458,6 +458,112 @@ TEST(XmlParse, SharedNamesAndValuesKeepEveryByte) {
     EXPECT_EQ(items[items.Count() - 1]->GetAttr("v"), "ab");
 }
 
+// Values of every length with a reference or the other quote at every place, and bytes above
+// 0x7F (which the search for the value's end must not take for either), read as written.
+TEST(XmlParse, QuotedValuesOfEveryLength) {
+    int checked = 0;
+    for (std::size_t n = 0; n <= 20; ++n) {
+        for (std::size_t at = 0; at <= n; ++at) {
+            for (const char* insert : {"&amp;", "'", "\"", "\xE2\x82\xAC"}) {
+                for (char quote : {'"', '\''}) {
+                    std::string plain;
+                    for (std::size_t i = 0; i < n; ++i)
+                        plain += "abcdefgh\x81\xFEz"[i % 11];
+                    std::string raw = plain.substr(0, at) + insert + plain.substr(at);
+                    std::string expected = plain.substr(0, at) +
+                                           (std::string(insert) == "&amp;" ? "&" : insert) +
+                                           plain.substr(at);
+                    if (raw.find(quote) != std::string::npos) continue;
+                    const std::string text = std::string("<r a=") + quote + raw + quote +
+                                             " b=" + quote + plain + quote + "/>";
+                    PARSE(doc, text);
+                    const TXmlNode* r = doc.DocumentElement();
+                    ASSERT_EQ(r->GetAttr("a"), XmlLenientUtf8(expected)) << text;
+                    ASSERT_EQ(r->GetAttr("b"), XmlLenientUtf8(plain)) << text;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    TXmlDoc open;
+    EXPECT_THROW(open.SetText("<r a='0123456789abcdef0123/>"), EXmlParseError);
+    EXPECT_THROW(open.SetText("<r a='0123456789&amp;abcdef0123/>"), EXmlParseError);
+}
+
+// Elements of one name mostly repeat the attributes of the last one: names and values are then
+// taken over from it. Every attribute must still read as written, and a name given twice must
+// still be refused however the tag compares with the one before.
+TEST(XmlParse, RepeatedAttributesKeepTheirTextsAndAreChecked) {
+    const char* tags[] = {
+        "<e a='1' b='22'/>",
+        "<e a='1' b='22'/>",
+        "<e a='1' b='23'/>",
+        "<e a='2' bb='22'/>",
+        "<e b='22' a='1'/>",
+        "<e a='1'/>",
+        "<e a='1' b='22' c='x'/>",
+        "<e a='1' b='22' c='x'/>",
+        "<e/>",
+        "<e a b='22'/>",
+        "<e a='' b=''/>",
+        "<e a='' b=''/>",
+        "<e a='&lt;' b='22'/>",
+        "<e a='&lt;' b='22'/>",
+        "<f a='1' b='22'/>",
+        "<e a='a longer value of the first attribute' b='22'/>",
+        "<e a='a longer value of the first attribute' b='22'/>",
+        "<e a='a longer value of the first attribuTe' b='22'/>",
+    };
+    const std::vector<std::vector<std::pair<std::string, std::string>>> expected = {
+        {{"a", "1"}, {"b", "22"}},
+        {{"a", "1"}, {"b", "22"}},
+        {{"a", "1"}, {"b", "23"}},
+        {{"a", "2"}, {"bb", "22"}},
+        {{"b", "22"}, {"a", "1"}},
+        {{"a", "1"}},
+        {{"a", "1"}, {"b", "22"}, {"c", "x"}},
+        {{"a", "1"}, {"b", "22"}, {"c", "x"}},
+        {},
+        {{"a", ""}, {"b", "22"}},
+        {{"a", ""}, {"b", ""}},
+        {{"a", ""}, {"b", ""}},
+        {{"a", "<"}, {"b", "22"}},
+        {{"a", "<"}, {"b", "22"}},
+        {{"a", "1"}, {"b", "22"}},
+        {{"a", "a longer value of the first attribute"}, {"b", "22"}},
+        {{"a", "a longer value of the first attribute"}, {"b", "22"}},
+        {{"a", "a longer value of the first attribuTe"}, {"b", "22"}},
+    };
+    std::string body;
+    for (const char* t : tags)
+        body += t;
+    PARSE(doc, "<r>" + body + "</r>");
+    const TXmlNodeList& items = doc.DocumentElement()->ChildNodes;
+    ASSERT_EQ(items.Count(), int(std::size(tags)));
+    for (int i = 0; i < items.Count(); ++i) {
+        const TXmlAttributeList& list = items[i]->AttributeList;
+        ASSERT_EQ(list.Count(), int(expected[std::size_t(i)].size())) << tags[i];
+        for (int k = 0; k < list.Count(); ++k) {
+            EXPECT_EQ(list[k]->Name, expected[std::size_t(i)][std::size_t(k)].first) << tags[i];
+            EXPECT_EQ(list[k]->Value(), expected[std::size_t(i)][std::size_t(k)].second) << tags[i];
+        }
+    }
+    EXPECT_EQ(items[9]->AttributeList[0]->AttributeType, atSingle);
+    // An edit of one element leaves the texts of the elements it was read after alone.
+    items[1]->SetAttribute("a", "9");
+    EXPECT_EQ(items[0]->GetAttr("a"), "1");
+    EXPECT_EQ(items[2]->GetAttr("a"), "1");
+
+    for (const char* twice :
+         {"<r><e a='1' b='2'/><e a='1' a='2'/></r>",
+          "<r><e a='1' b='2'/><e a='1' b='2' a='3'/></r>",
+          "<r><e a='1' b='2'/><e b='1' b='2'/></r>", "<r><e a b/><e a a/></r>"}) {
+        TXmlDoc bad;
+        EXPECT_THROW(bad.SetText(twice), EXmlParseError) << twice;
+    }
+}
+
 // Lists of a parsed node hold exactly their items; lists grown by editing have room to spare.
 // Adding, inserting and deleting on both kinds keeps the items a plain vector would hold.
 TEST(XmlModel, EditedListsKeepTheirItems) {
