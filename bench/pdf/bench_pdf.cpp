@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,7 +56,8 @@ double Py(double AY) {
     return 842 - AY * 0.75;
 }
 
-std::string Ours(const std::vector<TField>& AFields) {
+// Each side is kept out of line, so that a profile shows its instructions apart.
+[[gnu::noinline]] std::string Ours(const std::vector<TField>& AFields) {
     auto gdi = TQvGDIAbstract::Create<TQvGDIPDF>();
     gdi->SetBrush(0xE8EEF4, 1);
     gdi->ClearStroke();
@@ -106,7 +107,7 @@ std::string Latin(const std::string& AUtf8) {
     return out;
 }
 
-std::string Peer(const std::vector<TField>& AFields) {
+[[gnu::noinline]] std::string Peer(const std::vector<TField>& AFields) {
     HPDF_Doc pdf = HPDF_New(HpdfError, nullptr);
     HPDF_SetCompressionMode(pdf, HPDF_COMP_TEXT); // content streams deflated, as ours
     HPDF_Page page = HPDF_AddPage(pdf);
@@ -204,8 +205,10 @@ int main() {
             },
             [&] { return std::to_string(AFile.size()); }, ok);
     };
-    const auto ours = side("TQvGDIPDF", [&] { return Ours(fields); }, ourFile);
-    const auto peer = side("libharu", [&] { return Peer(fields); }, peerFile);
+    const auto ours = side(
+        "TQvGDIPDF", [&] { return Ours(fields); }, ourFile);
+    const auto peer = side(
+        "libharu", [&] { return Peer(fields); }, peerFile);
     std::printf("%d waybill pages (%zu fields), content streams deflated on both sides\n", KPages,
                 fields.size());
     measure::TStats a = ours, b = peer; // sizes differ; the texts must not

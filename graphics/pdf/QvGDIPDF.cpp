@@ -26,6 +26,11 @@ bool IsSimilarity(const TQvGDIAffine& AM) {
            (std::abs(AM.A + AM.D) <= tolerance && std::abs(AM.B - AM.C) <= tolerance);
 }
 
+// An opacity in [0, 1] in thousandths (not-a-number, written as 0, as 0).
+int AlphaThousandths(double AValue) {
+    return std::isnan(AValue) ? 0 : static_cast<int>(std::round(AValue * 1000));
+}
+
 void AppendMatrix(TPdfBuffer& AOut, const TQvGDIAffine& AM) {
     for (double v : {AM.A, AM.B, AM.C, AM.D, AM.E, AM.F}) {
         AppendReal(AOut, std::round(v * 1e6) / 1e6);
@@ -221,7 +226,7 @@ int TQvGDIPDF::PaintMode(bool AFill) const {
     return mode;
 }
 
-void TQvGDIPDF::SetCached(std::string& ACache, const std::string& AText) {
+void TQvGDIPDF::SetCached(std::string& ACache, std::string_view AText) {
     if (ACache == AText) return;
     ACache = AText;
     Canvas().WriteString(AText);
@@ -231,10 +236,11 @@ void TQvGDIPDF::ApplyAlpha(double AFill, double AStroke) {
     double group = FGroupOpacity.back();
     AFill = std::clamp(AFill * group, 0.0, 1.0);
     AStroke = std::clamp(AStroke * group, 0.0, 1.0);
-    std::string key = _FloatToStrR(std::round(AFill * 1000) / 1000) + " " +
-                      _FloatToStrR(std::round(AStroke * 1000) / 1000);
+    // The state is known by the two opacities in thousandths, as it writes them.
+    const int key = AlphaThousandths(AFill) * 1001 + AlphaThousandths(AStroke);
+    constexpr int KOpaque = 1000 * 1001 + 1000;
     TGState& state = FStates.back();
-    if (state.Alpha.empty() && key == "1 1") return; // the page's initial state
+    if (state.Alpha < 0 && key == KOpaque) return; // the page's initial state
     if (state.Alpha == key) return;
     auto it = FAlphaStates.find(key);
     if (it == FAlphaStates.end()) {
@@ -246,10 +252,14 @@ void TQvGDIPDF::ApplyAlpha(double AFill, double AStroke) {
         std::string name = "GS" + std::to_string(FAlphaStates.size());
         _Page_GetResources(*Canvas().Page(), "ExtGState")->AddItem(name, *gs);
         it = FAlphaStates.emplace(key, name).first;
-        if (key != "1 1") FPDF->RequireVersion(4);
+        if (key != KOpaque) FPDF->RequireVersion(4);
     }
     state.Alpha = key;
-    Canvas().WriteString("/" + it->second + " gs\n");
+    if (TPdfBuffer* out = Canvas().Out()) {
+        *out += '/';
+        *out += it->second;
+        *out += " gs\n";
+    }
 }
 
 void TQvGDIPDF::ApplyFill() {
@@ -269,27 +279,36 @@ void TQvGDIPDF::ApplyStroke() {
         Canvas().SetRGBStrokeColor(static_cast<TPdfColor>(colour));
     }
     const double scale = MatrixScale();
-    SetCached(state.Width, _FloatToStrRX(FStroke->Width() * scale) + " w\n");
+    std::string text; // each operator's text, short enough to stay in the string itself
+    AppendX(text, PdfCoord(FStroke->Width() * scale));
+    text += " w\n";
+    SetCached(state.Width, text);
     SetCached(state.Cap, CapText(*FStroke));
     SetCached(state.Join, JoinText(*FStroke));
     double limit = FStroke->MiterLimit() >= 1 ? FStroke->MiterLimit() : 4;
-    SetCached(state.Miter, _FloatToStrR(limit) + " M\n");
+    text.clear();
+    AppendReal(text, limit);
+    text += " M\n";
+    SetCached(state.Miter, text);
     // SVG: a negative entry or a zero sum draws solid; PDF repeats an odd list as SVG does.
-    std::string dash = "[] 0 d\n";
     double sum = 0;
     bool valid = true;
     for (double d : FStroke->Dashes()) {
         sum += d;
         valid = valid && d >= 0;
     }
-    if (valid && sum > 0) {
-        dash = "[";
-        for (double d : FStroke->Dashes())
-            dash += _FloatToStrR(std::round(d * scale * 0.75 * 10000) / 10000) + " ";
-        dash += "] " +
-                _FloatToStrR(std::round(FStroke->DashOffset() * scale * 0.75 * 10000) / 10000) +
-                " d\n";
+    if (!(valid && sum > 0)) {
+        SetCached(state.Dash, "[] 0 d\n");
+        return;
     }
+    std::string dash = "[";
+    for (double d : FStroke->Dashes()) {
+        AppendReal(dash, std::round(d * scale * 0.75 * 10000) / 10000);
+        dash += ' ';
+    }
+    dash += "] ";
+    AppendReal(dash, std::round(FStroke->DashOffset() * scale * 0.75 * 10000) / 10000);
+    dash += " d\n";
     SetCached(state.Dash, dash);
 }
 
@@ -324,16 +343,15 @@ void TQvGDIPDF::PaintPathAt(int AMode) {
         PaintGradient(AMode);
         return;
     }
-    // The state goes before the path: PDF allows no state operator inside a path.
+    // The state goes before the path: PDF allows no state operator inside a path. It is
+    // written after it and turned to its front (mostly nothing changes).
     TPdfBuffer* out = canvas.Out();
     if (!out) return;
-    const size_t start = std::min(FPathStart, out->size());
-    std::string path = out->substr(start);
-    out->resize(start);
+    const size_t start = std::min(FPathStart, out->size()), end = out->size();
     ApplyAlpha(AMode & ppFill ? FBrush->Opacity() : 1, AMode & ppStroke ? FStroke->Opacity() : 1);
     if (AMode & ppFill) ApplyFill();
     if (AMode & ppStroke) ApplyStroke();
-    *out += path;
+    if (out->size() > end) std::rotate(out->begin() + start, out->begin() + end, out->end());
     const bool eo = FAlternateFill;
     switch (AMode) {
     case ppFill:

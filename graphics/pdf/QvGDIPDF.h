@@ -14,6 +14,7 @@
 #include "graphics/pdf/QvGDIPdfDoc.h"
 #include "graphics/render/QvGDIPlus.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -253,7 +254,8 @@ private:
     // Cached graphics state of the page, so an unchanged colour or width is not written again.
     struct TGState {
         int64_t Fill = -1, Stroke = -1; // 0x00RRGGBB; -1 unknown
-        std::string Width, Cap, Join, Miter, Dash, Alpha;
+        std::string Width, Cap, Join, Miter, Dash;
+        int Alpha = -1; // fill x 1001 + stroke opacity, in thousandths; -1 the page's initial
     };
     enum TPaint : uint8_t { ppFill = 1, ppStroke = 2 };
 
@@ -267,7 +269,7 @@ private:
     void ApplyFill();
     void ApplyStroke();
     void ApplyAlpha(double AFill, double AStroke);
-    void SetCached(std::string& ACache, const std::string& AText);
+    void SetCached(std::string& ACache, std::string_view AText);
     double MatrixScale() const;
     bool StrokeVisible() const;
     // Fills the current path with the gradient (a shading clipped to it).
@@ -284,20 +286,49 @@ private:
     // are cut off its edges.
     std::string ImageName(TQvGDIBitmap* ABitmap, double& AX, double& AY, double& AWidth,
                           double& AHeight, bool ASmooth);
-    void WriteTextRun(double AX, double AY, const std::string& AText);
+    // A run of text as the page sets it: in the standard font when WinAnsiEncoding holds every
+    // character (Ansi, with the run's Windows-1252 bytes), else in TrueType fonts.
+    struct TTextRun {
+        explicit TTextRun(const std::string& AText);
+        TTextRun(const TTextRun&) = delete;
+        TTextRun& operator=(const TTextRun&) = delete;
+        const std::string& Text;
+        bool Ansi = false;
+        std::string_view Bytes; // the text itself when it is ASCII
+
+    private:
+        std::string FConverted;
+    };
+    // The run's width in drawing units in the current font.
+    double RunWidth(const TTextRun& ARun);
+    // The width of Windows-1252 bytes in the current standard font.
+    double StandardWidth(std::string_view ABytes);
+    void WriteTextRun(double AX, double AY, const TTextRun& ARun);
     // A stroked path of one point with square caps as its filled cap; false for any other.
     bool SquareCapDot(TQvGDIPath& APath);
     // The run in the fill colour (and the stroke opacity too when AStroked), then its glyphs.
-    void WriteTextFill(double AX, double AY, const std::string& AText, bool AStroked);
+    void WriteTextFill(double AX, double AY, const TTextRun& ARun, bool AStroked);
     // The glyphs in the current font at the baseline start, under the drawing matrix.
-    void WriteTextGlyphs(double AX, double AY, const std::string& AText);
+    void WriteTextGlyphs(double AX, double AY, const TTextRun& ARun);
     void StartPage();
     std::string AnsiChecked(const std::string& AText);
     // Records a character no font has (reported once).
     void Replaced(char32_t AChar);
-    // The TrueType face a run needs: the face of the current font when the run holds a character
-    // outside WinAnsiEncoding and the face has a font; nullptr otherwise.
-    TPdfFontFace* TrueTypeFace(const std::string& AText) const;
+    // The TrueType face of the current font for a run outside WinAnsiEncoding; nullptr when the
+    // face has no font.
+    TPdfFontFace* TrueTypeFace() const;
+    // The family of the current font's name (TPdfFontFamily), worked out again only when the
+    // name changes (texts change fonts often, mostly between styles of one name).
+    uint8_t FontFamily() const;
+    mutable std::string FFamilyName;
+    mutable uint8_t FFamily = 0;
+    mutable bool FFamilyKnown = false;
+    // The standard font of the current font's family and style.
+    struct TStandardFont {
+        std::string Name;                                 // "Arial-Bold"
+        const std::array<int32_t, 224>* Widths = nullptr; // from character 32
+    };
+    const TStandardFont& StandardFont() const;
     // A run cut into pieces that each show in one font of the face; a character no font has
     // becomes the first font's "?" (recorded when ARecord).
     struct TGlyphRun {
@@ -315,7 +346,7 @@ private:
     std::unique_ptr<TQvGDIClipPathPDF> FClipPathPDF;
     std::vector<TGState> FStates{TGState{}};
     std::vector<double> FGroupOpacity{1.0};
-    std::map<std::string, std::string> FAlphaStates; // "ca CA" -> resource name
+    std::map<int, std::string> FAlphaStates; // TGState::Alpha -> resource name
     // Bitmap -> XObject name and the part of the bitmap it holds (transparent edges cut off):
     // left, top, width, height in pixels of the whole.
     struct TImage {

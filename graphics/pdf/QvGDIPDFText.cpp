@@ -30,25 +30,53 @@ std::string AnsiText(const TQvGDIAnsiBuffer& ABuffer) {
 
 } // namespace
 
-std::string TQvGDIPDF::PdfFontName() const {
-    const bool bold = FFont->Style()[qgfsBold], italic = FFont->Style()[qgfsItalic];
-    const char* suffix = bold && italic ? "-BoldItalic" : bold ? "-Bold" : italic ? "-Italic" : "";
-    switch (PdfFontFamilyOf(FFont->Name())) {
-    case pffSerif:
-        return std::string("Times") + (*suffix ? suffix : "-Roman");
-    case pffMono:
-        return std::string("FixedWidth") + suffix;
-    default:
-        return std::string("Arial") + suffix;
+uint8_t TQvGDIPDF::FontFamily() const {
+    if (!FFamilyKnown || FFamilyName != FFont->Name()) {
+        FFamilyName = FFont->Name();
+        FFamily = PdfFontFamilyOf(FFamilyName);
+        FFamilyKnown = true;
     }
+    return FFamily;
+}
+
+const TQvGDIPDF::TStandardFont& TQvGDIPDF::StandardFont() const {
+    // Family x 4 + bold x 2 + italic.
+    static const std::array<TStandardFont, 12> fonts = [] {
+        std::array<TStandardFont, 12> all;
+        for (int i = 0; i < 12; ++i) {
+            const bool bold = i & 2, italic = i & 1;
+            const char* suffix = bold && italic ? "-BoldItalic"
+                                 : bold         ? "-Bold"
+                                 : italic       ? "-Italic"
+                                                : "";
+            switch (i / 4) {
+            case pffSerif:
+                all[i].Name = std::string("Times") + (*suffix ? suffix : "-Roman");
+                break;
+            case pffMono:
+                all[i].Name = std::string("FixedWidth") + suffix;
+                break;
+            default:
+                all[i].Name = std::string("Arial") + suffix;
+            }
+            all[i].Widths = PdfStandardWidths(all[i].Name);
+        }
+        return all;
+    }();
+    return fonts[FontFamily() * 4 + (FFont->Style()[qgfsBold] ? 2 : 0) +
+                 (FFont->Style()[qgfsItalic] ? 1 : 0)];
+}
+
+std::string TQvGDIPDF::PdfFontName() const {
+    return StandardFont().Name;
 }
 
 double TQvGDIPDF::FontAscent() const {
-    return KAscent[PdfFontFamilyOf(FFont->Name())] * FFont->Size();
+    return KAscent[FontFamily()] * FFont->Size();
 }
 
 double TQvGDIPDF::FontDescent() const {
-    return KDescent[PdfFontFamilyOf(FFont->Name())] * FFont->Size();
+    return KDescent[FontFamily()] * FFont->Size();
 }
 
 // The text as Windows-1252 bytes; each character the code page lacks becomes "?" and is
@@ -69,14 +97,20 @@ void TQvGDIPDF::Replaced(char32_t AChar) {
     Report("No installed font has the character \"" + ch + "\": shown as \"?\" in PDF");
 }
 
-TPdfFontFace* TQvGDIPDF::TrueTypeFace(const std::string& AText) const {
-    bool needed = false;
-    for (size_t pos = 0; pos < AText.size() && !needed;)
-        needed = !PdfWinAnsiChar(rtl::NextCodePoint(AText, pos));
-    if (!needed) return nullptr;
-    TPdfFontFace& face = PdfFontFace(PdfFontFamilyOf(FFont->Name()), FFont->Style()[qgfsBold],
-                                     FFont->Style()[qgfsItalic]);
+TPdfFontFace* TQvGDIPDF::TrueTypeFace() const {
+    TPdfFontFace& face = PdfFontFace(static_cast<TPdfFontFamily>(FontFamily()),
+                                     FFont->Style()[qgfsBold], FFont->Style()[qgfsItalic]);
     return face.Primary() ? &face : nullptr;
+}
+
+TQvGDIPDF::TTextRun::TTextRun(const std::string& AText) : Text(AText) {
+    if (std::all_of(AText.begin(), AText.end(), [](char c) { return (c & 0x80) == 0; })) {
+        Ansi = true;
+        Bytes = AText;
+    } else {
+        Ansi = PdfWinAnsiBytes(AText, FConverted);
+        Bytes = FConverted;
+    }
 }
 
 std::vector<TQvGDIPDF::TGlyphRun> TQvGDIPDF::GlyphRuns(TPdfFontFace& AFace,
@@ -101,21 +135,30 @@ std::vector<TQvGDIPDF::TGlyphRun> TQvGDIPDF::GlyphRuns(TPdfFontFace& AFace,
     return runs;
 }
 
-double TQvGDIPDF::TextWidth(const std::string& AText) {
+double TQvGDIPDF::StandardWidth(std::string_view ABytes) {
+    const TPdfWidthTable* widths = StandardFont().Widths;
+    if (!widths) return 0;
+    int64_t sum = 0;
+    for (unsigned char c : ABytes)
+        sum += c >= 32 ? (*widths)[c - 32] : 0;
+    return static_cast<double>(sum) * FFont->Size() / 1000;
+}
+
+double TQvGDIPDF::RunWidth(const TTextRun& ARun) {
     if (!(FFont->Size() > 0)) return 0;
-    if (TPdfFontFace* face = TrueTypeFace(AText)) {
+    if (ARun.Ansi) return StandardWidth(ARun.Bytes);
+    if (TPdfFontFace* face = TrueTypeFace()) {
         int64_t sum = 0;
-        for (const TGlyphRun& run : GlyphRuns(*face, AText, false))
+        for (const TGlyphRun& run : GlyphRuns(*face, ARun.Text, false))
             for (uint16_t glyph : run.Glyphs)
                 sum += run.File->Width1000(glyph);
         return static_cast<double>(sum) * FFont->Size() / 1000;
     }
-    const TPdfWidthTable* widths = PdfStandardWidths(PdfFontName());
-    if (!widths) return 0;
-    int64_t sum = 0;
-    for (unsigned char c : rtl::Utf8ToCp1252(AText))
-        sum += c >= 32 ? (*widths)[c - 32] : 0;
-    return static_cast<double>(sum) * FFont->Size() / 1000;
+    return StandardWidth(rtl::Utf8ToCp1252(ARun.Text));
+}
+
+double TQvGDIPDF::TextWidth(const std::string& AText) {
+    return RunWidth(TTextRun(AText));
 }
 
 double TQvGDIPDF::TextWidth(const TQvGDIAnsiBuffer& AText) {
@@ -144,18 +187,20 @@ void TQvGDIPDF::TextOut_(double AX, double AY, const TQvGDIAnsiBuffer& AText) {
 // The run is placed so that its start, centre or end lies on AX and its top, centre, baseline
 // or bottom on AY.
 void TQvGDIPDF::TextOut_(double AX, double AY, const std::string& AText) {
-    const double width = TextWidth(AText);
+    const TTextRun run(AText);
+    const double width = RunWidth(run);
     const double ascent = FontAscent(), descent = FontDescent();
     FLastTextWidth = width;
     FLastTextHeight = ascent + descent;
     if (AText.empty()) return;
     double x = AX, baseline = AY;
     TextOrigin(AX, AY, width, ascent, descent, x, baseline);
-    WriteTextRun(x, baseline, AText);
+    WriteTextRun(x, baseline, run);
 }
 
 std::string TQvGDIPDF::TextRunContent(double AX, double AY, const std::string& AText) {
-    const double width = TextWidth(AText);
+    const TTextRun run(AText);
+    const double width = RunWidth(run);
     const double ascent = FontAscent(), descent = FontDescent();
     FLastTextWidth = width;
     FLastTextHeight = ascent + descent;
@@ -167,7 +212,7 @@ std::string TQvGDIPDF::TextRunContent(double AX, double AY, const std::string& A
     // forgotten before and after, as the run selects its own.
     const size_t start = out->size();
     Canvas().InvalidateFont();
-    WriteTextGlyphs(x, baseline, AText);
+    WriteTextGlyphs(x, baseline, run);
     Canvas().InvalidateFont();
     std::string content = out->substr(start);
     out->resize(start);
@@ -176,7 +221,7 @@ std::string TQvGDIPDF::TextRunContent(double AX, double AY, const std::string& A
 
 // One run at its baseline start, in the fill colour and opacity, its glyph outlines stroked
 // too when the stroke is visible.
-void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {
+void TQvGDIPDF::WriteTextRun(double AX, double AY, const TTextRun& ARun) {
     const bool fill = FBrush->Style() != qgbsClear && FBrush->Style() != qgbsBitmap;
     const bool stroke = StrokeText() && StrokeVisible() && FStroke->Style() != qgssGradient;
     if ((!fill && !stroke) || !(FFont->Size() > 0)) return;
@@ -185,16 +230,16 @@ void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {
         ApplyStroke();
         Canvas().WriteString(fill ? "2 Tr\n" : "1 Tr\n");
         if (fill)
-            WriteTextFill(AX, AY, AText, true);
+            WriteTextFill(AX, AY, ARun, true);
         else
-            WriteTextGlyphs(AX, AY, AText);
+            WriteTextGlyphs(AX, AY, ARun);
         Canvas().WriteString("0 Tr\n");
         return;
     }
-    WriteTextFill(AX, AY, AText, false);
+    WriteTextFill(AX, AY, ARun, false);
 }
 
-void TQvGDIPDF::WriteTextFill(double AX, double AY, const std::string& AText, bool AStroked) {
+void TQvGDIPDF::WriteTextFill(double AX, double AY, const TTextRun& ARun, bool AStroked) {
     double opacity = FBrush->Opacity();
     uint32_t colour = FBrush->Color();
     if (FBrush->Style() == qgbsGradient && FFillGradient.Set && !FFillGradient.Stops.empty()) {
@@ -208,7 +253,7 @@ void TQvGDIPDF::WriteTextFill(double AX, double AY, const std::string& AText, bo
         state.Fill = colour & 0xFFFFFF;
         Canvas().SetRGBFillColor(static_cast<TPdfColor>(colour & 0xFFFFFF));
     }
-    WriteTextGlyphs(AX, AY, AText);
+    WriteTextGlyphs(AX, AY, ARun);
 }
 
 TPdfType0Font* TQvGDIPDF::Type0Font(const std::shared_ptr<const TPdfTrueTypeFile>& AFile) {
@@ -218,32 +263,36 @@ TPdfType0Font* TQvGDIPDF::Type0Font(const std::shared_ptr<const TPdfTrueTypeFile
         FPDF->AddFont(std::make_unique<TPdfType0Font>(FPDF->Xref(), name, AFile)));
 }
 
-void TQvGDIPDF::WriteTextGlyphs(double AX, double AY, const std::string& AText) {
+void TQvGDIPDF::WriteTextGlyphs(double AX, double AY, const TTextRun& ARun) {
     FRunFonts.clear();
     const float size = static_cast<float>(std::min(FFont->Size(), KMaxFontSize));
-    TPdfFontFace* face = TrueTypeFace(AText);
-    std::string text;
+    TPdfFontFace* face = ARun.Ansi ? nullptr : TrueTypeFace();
+    // In the standard font: the run's bytes, or with "?" for what it lacks when no TrueType
+    // font can be read.
+    std::string replaced;
+    std::string_view bytes = ARun.Bytes;
     if (!face) {
-        text = rtl::Cp1252ToUtf8(AnsiChecked(AText));
-        Canvas().SetFont(PdfFontName(), size);
-        FRunFonts.push_back(PdfFontName());
+        if (!ARun.Ansi) bytes = replaced = AnsiChecked(ARun.Text);
+        const std::string& name = StandardFont().Name;
+        Canvas().SetFont(name, size);
+        FRunFonts.push_back(name);
     }
     const TQvGDIAffine& m = FMatrixDrawingPDF->FMatrix;
     double x, y;
     m.Map(AX, AY, x, y);
     const bool plain = m.A == 1 && m.B == 0 && m.C == 0 && m.D == 1;
+    TPdfBuffer* out = Canvas().Out();
     if (!face && plain) {
-        Canvas().TextOut(PdfCoord(x), PdfCoord(y), text);
+        Canvas().BeginText();
+        Canvas().MoveTextPoint(PdfCoord(x), PdfCoord(y));
+        Canvas().ShowBytes(bytes);
+        Canvas().EndText();
         return;
     }
-    TPdfBuffer* out = Canvas().Out();
     if (!out) return;
     *out += "BT\n";
     if (plain) {
-        AppendX(*out, PdfCoord(x));
-        *out += ' ';
-        AppendY(*out, PdfCoord(y));
-        *out += " Td\n";
+        AppendPoint(*out, PdfCoord(x), PdfCoord(y), "Td");
     } else {
         // Rotated, scaled or skewed text: the glyphs follow the drawing matrix (y flipped
         // twice).
@@ -251,16 +300,13 @@ void TQvGDIPDF::WriteTextGlyphs(double AX, double AY, const std::string& AText) 
             AppendReal(*out, std::round(v * 1e6) / 1e6);
             *out += ' ';
         }
-        AppendX(*out, PdfCoord(x));
-        *out += ' ';
-        AppendY(*out, PdfCoord(y));
-        *out += " Tm\n";
+        AppendPoint(*out, PdfCoord(x), PdfCoord(y), "Tm");
     }
     if (!face) {
-        Canvas().ShowText(text);
+        Canvas().ShowBytes(bytes);
     } else {
         // Each piece in its font; the text position moves on by the glyphs' widths.
-        for (const TGlyphRun& run : GlyphRuns(*face, AText, true)) {
+        for (const TGlyphRun& run : GlyphRuns(*face, ARun.Text, true)) {
             TPdfType0Font* font = Type0Font(run.File);
             Canvas().SetFont(font->Name(), size);
             if (std::find(FRunFonts.begin(), FRunFonts.end(), font->Name()) == FRunFonts.end())
@@ -325,11 +371,12 @@ void TQvGDIPDF::TextRect(double AX1, double AY1, double AX2, double AY2, const s
     Canvas().Clip();
     Canvas().NewPath();
     for (const std::string& l : lines) {
-        double w = TextWidth(l);
+        const TTextRun run(l);
+        const double w = RunWidth(run);
         double x = FTextHAlign == qgaLeading    ? x1
                    : FTextHAlign == qgaTrailing ? x2 - w
                                                 : (x1 + x2 - w) / 2;
-        if (!l.empty()) WriteTextRun(x, top + ascent, l);
+        if (!l.empty()) WriteTextRun(x, top + ascent, run);
         top += height;
     }
     RestoreState();

@@ -4,6 +4,7 @@
 #include "graphics/pdf/QvGDIPdfDoc.h"
 #include "platform/rtl/Utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -110,14 +111,7 @@ int TPdfCanvasAttribute::MeasureText(std::string_view AText, float AWidth) const
 // ---- Operators -------------------------------------------------------------------------------
 
 void TPdfCanvas::WritePoint(float x, float y, const char* AOperator) {
-    TPdfBuffer* out = Out();
-    if (!out) return;
-    AppendX(*out, x);
-    *out += ' ';
-    AppendY(*out, y);
-    *out += ' ';
-    *out += AOperator;
-    *out += '\n';
+    if (TPdfBuffer* out = Out()) AppendPoint(*out, x, y, AOperator);
 }
 
 void TPdfCanvas::Concat(float a, float b, float c, float d, float e, float f) {
@@ -297,7 +291,10 @@ void TPdfCanvas::SetTextMatrix(int16_t a, int16_t b, int16_t c, int16_t d, int16
 // Characters outside the code page are written as "?" (the drawing back-end reports them).
 void TPdfCanvas::WriteTextOperand(TPdfBuffer& AOut, std::string_view AText) {
     AOut += '(';
-    _WriteString(_EscapeText(AText), AOut);
+    if (IsAscii(AText))
+        AppendEscaped(AOut, AText);
+    else
+        AppendEscaped(AOut, rtl::Utf8ToCp1252(AText));
     AOut += ')';
 }
 
@@ -306,6 +303,14 @@ void TPdfCanvas::ShowText(std::string_view AText) {
     if (!out) return;
     WriteTextOperand(*out, AText);
     *out += " Tj\n";
+}
+
+void TPdfCanvas::ShowBytes(std::string_view ABytes) {
+    TPdfBuffer* out = Out();
+    if (!out) return;
+    *out += '(';
+    AppendEscaped(*out, ABytes);
+    *out += ") Tj\n";
 }
 
 void TPdfCanvas::ShowTextNextLine(std::string_view AText) {
@@ -356,6 +361,7 @@ bool TPdfCanvas::RestoreTextState() {
 void TPdfCanvas::SetPage(TPdfDictionary* APage) {
     StoreTextState();
     FPage = APage;
+    FPageFonts.clear();
     FContents = APage ? dynamic_cast<TPdfStream*>(APage->ValueByName("Contents")) : nullptr;
     if (!FPage || RestoreTextState()) return;
     FAttr.SetFont(nullptr);
@@ -372,9 +378,12 @@ void TPdfCanvas::SetPage(TPdfDictionary* APage) {
 void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
     TPdfFont* font = Doc()->GetFont(AName);
     if (font == FAttr.Font() && ASize == FAttr.FontSize()) return;
-    TPdfDictionary* fonts = _Page_GetResources(*Page(), "Font");
-    if (!fonts->ValueByName(font->ResourceName()))
-        fonts->AddItem(font->ResourceName(), *font->Data());
+    if (std::find(FPageFonts.begin(), FPageFonts.end(), font) == FPageFonts.end()) {
+        TPdfDictionary* fonts = _Page_GetResources(*Page(), "Font");
+        if (!fonts->ValueByName(font->ResourceName()))
+            fonts->AddItem(font->ResourceName(), *font->Data());
+        FPageFonts.push_back(font);
+    }
     if (TPdfBuffer* out = Out()) {
         *out += '/';
         SetFontAndSize(font->ResourceName(), ASize);

@@ -116,6 +116,8 @@ public:
     void SetTextMatrix(int16_t a, int16_t b, int16_t c, int16_t d, int16_t e, int16_t f);
     void MoveToNextLine() { WriteString("T*\n"); }
     void ShowText(std::string_view AText);
+    // Shows Windows-1252 bytes as they stand (ShowText converts UTF-8).
+    void ShowBytes(std::string_view ABytes);
     void ShowTextNextLine(std::string_view AText);
     void ExecuteXObject(std::string_view AXObject);
 
@@ -167,6 +169,7 @@ public:
     void Detach() {
         FPage = nullptr;
         FContents = nullptr;
+        FPageFonts.clear();
         FAttr.SetFont(nullptr);
     }
 
@@ -186,7 +189,9 @@ private:
 
     TPdfStream* FContents = nullptr; // not owned
     TPdfDictionary* FPage = nullptr; // not owned
-    TPdfDoc* FPdfDoc;                // not owned
+    // Fonts known to be in the page's font resources (not owned).
+    std::vector<const TPdfFont*> FPageFonts;
+    TPdfDoc* FPdfDoc; // not owned
     TPdfCanvasAttribute FAttr;
     bool FIsVirtual = false;
     bool FFontWhenUsed = false;

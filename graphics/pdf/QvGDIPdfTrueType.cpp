@@ -484,3 +484,26 @@ bool PdfWinAnsiChar(char32_t AChar) {
     return code.size() == 1 && code[0] != '?' && static_cast<uint8_t>(code[0]) >= 0x80 &&
            static_cast<uint8_t>(code[0]) <= 0x9F;
 }
+
+bool PdfWinAnsiBytes(std::string_view AText, std::string& AOut) {
+    AOut.clear();
+    AOut.reserve(AText.size());
+    for (size_t pos = 0; pos < AText.size();) {
+        const auto byte = static_cast<unsigned char>(AText[pos]);
+        if (byte < 0x80) {
+            AOut += char(byte);
+            ++pos;
+            continue;
+        }
+        const size_t start = pos;
+        const char32_t c = rtl::NextCodePoint(AText, pos);
+        if (c >= 0xA0 && c <= 0xFF) {
+            AOut += char(c);
+        } else if (PdfWinAnsiChar(c)) {
+            AOut += rtl::Utf8ToCp1252(AText.substr(start, pos - start));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}

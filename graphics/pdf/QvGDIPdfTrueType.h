@@ -102,3 +102,6 @@ TPdfFontFace& PdfFontFace(TPdfFontFamily AFamily, bool ABold, bool AItalic);
 TPdfFontFamily PdfFontFamilyOf(std::string_view AName);
 // True when WinAnsiEncoding (the standard fonts' encoding) holds the character.
 bool PdfWinAnsiChar(char32_t AChar);
+// The text's Windows-1252 bytes in AOut when WinAnsiEncoding holds every character (a malformed
+// byte is none); false otherwise, AOut then undefined.
+bool PdfWinAnsiBytes(std::string_view AText, std::string& AOut);

@@ -32,15 +32,19 @@ bool IsAscii(std::string_view AText) {
     return true;
 }
 
-// Ten-thousandths as a decimal text without trailing zeros ("7.5075", "-0.09", "842"), built in
-// a local buffer and appended at once (the content stream's hot path).
-void AppendTenThousandths(std::string& AOut, int64_t AValue) {
-    char buf[32];
-    char* end = buf + sizeof buf;
-    char* p = end;
+// "00" to "99".
+constexpr char KDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233"
+    "34353637383940414243444546474849505152535455565758596061626364656667"
+    "6869707172737475767778798081828384858687888990919293949596979899";
+
+// Ten-thousandths as a decimal text without trailing zeros ("7.5075", "-0.09", "842"), written
+// backwards so that it ends just before AEnd; its start. At most 22 characters.
+char* PutTenThousandths(char* AEnd, int64_t AValue) {
+    char* p = AEnd;
     const bool negative = AValue < 0;
     uint64_t v = negative ? uint64_t(0) - uint64_t(AValue) : uint64_t(AValue);
-    int frac = static_cast<int>(v % 10000);
+    unsigned frac = static_cast<unsigned>(v % 10000);
     v /= 10000;
     if (frac) {
         int digits = 4;
@@ -52,12 +56,21 @@ void AppendTenThousandths(std::string& AOut, int64_t AValue) {
             *--p = char('0' + frac % 10);
         *--p = '.';
     }
-    do {
-        *--p = char('0' + v % 10);
-        v /= 10;
-    } while (v);
+    char* const whole = p; // the whole part ends here
+    while (v >= 10) {
+        const char* pair = KDigitPairs + 2 * (v % 100);
+        *--p = pair[1];
+        *--p = pair[0];
+        v /= 100;
+    }
+    if (v || p == whole) *--p = char('0' + v);
     if (negative) *--p = '-';
-    AOut.append(p, end);
+    return p;
+}
+
+void AppendTenThousandths(std::string& AOut, int64_t AValue) {
+    char buf[32];
+    AOut.append(PutTenThousandths(buf + sizeof buf, AValue), buf + sizeof buf);
 }
 
 // Trunc(v x 100 + 0.5) x 75: the x form in ten-thousandths of a point. A float times 100 plus
@@ -335,14 +348,64 @@ TPdfStream::TPdfStream(TPdfObjectMgr* AObjectMgr)
 // A stream longer than this that names no filter of its own is written deflated.
 constexpr size_t kFlateMinBytes = 256;
 
+namespace {
+
+// A compressor per level, kept by the thread and reset between streams: a reset one writes the
+// bytes a fresh one would, without allocating its quarter megabyte of tables for each stream.
+class TDeflaters {
+public:
+    TDeflaters() = default;
+    TDeflaters(const TDeflaters&) = delete;
+    TDeflaters& operator=(const TDeflaters&) = delete;
+    ~TDeflaters() {
+        for (TSlot& slot : FSlots)
+            if (slot.Ready) deflateEnd(&slot.Stream);
+    }
+    // The compressor of the level (-1 to 9), ready for a stream; nullptr when zlib fails.
+    z_stream* Get(int ALevel) {
+        TSlot& slot = FSlots[ALevel + 1];
+        if (slot.Ready) return deflateReset(&slot.Stream) == Z_OK ? &slot.Stream : nullptr;
+        slot.Stream = z_stream{};
+        slot.Ready = deflateInit(&slot.Stream, ALevel) == Z_OK;
+        return slot.Ready ? &slot.Stream : nullptr;
+    }
+
+private:
+    struct TSlot {
+        z_stream Stream{};
+        bool Ready = false;
+    };
+    TSlot FSlots[11];
+};
+
+} // namespace
+
+// The steps of zlib's compress2 (all the input, then the finish), on a kept compressor.
 std::string PdfDeflate(std::string_view AData, int ALevel) {
-    uLongf size = compressBound(static_cast<uLong>(AData.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                  reinterpret_cast<const Bytef*>(AData.data()), static_cast<uLong>(AData.size()),
-                  ALevel) != Z_OK)
-        return {};
-    out.resize(size);
+    if (ALevel < -1 || ALevel > 9) return {};
+    thread_local TDeflaters deflaters;
+    z_stream* stream = deflaters.Get(ALevel);
+    if (!stream) return {};
+    std::string out(compressBound(static_cast<uLong>(AData.size())), '\0');
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(AData.data()));
+    stream->next_out = reinterpret_cast<Bytef*>(out.data());
+    const uInt max = static_cast<uInt>(-1);
+    size_t inLeft = AData.size(), outLeft = out.size();
+    stream->avail_in = stream->avail_out = 0;
+    int status;
+    do {
+        if (stream->avail_out == 0) {
+            stream->avail_out = outLeft > max ? max : static_cast<uInt>(outLeft);
+            outLeft -= stream->avail_out;
+        }
+        if (stream->avail_in == 0) {
+            stream->avail_in = inLeft > max ? max : static_cast<uInt>(inLeft);
+            inLeft -= stream->avail_in;
+        }
+        status = deflate(stream, inLeft ? Z_NO_FLUSH : Z_FINISH);
+    } while (status == Z_OK);
+    if (status != Z_STREAM_END) return {};
+    out.resize(stream->total_out);
     return out;
 }
 
@@ -396,36 +459,47 @@ std::string _StrToHex(std::string_view AText) {
     return out;
 }
 
-std::string _EscapeText(std::string_view AText) {
-    std::string out;
-    out.reserve(AText.size() + 8);
-    for (char c : AText) {
+void AppendEscaped(TPdfBuffer& AOut, std::string_view AText) {
+    size_t plain = 0; // start of the characters not yet appended
+    for (size_t i = 0; i < AText.size(); ++i) {
+        const char c = AText[i];
+        char escaped;
         switch (c) {
         case '(':
         case ')':
         case '\\':
-            out += '\\';
-            out += c;
+            escaped = c;
             break;
         case '\r':
-            out += "\\r";
+            escaped = 'r';
             break;
         case '\n':
-            out += "\\n";
+            escaped = 'n';
             break;
         case '\t':
-            out += "\\t";
+            escaped = 't';
             break;
         case '\b':
-            out += "\\b";
+            escaped = 'b';
             break;
         case '\f':
-            out += "\\f";
+            escaped = 'f';
             break;
         default:
-            out += c;
+            continue;
         }
+        AOut.append(AText.data() + plain, i - plain);
+        AOut += '\\';
+        AOut += escaped;
+        plain = i + 1;
     }
+    AOut.append(AText.data() + plain, AText.size() - plain);
+}
+
+std::string _EscapeText(std::string_view AText) {
+    std::string out;
+    out.reserve(AText.size() + 8);
+    AppendEscaped(out, AText);
     return out;
 }
 
@@ -471,6 +545,40 @@ void AppendInt(TPdfBuffer& AOut, int64_t AValue) {
     AOut.append(buf, res.ptr);
 }
 
+namespace {
+
+constexpr double KPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+
+// The text of a value that is the double nearest to a decimal with at most six places (and at
+// least 1e-4, below which the general form turns to an exponent): those decimals have at most 15
+// significant digits within the clamped range, so they are exactly what 15 significant digits
+// print, without the general formatter. False for any other value.
+bool AppendShortDecimal(TPdfBuffer& AOut, double AValue) {
+    const double magnitude = std::abs(AValue);
+    if (!(magnitude >= 1e-4 && magnitude <= 1e9)) return false;
+    for (int places = 0; places <= 6; ++places) {
+        const double scaled = std::round(magnitude * KPowersOfTen[places]);
+        if (scaled / KPowersOfTen[places] != magnitude) continue;
+        uint64_t digits = static_cast<uint64_t>(scaled);
+        char buf[32];
+        char* end = buf + sizeof buf;
+        char* p = end;
+        for (int i = 0; i < places; ++i, digits /= 10)
+            *--p = char('0' + digits % 10);
+        if (places) *--p = '.';
+        do {
+            *--p = char('0' + digits % 10);
+            digits /= 10;
+        } while (digits);
+        if (AValue < 0) *--p = '-';
+        AOut.append(p, end);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void AppendReal(TPdfBuffer& AOut, double AValue) {
     if (!std::isfinite(AValue) || AValue == 0) {
         AOut += '0';
@@ -478,6 +586,7 @@ void AppendReal(TPdfBuffer& AOut, double AValue) {
     }
     // Readers hold numbers in 32-bit or 64-bit integers and floats: far-off values are clamped.
     AValue = std::clamp(AValue, -1e9, 1e9);
+    if (AppendShortDecimal(AOut, AValue)) return;
     char buf[400];
     auto res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::general, 15);
     std::string_view text(buf, res.ptr - buf);
@@ -505,6 +614,21 @@ void AppendX(TPdfBuffer& AOut, float AValue) {
 
 void AppendY(TPdfBuffer& AOut, float AValue) {
     AppendTenThousandths(AOut, 8420000 - PointsTenThousandths(AValue));
+}
+
+void AppendPoint(TPdfBuffer& AOut, float AX, float AY, std::string_view AOperator) {
+    char buf[64];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    *--p = '\n';
+    const size_t n = std::min(AOperator.size(), size_t(8));
+    p -= n;
+    std::copy_n(AOperator.data(), n, p);
+    *--p = ' ';
+    p = PutTenThousandths(p, 8420000 - PointsTenThousandths(AY));
+    *--p = ' ';
+    p = PutTenThousandths(p, PointsTenThousandths(AX));
+    AOut.append(p, end);
 }
 
 float PdfCoord(double AValue) {

@@ -299,6 +299,8 @@ bool _HasMultiByteString(std::string_view AText);
 std::string _StrToHex(std::string_view AText);
 // Backslash before ( ) \ and CR, LF, TAB, BS, FF as \r \n \t \b \f.
 std::string _EscapeText(std::string_view AText);
+// The same escaped text appended to a buffer.
+void AppendEscaped(TPdfBuffer& AOut, std::string_view AText);
 // "FEFF001B656E001B": the byte-order mark and the language escape for English.
 std::string _GetUnicodeHeader();
 // Every UTF-16 unit as four upper-case hexadecimal digits, high byte first.
@@ -321,6 +323,8 @@ std::string _FloatToStrRY(double AValue);
 void AppendReal(TPdfBuffer& AOut, double AValue);
 void AppendX(TPdfBuffer& AOut, float AValue);
 void AppendY(TPdfBuffer& AOut, float AValue);
+// "x y OP" and a line feed: a point in the x and y forms and its operator (at most 8 letters).
+void AppendPoint(TPdfBuffer& AOut, float AX, float AY, std::string_view AOperator);
 void AppendInt(TPdfBuffer& AOut, int64_t AValue);
 // A coordinate for the canvas: not-a-number as 0, far-off values clamped to +-1e12 (a double
 // beyond the float range must not be narrowed).

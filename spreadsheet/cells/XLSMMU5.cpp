@@ -1092,6 +1092,9 @@ TMMUPtr TXLSMMUBlockManager::LongPut(TXLSMMULongRow& ARow, const TSlotRef& ASlot
                (ARun.Empty ? mid.Empty
                            : !mid.Empty && !(mid.XLate & 0x80) && ARun.XLate == mid.XLate);
     };
+    if (!AEmpty && !(mid.XLate & 0x80) && !g.Empty && !g.Extended && g.XLate != mid.XLate &&
+        (ASlot.Data < c.Mem || ASlot.Data >= c.Mem + c.Capacity))
+        return LongPutKind(ARow, p, ASlot);
     TRun runs[4];
     int n = 0;
     int32_t from = p.Off, to = p.Off + g.Size, replaced = 1;
@@ -1146,18 +1149,98 @@ TMMUPtr TXLSMMUBlockManager::LongPut(TXLSMMULongRow& ARow, const TSlotRef& ASlot
     std::memcpy(c.Mem + from, base, static_cast<std::size_t>(size));
     c.Size += delta;
     c.Groups += groups - replaced;
-    if (delta < 0 && c.Capacity - c.Size > c.Size / 4 + 256) FitChunk(c);
-    if (p.Chunk + 1 == ARow.Chunks.size()) ARow.LastGroup = -1;
-    if (c.Size > MMU_CHUNK_BYTES + MMU_CHUNK_BYTES / 2 || c.Groups > MMU_CHUNK_GROUPS) {
-        SplitChunk(ARow, p.Chunk);
-        if (AEmpty) return nullptr;
-        std::size_t i = p.Chunk; // the piece now holding the item's bytes
-        int32_t off = from + at;
+    return LongPutDone(ARow, p.Chunk, delta, AEmpty ? -1 : from + at);
+}
+
+// A plain item of another code than the plain group holding its column: the group is cut
+// around it in place. The bytes before the item stay; the bytes after it (the rest of the
+// group and of the piece) move once by the difference; the few header bytes and the item's
+// own bytes between them are written anew. The groups come out as LongPut's general way
+// lays them out: the item joins the group before it (when it is the group's first column)
+// or the one after it (when it is the last) where that has its code and room.
+TMMUPtr TXLSMMUBlockManager::LongPutKind(TXLSMMULongRow& ARow, const TLongPos& APos,
+                                         const TSlotRef& ASlot) {
+    TChunk& c = ARow.Chunks[APos.Chunk];
+    const TGroup g = ReadGroup(c.Mem + APos.Off);
+    const int32_t k = ASlot.Col - APos.First, r = g.Cols - k - 1, gEnd = APos.Off + g.Size;
+    const std::uint8_t x = ASlot.XLate;
+    // Whether a plain group at AOff has the item's code and room for it.
+    auto joins = [&](int32_t AOff) {
+        const std::uint8_t* h = c.Mem + AOff;
+        return !(h[0] & 0x80) && !(h[1] & 0x80) && h[1] == x && h[0] < 127;
+    };
+    const bool prev = k == 0 && APos.Prev >= 0 && joins(APos.Prev);
+    const bool next = r == 0 && gEnd < c.Size && joins(gEnd);
+    const int32_t nextCols = next ? c.Mem[gEnd] : 0;
+    // The bytes between the ones that stay (up to leftEnd) and the ones that move (from
+    // tailFrom on): at most four header bytes and the item.
+    std::uint8_t mid[4 + 16];
+    assert(ASlot.Size <= 16);
+    int32_t n = 0, at = 0, groups = 0, replaced = 1 + prev + next;
+    int32_t leftEnd;
+    if (prev) { // the group before takes the item, and the group after when it fits
+        const bool all = next && c.Mem[APos.Prev] + 1 + nextCols <= 127;
+        c.Mem[APos.Prev] = static_cast<std::uint8_t>(c.Mem[APos.Prev] + 1 + (all ? nextCols : 0));
+        leftEnd = APos.Off;
+        groups = 1;
+        at = 0;
+        std::memcpy(mid, ASlot.Data, static_cast<std::size_t>(ASlot.Size));
+        n = ASlot.Size;
+        if (next && !all) {
+            mid[n++] = static_cast<std::uint8_t>(nextCols);
+            mid[n++] = x;
+            ++groups;
+        }
+    } else {
+        leftEnd = APos.Off;
+        if (k > 0) {
+            c.Mem[APos.Off] = static_cast<std::uint8_t>(k);
+            leftEnd += 2 + k * g.ItemSize;
+            ++groups;
+        }
+        mid[0] = static_cast<std::uint8_t>(1 + nextCols);
+        mid[1] = x;
+        std::memcpy(mid + 2, ASlot.Data, static_cast<std::size_t>(ASlot.Size));
+        at = 2;
+        n = 2 + ASlot.Size;
+        ++groups;
+    }
+    if (r > 0) {
+        mid[n++] = static_cast<std::uint8_t>(r);
+        mid[n++] = g.XLate;
+        ++groups;
+    }
+    const int32_t tailFrom = r > 0 ? APos.Off + 2 + (k + 1) * g.ItemSize : next ? gEnd + 2 : gEnd;
+    const int32_t delta = leftEnd + n - tailFrom;
+    if (delta > 0) ReserveChunk(c, c.Size + delta, false);
+    std::memmove(c.Mem + tailFrom + delta, c.Mem + tailFrom,
+                 static_cast<std::size_t>(c.Size - tailFrom));
+    std::memcpy(c.Mem + leftEnd, mid, static_cast<std::size_t>(n));
+    c.Size += delta;
+    c.Groups += groups - replaced;
+    return LongPutDone(ARow, APos.Chunk, delta, leftEnd + at);
+}
+
+// After an edit of piece AChunk that changed its size by ADelta: a piece that shrank much
+// gives room back, one that outgrew its bounds is cut. Returns the address of the byte at
+// AItem of the piece as it was before the cut (nullptr for AItem -1).
+TMMUPtr TXLSMMUBlockManager::LongPutDone(TXLSMMULongRow& ARow, std::size_t AChunk, int32_t ADelta,
+                                         int32_t AItem) {
+    TChunk& c = ARow.Chunks[AChunk];
+    if (ADelta < 0 && c.Capacity - c.Size > c.Size / 4 + 256) FitChunk(c);
+    if (AChunk + 1 == ARow.Chunks.size()) ARow.LastGroup = -1;
+    const bool split =
+        c.Size > MMU_CHUNK_BYTES + MMU_CHUNK_BYTES / 2 || c.Groups > MMU_CHUNK_GROUPS;
+    if (split) SplitChunk(ARow, AChunk);
+    if (AItem < 0) return nullptr;
+    if (split) {
+        std::size_t i = AChunk; // the piece now holding the item's bytes
+        int32_t off = AItem;
         while (off >= ARow.Chunks[i].Size)
             off -= ARow.Chunks[i++].Size;
         return ARow.Chunks[i].Mem + off;
     }
-    return AEmpty ? nullptr : c.Mem + from + at;
+    return ARow.Chunks[AChunk].Mem + AItem;
 }
 
 void TXLSMMUBlockManager::LongTrimEnd(TXLSMMULongRow& ARow) {

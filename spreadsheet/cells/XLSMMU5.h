@@ -343,6 +343,10 @@ private:
     // Puts one item (AEmpty: an empty column) inside the row; only its group and the groups
     // it merges with are rewritten, in their piece. The item's address, nullptr for AEmpty.
     TMMUPtr LongPut(TXLSMMULongRow& ARow, const TSlotRef& ASlot, bool AEmpty);
+    // LongPut of a plain item into a plain group of another code, done in place.
+    TMMUPtr LongPutKind(TXLSMMULongRow& ARow, const TLongPos& APos, const TSlotRef& ASlot);
+    // What follows every edit of a long row's piece (see the definition).
+    TMMUPtr LongPutDone(TXLSMMULongRow& ARow, std::size_t AChunk, int32_t ADelta, int32_t AItem);
     // After the row's last item went: the trailing empty runs and pieces go.
     static void LongTrimEnd(TXLSMMULongRow& ARow);
     static void SplitChunk(TXLSMMULongRow& ARow, std::size_t AChunk);

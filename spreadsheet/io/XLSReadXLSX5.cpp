@@ -154,14 +154,12 @@ void TXLSReadXLSX::OnSSTItem(TVRKBase* ASender) {
             sst.FileAddPhoneticString(si.FT, nullptr, 0, GetPhonetic(si));
         return;
     }
-    TXc12PhoneticText ph = GetPhonetic(si);
-    std::string text;
-    TXc12DynFontRunArray runs;
-    GetRst(si, text, runs);
-    if (ph.Empty())
-        sst.AddFormattedString(text, runs);
+    GetRst(si, FRstText, FRstRuns);
+    if (!phonetic)
+        sst.AddFormattedString(FRstText, FRstRuns);
     else
-        sst.FileAddPhoneticString(text, runs.data(), static_cast<int32_t>(runs.size()), ph);
+        sst.FileAddPhoneticString(FRstText, FRstRuns.data(), static_cast<int32_t>(FRstRuns.size()),
+                                  GetPhonetic(si));
 }
 
 TXc12PhoneticText TXLSReadXLSX::GetPhonetic(const sml::TCT_Rst& ARst) {

@@ -210,6 +210,9 @@ private:
     // Position of the sheet data being read: the previous row, the row of the row element
     // being read (-1 before its first cell) and the previous cell's column in it.
     int32_t FPrevRow = -1, FRowIndex = -1, FPrevCol = -1;
+    // A rich shared string's text and runs, kept between strings so their room is reused.
+    std::string FRstText;
+    TXc12DynFontRunArray FRstRuns;
 };
 
 } // namespace xls

@@ -5,6 +5,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
@@ -38,6 +39,11 @@ TXc12Underline Underline(const sml::TCT_UnderlineProperty& U) {
 // A Boolean property element: on when present, unless its val says otherwise.
 bool On(const sml::TCT_BooleanProperty& P) {
     return P.FWasRead && P.FVal;
+}
+
+// A text's length in UTF-16 units; ASCII (nearly every run's text) is its size.
+std::size_t Utf16Units(std::string_view s) {
+    return SSTIsAscii(s) ? s.size() : rtl::Utf16Length(s);
 }
 
 template <class T> std::vector<T*> Items(const TVRKBaseObjectList<T>& AList) {
@@ -391,23 +397,26 @@ void TXLSReadXLSX::GetRst(const sml::TCT_Rst& ARst, std::string& AText,
                           TXc12DynFontRunArray& ARuns) {
     AText = ARst.FT;
     ARuns.clear();
+    // A run starts at the text's length in UTF-16 units so far, counted a piece at a time.
+    std::size_t units = Utf16Units(AText);
     const auto& runs = ARst.FRVrkList;
     for (int i = 0; i < runs.Count(); ++i) {
         const sml::TCT_RElt& r = *runs[i];
         if (r.FRPr.FWasRead) {
             TXc12FontRun run;
-            run.Index = static_cast<int32_t>(rtl::Utf16Length(AText));
+            run.Index = static_cast<int32_t>(units);
             run.Font = GetPrFont(r.FRPr);
             ARuns.push_back(run);
         } else if (!ARuns.empty()) {
             // Text without properties after a run goes back to the default font.
             TXc12FontRun run;
-            run.Index = static_cast<int32_t>(rtl::Utf16Length(AText));
+            run.Index = static_cast<int32_t>(units);
             run.Font = FManager.StyleSheet().Fonts().DefaultFont();
             run.Font->IncRef();
             ARuns.push_back(run);
         }
         AText += r.FT;
+        units += Utf16Units(r.FT);
     }
 }
 

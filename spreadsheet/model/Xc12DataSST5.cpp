@@ -74,24 +74,9 @@ std::size_t DataOffset(std::uint8_t options) {
 
 // A text as code units: ASCII is viewed in place; other texts are converted into `latin`
 // (all units <= 255) or `wide`.
-// Whether every byte is below 0x80, eight at a time.
-bool IsAscii(std::string_view s) {
-    const char* p = s.data();
-    std::size_t n = s.size();
-    std::uint64_t any = 0;
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        any |= w;
-    }
-    for (; n > 0; ++p, --n)
-        any |= static_cast<unsigned char>(*p);
-    return (any & 0x8080808080808080ull) == 0;
-}
-
 // The text's code units: 8-bit when every unit is at most 255 and ACompress is set, else 16-bit.
 TXLSUnits MakeUnits(std::string_view s, std::string& latin, std::u16string& wide, bool ACompress) {
-    if (ACompress && IsAscii(s))
+    if (ACompress && SSTIsAscii(s))
         return {reinterpret_cast<const std::uint8_t*>(s.data()), nullptr, s.size()};
     wide = rtl::Utf8ToUtf16(s);
     bool narrow = ACompress;
@@ -296,25 +281,18 @@ std::uint32_t TXLSRecordArena::NewBlock(std::size_t ASize) {
     return static_cast<std::uint32_t>(FBlocks.size() - 1);
 }
 
-std::uint32_t TXLSRecordArena::Alloc(std::size_t ASize, std::uint8_t*& APiece) {
-    if (ASize > FLeft) {
-        if (ASize > FBlockSize / 4) { // a block of its own; the open block stays open
-            const std::uint32_t block = NewBlock(ASize);
-            FBytes += ASize;
-            APiece = FBlocks[block].get();
-            return block << 16;
-        }
-        FOpen = NewBlock(FBlockSize);
-        FUsed = 0;
-        FLeft = FBlockSize;
-        FBlockSize = std::min(FBlockSize * 2, kMaxBlock);
+std::uint32_t TXLSRecordArena::AllocBlock(std::size_t ASize, std::uint8_t*& APiece) {
+    if (ASize > FBlockSize / 4) { // a block of its own; the open block stays open
+        const std::uint32_t block = NewBlock(ASize);
+        FBytes += ASize;
+        APiece = FBlocks[block].get();
+        return block << 16;
     }
-    const auto handle = static_cast<std::uint32_t>((FOpen << 16) | FUsed);
-    APiece = FBlocks[FOpen].get() + FUsed;
-    FUsed += ASize;
-    FLeft -= ASize;
-    FBytes += ASize;
-    return handle;
+    FOpen = NewBlock(FBlockSize);
+    FUsed = 0;
+    FLeft = FBlockSize;
+    FBlockSize = std::min(FBlockSize * 2, kMaxBlock);
+    return Alloc(ASize, APiece);
 }
 
 void TXLSRecordArena::Trim() {
@@ -356,6 +334,7 @@ void TXc12DataSST::Clear() {
     FDeadBytes = 0;
     FRunFonts.clear();
     FRunFontNumbers.clear();
+    FLastRunFont = nullptr;
 }
 
 void TXc12DataSST::ShrinkToFit() {
@@ -391,10 +370,15 @@ std::uint8_t* TXc12DataSST::NewRecord(const TXLSUnits& u, bool ARich, int32_t AR
 }
 
 uint32_t TXc12DataSST::RunFontNumber(TXc12Font* AFont) {
-    if (!FRunFonts.empty() && FRunFonts.back() == AFont) // runs mostly repeat the last font
+    // Runs mostly repeat the last font added or the last one looked up (a text's runs often
+    // alternate between a font of their own and the default font).
+    if (!FRunFonts.empty() && FRunFonts.back() == AFont)
         return static_cast<uint32_t>(FRunFonts.size() - 1);
+    if (FLastRunFont == AFont) return FLastRunNumber;
     auto [it, added] = FRunFontNumbers.try_emplace(AFont, static_cast<uint32_t>(FRunFonts.size()));
     if (added) FRunFonts.push_back(AFont);
+    FLastRunFont = AFont;
+    FLastRunNumber = it->second;
     return it->second;
 }
 
@@ -420,11 +404,8 @@ void TXc12DataSST::PutRuns(std::uint8_t* ADest, const TXc12FontRun* ARuns, int32
         WriteRun(ADest, ARunForm, ARuns[i].Index, ANumbers[static_cast<std::size_t>(i)]);
 }
 
-int32_t TXc12DataSST::Append(std::uint32_t AHandle) {
-    if (FSST.size() == FSST.capacity())
-        FSST.reserve(std::max<std::size_t>(256, FSST.size() * 3 / 2));
-    FSST.push_back(AHandle);
-    return FTotalCount++;
+void TXc12DataSST::GrowIndex() {
+    FSST.reserve(std::max<std::size_t>(256, FSST.size() * 3 / 2));
 }
 
 int32_t TXc12DataSST::PutAtFreeOrEnd(std::uint32_t AHandle) {
@@ -464,6 +445,7 @@ void TXc12DataSST::Repack() {
             });
     std::vector<TXc12Font*> fonts;
     FRunFontNumbers.clear();
+    FLastRunFont = nullptr;
     for (std::size_t f = 0; f < numbers.size(); ++f) {
         if (!numbers[f]) continue;
         numbers[f] = static_cast<uint32_t>(fonts.size());
@@ -506,9 +488,17 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
 
 int32_t TXc12DataSST::FileAddString(std::string_view S) {
     std::uint32_t handle;
-    if (IsAscii(S)) { // nearly every text of a file: its bytes are the record's characters
-        NewRecord({reinterpret_cast<const std::uint8_t*>(S.data()), nullptr, S.size()}, false, 0, 0,
-                  0, handle);
+    if (SSTIsAscii(S)) { // nearly every text of a file: its bytes are the record's characters
+        // The plain 8-bit form written directly: no use yet, the length, options 0, the text.
+        CheckLength(S.size());
+        std::uint8_t* rec;
+        handle = FArena.Alloc(7 + S.size(), rec);
+        const std::uint32_t uses = 0;
+        const auto len = static_cast<uint16_t>(S.size());
+        std::memcpy(rec, &uses, 4);
+        std::memcpy(rec + 4, &len, 2);
+        rec[6] = 0;
+        if (!S.empty()) std::memcpy(rec + 7, S.data(), S.size());
     } else {
         std::string latin;
         std::u16string wide;

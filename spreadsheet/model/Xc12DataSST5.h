@@ -29,6 +29,7 @@
 #include "spreadsheet/model/Xc12StyleItems5.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -122,8 +123,17 @@ private:
 class TXLSRecordArena {
 public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF; // never a piece's handle
-    // A piece of ASize bytes: its handle, and its address in APiece.
-    std::uint32_t Alloc(std::size_t ASize, std::uint8_t*& APiece);
+    // A piece of ASize bytes: its handle, and its address in APiece. Inline: a file's texts
+    // are added one after another, nearly all cut from the open block.
+    std::uint32_t Alloc(std::size_t ASize, std::uint8_t*& APiece) {
+        if (ASize > FLeft) return AllocBlock(ASize, APiece);
+        const auto handle = static_cast<std::uint32_t>((FOpen << 16) | FUsed);
+        APiece = FBlocks[FOpen].get() + FUsed;
+        FUsed += ASize;
+        FLeft -= ASize;
+        FBytes += ASize;
+        return handle;
+    }
     std::uint8_t* At(std::uint32_t AHandle) const {
         return FBlocks[AHandle >> 16].get() + (AHandle & 0xFFFF);
     }
@@ -135,6 +145,8 @@ public:
 private:
     static constexpr std::size_t kFirstBlock = 4096, kMaxBlock = 65536, kMaxBlocks = 65536;
     std::uint32_t NewBlock(std::size_t ASize);
+    // Alloc when the open block has no room: a new open block, or a block of its own.
+    std::uint32_t AllocBlock(std::size_t ASize, std::uint8_t*& APiece);
     std::vector<std::unique_ptr<std::uint8_t[]>> FBlocks;
     std::uint32_t FOpen = 0; // the block pieces are cut from (when FLeft > 0)
     std::size_t FUsed = 0;   // bytes handed out from it
@@ -262,7 +274,12 @@ private:
     bool Live(int32_t AIndex) const {
         return FSST[static_cast<std::size_t>(AIndex)] != TXLSRecordArena::kNone;
     }
-    int32_t Append(std::uint32_t AHandle);
+    int32_t Append(std::uint32_t AHandle) {
+        if (FSST.size() == FSST.capacity()) GrowIndex();
+        FSST.push_back(AHandle);
+        return FTotalCount++;
+    }
+    void GrowIndex();
     int32_t PutAtFreeOrEnd(std::uint32_t AHandle);
     void AfterAdd();
     void Repack();
@@ -282,9 +299,26 @@ private:
     // no number grows).
     std::vector<TXc12Font*> FRunFonts;
     std::unordered_map<const TXc12Font*, uint32_t> FRunFontNumbers;
+    const TXc12Font* FLastRunFont = nullptr; // the font RunFontNumber last looked up
+    uint32_t FLastRunNumber = 0;
     std::vector<uint32_t> FNumbers; // the font numbers of the runs being added
 };
 
 bool SSTStringIsRichStr(const std::uint8_t* ARec);
+
+// Whether every byte of a text is below 0x80, eight at a time.
+inline bool SSTIsAscii(std::string_view s) {
+    const char* p = s.data();
+    std::size_t n = s.size();
+    std::uint64_t any = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        any |= w;
+    }
+    for (; n > 0; ++p, --n)
+        any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ull) == 0;
+}
 
 } // namespace xls

@@ -4,8 +4,14 @@
 #include "platform/rtl/Exception.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +51,58 @@ TEST(PdfNumbers, RealsHaveFifteenDigitsAndNoExponent) {
     EXPECT_EQ(_FloatToStrR(1e-7), "0.0000001");
     EXPECT_EQ(_FloatToStrR(1e20), "1000000000");
     EXPECT_EQ(Written(TPdfReal(0.5)), "0.5");
+}
+
+// What the general formatter prints at 15 significant digits, where that has no exponent: the
+// form every real had before short decimals got a formatter of their own.
+std::string GeneralForm(double AValue) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::general, 15);
+    return std::string(buf, res.ptr);
+}
+
+TEST(PdfNumbers, ShortDecimalsPrintAsTheGeneralFormatterDoes) {
+    std::vector<double> values = {1e-4,
+                                  0.0001000001,
+                                  0.00015,
+                                  0.001,
+                                  0.5,
+                                  0.75,
+                                  1,
+                                  4,
+                                  10,
+                                  0.1 + 0.2,
+                                  1.0 / 3,
+                                  2.675,
+                                  7.5075,
+                                  123456.789,
+                                  999999999.999999,
+                                  1e9,
+                                  0.999999,
+                                  0.9999995,
+                                  1e9 - 1e-6,
+                                  16777216.5};
+    for (int i = 0; i < 256; ++i)
+        values.push_back(i / 255.0); // colour components
+    // Values rounded to a few places, as matrices, dashes and opacities are, and sums and
+    // products that are not short decimals.
+    std::mt19937_64 random(110);
+    std::uniform_real_distribution<double> range(-2e4, 2e4);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = range(random);
+        const double p = std::pow(10.0, i % 8);
+        values.push_back(std::round(v * p) / p);
+        values.push_back(v * 0.75);
+        values.push_back(v / 7e6);
+    }
+    for (double v : values) {
+        for (double value : {v, -v}) {
+            const std::string general = GeneralForm(value);
+            if (value != 0 && general.find('e') == std::string::npos) {
+                ASSERT_EQ(_FloatToStrR(value), general);
+            }
+        }
+    }
 }
 
 TEST(PdfNumbers, ADecimalCommaLocaleChangesNothing) {
@@ -122,6 +180,33 @@ TEST(PdfContainers, IndirectObjectsAreReferencedAndResolved) {
     TPdfDictionary orphan(nullptr);
     orphan.AddItem("Font", *font);
     EXPECT_EQ(orphan.ValueByName("Font"), nullptr);
+}
+
+// A compressor kept between streams writes what a fresh one writes (zlib's compress2), at
+// every level, with the levels interleaved and after an empty stream.
+TEST(PdfStreams, DeflatedBytesEqualZlibsOneCall) {
+    std::mt19937 random(110);
+    std::string noise(300000, '\0');
+    for (char& c : noise)
+        c = char(random());
+    std::string page;
+    for (int i = 0; page.size() < 200000; ++i)
+        page += "0.25 0.25 0.25 rg\n/F1 6.75 Tf\nBT\n33 " + std::to_string(743 - i % 700) +
+                " Td\n(G\xF6teborg Hamn " + std::to_string(i) + ") Tj\nET\n";
+    const std::string inputs[] = {"", "x", page.substr(0, 300), page, noise, page + noise + page};
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& input : inputs)
+            for (int level : {-1, 9, 1, 0, 6}) {
+                uLongf size = compressBound(static_cast<uLong>(input.size()));
+                std::string fresh(size, '\0');
+                ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(fresh.data()), &size,
+                                    reinterpret_cast<const Bytef*>(input.data()),
+                                    static_cast<uLong>(input.size()), level),
+                          Z_OK);
+                fresh.resize(size);
+                ASSERT_EQ(PdfDeflate(input, level), fresh) << input.size() << " " << level;
+            }
+    EXPECT_EQ(PdfDeflate("x", 10), "");
 }
 
 TEST(PdfStreams, LengthCountsTheDataOnly) {

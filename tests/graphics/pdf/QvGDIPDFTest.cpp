@@ -3,10 +3,12 @@
 
 #include "graphics/pdf/QvGDIPDF.h"
 #include "graphics/pdf/QvGDIPdfTrueType.h"
+#include "platform/rtl/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <regex>
 
 namespace {
@@ -164,6 +166,58 @@ TEST_F(PdfSurface, TextUsesTheFamilyAskedAndClampsItsSize) {
     EXPECT_EQ(GDI->PdfFontName(), "Arial");
     EXPECT_NO_THROW(GDI->TextOut_(10, 500, std::string("Stor")));
     EXPECT_NE(Stream().find("/F0 225 Tf"), std::string::npos);
+}
+
+// The bytes of a run in the standard font, worked out character by character.
+bool WinAnsiByCharacter(const std::string& AText, std::string& ABytes) {
+    for (size_t pos = 0; pos < AText.size();)
+        if (!PdfWinAnsiChar(rtl::NextCodePoint(AText, pos))) return false;
+    ABytes = rtl::Utf8ToCp1252(AText);
+    return true;
+}
+
+TEST_F(PdfSurface, WinAnsiRunsAreWrittenAsTheirCodePageBytesEscaped) {
+    struct TCase {
+        const char* Text;
+        const char* Shown; // the literal in the content stream; nullptr: not in WinAnsi
+    } cases[] = {
+        {"Plain", "(Plain)"},
+        {"(a) \\ b\tc\r\n\b\f", "(\\(a\\) \\\\ b\\tc\\r\\n\\b\\f)"},
+        {"Göteborg ÅÄÖ", "(G\xF6teborg \xC5\xC4\xD6)"},
+        {"€ „x“ – — ™ Ÿ", "(\x80 \x84x\x93 \x96 \x97 \x99 \x9F)"},
+        {"\u0081\u00A0\u00FF", "(\x81\xA0\xFF)"}, // an undefined byte keeps its C1 value
+        {"\u0080", nullptr},
+        {"\u0100", nullptr},
+        {"a\xC3(", nullptr},       // a malformed sequence
+        {"\xEF\xBF\xBD", nullptr}, // U+FFFD
+        {"\xF0\x9F\x98\x80", nullptr},
+    };
+    GDI->SetBrush(0, 1);
+    GDI->Font()->SetValues("Arial", 10, false, false);
+    for (const TCase& c : cases) {
+        std::string bytes, expected;
+        const bool ansi = PdfWinAnsiBytes(c.Text, bytes);
+        EXPECT_EQ(ansi, WinAnsiByCharacter(c.Text, expected)) << c.Text;
+        EXPECT_EQ(ansi, c.Shown != nullptr) << c.Text;
+        if (!c.Shown) continue;
+        EXPECT_EQ(bytes, expected) << c.Text;
+        const std::string run = Written([&] { GDI->TextOut_(0, 10, std::string(c.Text)); });
+        EXPECT_NE(run.find(std::string(c.Shown) + " Tj\n"), std::string::npos) << run;
+    }
+    // Random texts from those pieces: the same bytes as character by character.
+    const char* pieces[] = {"a", " ", "(", "\\", "ö", "€", "\u0081", "\u0080", "α", "\xC3", "\xBF"};
+    std::mt19937 random(110);
+    for (int i = 0; i < 5000; ++i) {
+        std::string text;
+        for (int n = random() % 8; n > 0; --n)
+            text += pieces[random() % std::size(pieces)];
+        std::string bytes, expected;
+        const bool ansi = PdfWinAnsiBytes(text, bytes);
+        ASSERT_EQ(ansi, WinAnsiByCharacter(text, expected)) << text;
+        if (ansi) {
+            ASSERT_EQ(bytes, expected) << text;
+        }
+    }
 }
 
 TEST_F(PdfSurface, CharactersOutsideWinAnsiTakeAnEmbeddedFont) {

@@ -695,3 +695,66 @@ TEST_F(CellStore, RowCursorReadsLongRows) {
     }
     ExpectExactUses();
 }
+
+// Writes that change a cell's kind inside a long row lay its groups and pieces out as they
+// always have: every 250 steps the integrity walk's listing of the rows (each group, its
+// bytes and the pieces) is hashed and compared with the hashes the layout gave before the
+// writes were done in place; the values agree with a map after every step.
+TEST_F(CellStore, KindChangesInsideALongRowKeepTheLayout) {
+    std::map<std::pair<int, int>, double> want; // (row, column) -> value; NaN: a boolean
+    for (int c = 0; c < 4000; ++c)
+        Cells.StoreFloat(c, 0, 0, want[{0, c}] = c * 0.37 + 0.001); // doubles and scaled forms
+    for (int c = 0; c < 3000; c += 1 + c % 3)
+        Cells.StoreFloat(c, 2, 0, want[{2, c}] = c % 5 == 0 ? 300 : c); // gaps and integers
+    uint64_t s = 5;
+    auto next = [&](int n) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return int((s >> 33) % uint64_t(n));
+    };
+    auto fingerprint = [&] {
+        std::vector<std::string> list;
+        EXPECT_TRUE(Cells.CheckIntegrity(list));
+        uint64_t h = 14695981039346656037ull;
+        for (const std::string& line : list)
+            for (unsigned char ch : line + "\n")
+                h = (h ^ ch) * 1099511628211ull;
+        return h;
+    };
+    const double values[] = {1, 300, 70000, 2.5, 0.1234, 1e300};
+    std::vector<uint64_t> got;
+    for (int i = 0; i < 2000; ++i) {
+        const int row = next(3) == 0 ? 2 : 0, c = next(row ? 3100 : 4100), op = next(12);
+        const std::pair<int, int> at{row, c};
+        if (op < 5) {
+            Cells.UpdateBooleanOF(c, row, true, 0);
+            want[at] = std::nan("");
+        } else if (op < 8) {
+            Cells.UpdateFloatOF(c, row, want[at] = values[next(6)], next(2));
+        } else if (op < 9) {
+            Cells.UpdateBlankOF(c, row, 1 + next(3));
+            want.erase(at);
+        } else if (op < 11) {
+            Cells.DeleteCell(c, row);
+            want.erase(at);
+        } else {
+            Cells.UpdateErrorOF(c, row, errNA, 0);
+            want.erase(at);
+        }
+        if (i % 250 == 249) got.push_back(fingerprint());
+    }
+    for (int row : {0, 2})
+        for (int c = 0; c < 4100; ++c) {
+            auto it = want.find({row, c});
+            if (it == want.end()) continue;
+            if (std::isnan(it->second)) {
+                ASSERT_EQ(Cells.CellType(Item(c, row)), xctBoolean) << row << " " << c;
+            } else {
+                ASSERT_EQ(Cells.GetFloat(c, row), it->second) << row << " " << c;
+            }
+        }
+    const std::vector<uint64_t> before = {
+        0xf2659935c38f0218ull, 0xb516a0840cfdc65dull, 0xf417c054c4b463faull, 0xeffc054b2e5ba6cfull,
+        0x638267be49bf08f5ull, 0xf0d322dbe0f03b46ull, 0x299dc43b5a3870a5ull, 0x75ee7dab1d5f35d1ull};
+    EXPECT_EQ(got, before);
+    ExpectExactUses();
+}

@@ -255,3 +255,34 @@ TEST(ReadSharedStrings, UniqueCountIsOnlyAHint) {
         }
     }
 }
+
+// Runs start at their text's position in UTF-16 units: a letter of two bytes or three counts
+// one, one of four bytes two; text after a run without properties goes back to the default
+// font; a shorter rich string after a longer one keeps nothing of it.
+TEST(ReadSharedStrings, RichRunsStartAtUtf16Positions) {
+    const std::string part =
+        "<sst xmlns=\"" + test::kReadTestMain +
+        "\"><si><r><t>ab\xe2\x82\xac</t></r><r><rPr><b/></rPr><t>\xf0\x9f\x98\x80x</t></r>"
+        "<r><t>\xc3\xa9</t></r></si><si><r><rPr><i/></rPr><t>z</t></r></si><si><t>q</t></si>"
+        "</sst>";
+    test::TReadBook b;
+    rtl::TMemoryStream s(part);
+    TXLSReadXLSX reader(b.Manager, &b.Formulas);
+    reader.ReadSharedStrings(s);
+    TXc12DataSST& sst = b.Manager.SST();
+    ASSERT_EQ(sst.Count(), 3);
+    EXPECT_EQ(sst.GetItemText(0), "ab\xe2\x82\xac\xf0\x9f\x98\x80x\xc3\xa9");
+    const TXc12DynFontRunArray first = sst.GetFontRuns(sst.GetItems(0));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].Index, 3);
+    EXPECT_TRUE(first[0].Font->Has(xfsBold));
+    EXPECT_EQ(first[1].Index, 6);
+    EXPECT_EQ(first[1].Font, b.Manager.StyleSheet().Fonts().DefaultFont());
+    EXPECT_EQ(sst.GetItemText(1), "z");
+    const TXc12DynFontRunArray second = sst.GetFontRuns(sst.GetItems(1));
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].Index, 0);
+    EXPECT_TRUE(second[0].Font->Has(xfsItalic));
+    EXPECT_FALSE(sst.GetIsFormatted(2));
+    EXPECT_EQ(sst.GetItemText(2), "q");
+}

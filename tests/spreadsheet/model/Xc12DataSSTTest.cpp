@@ -8,6 +8,7 @@
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -64,6 +65,23 @@ TEST_F(SST, OneLetterBeyondASCIIAnywhereKeepsTheText) {
                 text.replace(at, 1, letter);
                 EXPECT_EQ(Sst.GetItemText(Sst.FileAddString(text)), text) << len << " " << at;
             }
+}
+
+// A file's plain ASCII text is written straight into its record: byte for byte the record a
+// program's text gets, for empty, short and the longest texts; a longer one is refused and
+// leaves the table as it was.
+TEST_F(SST, FileTextsMakeTheSameRecordsAsProgramTexts) {
+    TXc12DataSST other(&Styles);
+    for (const std::string& text : {std::string(), std::string("Customer 7 Road"),
+                                    std::string(17, 'x'), std::string(65535, 'y')}) {
+        const std::uint8_t* file = Sst.GetItems(Sst.FileAddString(text));
+        const std::uint8_t* typed = other.GetItems(other.AddString(text));
+        ASSERT_EQ(TXc12DataSST::RecordSize(file), TXc12DataSST::RecordSize(typed));
+        EXPECT_EQ(std::memcmp(file, typed, TXc12DataSST::RecordSize(file)), 0) << text.size();
+    }
+    const int32_t count = Sst.Count();
+    EXPECT_THROW(Sst.FileAddString(std::string(65536, 'z')), EXLSError);
+    EXPECT_EQ(Sst.Count(), count);
 }
 
 // A text that looks like an escape is kept as typed; the XML writer escapes it in the file.
