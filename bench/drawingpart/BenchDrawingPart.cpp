@@ -9,8 +9,8 @@
 #include "bench/ColdRun.h"
 #include "bench/Measure.h"
 #include "bench/Summary.h"
-#include "platform/rtl/Streams.h"
 #include "spreadsheet/foundation/vrkPXML.h"
+#include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
 
 #include <algorithm>
@@ -124,11 +124,13 @@ int main(int argc, char** argv) {
 
     const long peak0 = coldrun::PeakKb();
     long growth = 0;
+    std::size_t written = 0;
     {
         xdr::TVRKDocXLSXDrawing doc;
         doc.LoadFromString(part);
         std::string out = doc.SaveToString();
         growth = coldrun::PeakKb() - peak0;
+        written = out.size();
     }
     // Best wall time of five runs, and the median CPU time (steadier on a loaded machine).
     double read = 1e9, write = 1e9, bare = 1e9;
@@ -147,15 +149,16 @@ int main(int argc, char** argv) {
         cpuOurs.push_back(measure::CpuSeconds() - c0);
         c0 = measure::CpuSeconds();
         t0 = coldrun::Clock::now();
-        rtl::TMemoryStream in;
-        in.WriteBuffer(part.data(), part.size());
-        in.SetPosition(0);
+        // The same bytes read in place, as LoadFromString reads them (no copy on either side).
+        xls::TPointerMemoryStream in;
+        in.SetStreamData(part.data(), part.size());
         coldrun::TBareWalk walk;
         walk.LoadFromStream(&in, false);
         bare = std::min(bare, Since(t0));
         cpuBare.push_back(measure::CpuSeconds() - c0);
     }
-    std::printf("part: %zu bytes, %ld anchors\n", part.size(), ours);
+    std::printf("part: %zu bytes, %ld anchors; written back %zu bytes\n", part.size(), ours,
+                written);
     std::printf("  schema peak growth (the part's text, tree and written text) %ld KB = %.2f x "
                 "the part (target 3)\n",
                 growth, growth * 1024.0 / double(part.size()));

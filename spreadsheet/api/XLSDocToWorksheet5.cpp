@@ -158,13 +158,49 @@ void TXLSDocToWorksheet::WriteBlock(int32_t ACol, int32_t ARow, const std::strin
         TXc12DynFontRunArray runs;
         for (const auto& [pos, f] : fonts)
             runs.push_back({pos, FConverter.UseFont(*f)});
-        cells.StoreString(ACol, ARow, 0, FManager->SST().AddFormattedString(AText, runs));
+        cells.StoreString(ACol, ARow, 0, RichText(AText, runs));
     }
     if (AWrap) {
         FCmdFormat->BeginEdit(FSheetObj);
         FCmdFormat->Alignment().SetWrapText(true);
         FCmdFormat->Apply(ACol, ARow);
     }
+}
+
+// The index of a rich text with these runs (their fonts' uses taken): a record this import
+// added for an equal text and runs, found by their hash and compared in full, so that equal rich
+// texts share one record as equal plain texts do; else a new record, which keeps the uses.
+int32_t TXLSDocToWorksheet::RichText(const std::string& AText, const TXc12DynFontRunArray& ARuns) {
+    TXc12DataSST& sst = FManager->SST();
+    std::size_t hash = std::hash<std::string_view>()(AText);
+    for (const TXc12FontRun& r : ARuns)
+        hash = (hash ^ std::hash<const void*>()(r.Font)) * 1099511628211u + std::size_t(r.Index);
+    const auto it = FRichTexts.find(hash);
+    if (it != FRichTexts.end() && SameRichText(it->second, AText, ARuns)) {
+        FManager->StyleSheet().XFEditor().FreeFonts(ARuns); // the record holds its own uses
+        return it->second;
+    }
+    const int32_t index = sst.AddFormattedString(AText, ARuns);
+    FRichTexts[hash] = index;
+    return index;
+}
+
+// Whether the table's record at AIndex is still the rich text AText with ARuns (a record this
+// import added may have been released and its index given to another text since).
+bool TXLSDocToWorksheet::SameRichText(int32_t AIndex, const std::string& AText,
+                                      const TXc12DynFontRunArray& ARuns) const {
+    const TXc12DataSST& sst = FManager->SST();
+    if (AIndex < 0 || AIndex >= sst.Count()) return false;
+    const std::uint8_t* rec = sst.GetItems(AIndex);
+    // a rich record without far-east data (options 8 or 9), with as many runs
+    if (!rec || (TXc12DataSST::Options(rec) & ~1) != 8 ||
+        TXc12DataSST::GetFontRunsCount(rec) != static_cast<int32_t>(ARuns.size()))
+        return false;
+    for (std::size_t i = 0; i < ARuns.size(); ++i) {
+        const TXc12FontRun r = sst.GetFontRun(rec, static_cast<int32_t>(i));
+        if (r.Index != ARuns[i].Index || r.Font != ARuns[i].Font) return false;
+    }
+    return TXc12DataSST::GetText(rec) == AText;
 }
 
 // A number, a date or time (formats 14, 20, 22), a Boolean, or else the text.

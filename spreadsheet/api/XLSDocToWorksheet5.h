@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,9 @@ private:
     void WriteBlock(int32_t ACol, int32_t ARow, const std::string& AText,
                     const std::vector<std::pair<int32_t, const TQVRCHP*>>& ARuns, bool AWrap);
     void StoreValue(int32_t ACol, int32_t ARow, const std::string& AText);
+    int32_t RichText(const std::string& AText, const TXc12DynFontRunArray& ARuns);
+    bool SameRichText(int32_t AIndex, const std::string& AText,
+                      const TXc12DynFontRunArray& ARuns) const;
     void WidenColumn(int32_t ACol, double APoints);
 
     TXc12Manager* FManager;
@@ -53,6 +57,8 @@ private:
     TQVRLogDocEditor* FDoc;
     TXLSDocConverter FConverter;
     std::unique_ptr<TXLSCmdFormat> FCmdFormat;
+    // Rich texts added by this import: the hash of text and runs to the table's index.
+    std::unordered_map<std::size_t, int32_t> FRichTexts;
 };
 
 void QVRDocToWorksheet(TXc12Manager* AManager, TQVRLogDocEditor* ADoc, TXLSWorksheet* ASheet,

@@ -119,9 +119,11 @@ void TVrkWriteXML::SaveToFile(const std::string& AFilename) {
 
 void TVrkWriteXML::SaveToText(std::size_t AReserve) {
     if (FStream) return;
-    // A little over the guess: a part written back a few bytes longer than read (added
-    // declarations, escapes) must not make the text grow and copy everything once more.
-    FOut.reserve(FOut.size() + AReserve + AReserve / 16);
+    // Over the guess: a part written back longer than read (a line end after every tag, a
+    // space before "/>", added declarations, escapes: a drawing of the usual shapes comes back
+    // some 7 % longer) must not make the text grow and copy everything once more. Room never
+    // written costs no memory.
+    FOut.reserve(FOut.size() + AReserve + AReserve / 4);
     Declaration();
 }
 

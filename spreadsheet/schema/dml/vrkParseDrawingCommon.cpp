@@ -3,6 +3,8 @@
 
 #include "platform/rtl/Streams.h"
 
+#include <cstring>
+
 namespace dml {
 
 namespace {
@@ -18,16 +20,23 @@ constexpr const char* kChartUri = "http://schemas.openxmlformats.org/drawingml/2
 
 } // namespace
 
-std::string VrkDocName(const TVRKDocBase* AOwner, std::string_view ALocal) {
+TVrkDocName::TVrkDocName(std::string_view APrefix, std::string_view ALocal) {
+    const std::size_t size = APrefix.size() + 1 + ALocal.size();
+    if (size > kInline) {
+        FLong.reserve(size);
+        FLong.append(APrefix).append(1, ':').append(ALocal);
+        return;
+    }
+    std::memcpy(FBuf, APrefix.data(), APrefix.size());
+    FBuf[APrefix.size()] = ':';
+    std::memcpy(FBuf + APrefix.size() + 1, ALocal.data(), ALocal.size());
+    FLen = size;
+}
+
+TVrkDocName VrkDocName(const TVRKDocBase* AOwner, std::string_view ALocal) {
     // Asked of every shape element written: a virtual call rather than a cast.
     const std::string* prefix = AOwner ? AOwner->ElementPrefix() : nullptr;
-    const std::string_view p = prefix ? std::string_view(*prefix) : std::string_view("xdr");
-    std::string name;
-    name.reserve(p.size() + 1 + ALocal.size());
-    name.append(p);
-    name += ':';
-    name.append(ALocal);
-    return name;
+    return {prefix ? std::string_view(*prefix) : std::string_view("xdr"), ALocal};
 }
 
 TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {

@@ -323,3 +323,15 @@ TEST(VrkWriteXml, SaveToFileReplacesAtomicallyAndOnlyWhenUnbound) {
     EXPECT_EQ(s.DataString(), kDecl + "<a/>\r");
     std::filesystem::remove_all(dir);
 }
+
+// A part written back some way longer than read (a line end after each tag) fits the room
+// reserved for it: the text is not grown, so it is never copied and held twice.
+TEST(VrkWriteXml, TextALittleLongerThanTheGuessIsNotGrown) {
+    const std::size_t guess = 1u << 20;
+    TVrkWriteXML w;
+    w.SaveToText(guess);
+    w.SimpleTextTag("t", std::string(guess + guess / 8, 'a'));
+    const std::string text = w.TakeText();
+    EXPECT_GT(text.size(), guess + guess / 8);
+    EXPECT_LE(text.capacity(), guess + guess / 4 + kDecl.size());
+}

@@ -376,6 +376,55 @@ TEST(DocConverter, DocumentIntoAnArea) {
     EXPECT_GT(width * 7 * 0.75, 200.0 - 1);
 }
 
+// Equal rich texts (same text, same runs) share one record that holds one use of each run's font;
+// a different text or different runs get records of their own.
+TEST(DocConverter, EqualRichTextsShareOneRecord) {
+    TBook b;
+    TQVRLogDocEditor doc;
+    const std::string row = "\\trowd\\cellx2000\\cellx4000\\intbl ";
+    ASSERT_EQ(rtftest::Load(doc, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain\\f0 " +
+                                     row + "a{\\b b}\\cell a{\\b b}\\cell\\row" + row +
+                                     "a{\\i b}\\cell x{\\b b}\\cell\\row\\pard a{\\b b}\\par}"),
+              0);
+    int32_t end = 0;
+    QVRDocToWorksheet(b.Manager(), &doc, b.Book[0], 0, end);
+    ASSERT_EQ(end, 3);
+    TXLSCellMMU& cells = b.Cells();
+    const TXc12DataSST& sst = b.Manager()->SST();
+    const auto index = [&](int32_t ACol, int32_t ARow) {
+        TXLSCellItem c;
+        EXPECT_TRUE(cells.FindCell(ACol, ARow, c));
+        return cells.GetStringSST(c);
+    };
+    const struct {
+        int32_t Col, Row;
+        const char* Text;
+        int32_t SameAs; // the cell (column, row 0) holding the same record, or -1
+    } cases[] = {{0, 0, "s ab rich2", -1},
+                 {1, 0, "s ab rich2", 0},
+                 {0, 1, "s ab rich2", -1},
+                 {1, 1, "s xb rich2", -1},
+                 {0, 2, "s ab rich2", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CellAt(b, c.Col, c.Row), c.Text) << c.Col << "," << c.Row;
+        if (c.SameAs >= 0) {
+            EXPECT_EQ(index(c.Col, c.Row), index(c.SameAs, 0)) << c.Col << "," << c.Row;
+        } else if (c.Row > 0) {
+            EXPECT_NE(index(c.Col, c.Row), index(0, 0)) << c.Col << "," << c.Row;
+        }
+    }
+    EXPECT_NE(index(0, 1), index(1, 1));
+    EXPECT_EQ(sst.Count(), 3);
+    EXPECT_EQ(TXc12DataSST::RefCount(sst.GetItems(index(0, 0))), 3);
+    // The bold font: one use by each of the two records that run in it.
+    TXLSCellItem c;
+    ASSERT_TRUE(cells.FindCell(0, 0, c));
+    TXc12DynFontRunArray runs;
+    cells.GetString(c, runs);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].Font->RefCount(), 2);
+}
+
 TEST(DocConverter, AreaRecognitionUsesTheGivenSettings) {
     TBook b;
     rtl::TFormatSettings sv = rtl::TFormatSettings::Invariant();
