@@ -8,9 +8,9 @@
 #include "bench/BareWalk.h"
 #include "bench/ColdRun.h"
 #include "bench/Measure.h"
-#include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/foundation/vrkPXML.h"
+#include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/schema/chart/vrkParseChart.h"
 
 #include <algorithm>
@@ -94,9 +94,9 @@ TTimes Time(const std::vector<std::string>& AParts) {
             cpuO += measure::CpuSeconds() - c0;
             c0 = measure::CpuSeconds();
             t0 = coldrun::Clock::now();
-            rtl::TMemoryStream in;
-            in.WriteBuffer(part.data(), part.size());
-            in.SetPosition(0);
+            // The same bytes read in place, as LoadFromString reads them (no copy on either side).
+            xls::TPointerMemoryStream in;
+            in.SetStreamData(part.data(), part.size());
             coldrun::TBareWalk walk;
             walk.LoadFromStream(&in, false);
             bare += Since(t0);
