@@ -729,7 +729,10 @@ TEST_F(CellStore, KindChangesInsideALongRowKeepTheLayout) {
             Cells.UpdateBooleanOF(c, row, true, 0);
             want[at] = std::nan("");
         } else if (op < 8) {
-            Cells.UpdateFloatOF(c, row, want[at] = values[next(6)], next(2));
+            // Drawn one after the other: the order of a call's arguments is the compiler's.
+            const int format = next(2);
+            const double v = values[next(6)];
+            Cells.UpdateFloatOF(c, row, want[at] = v, format);
         } else if (op < 9) {
             Cells.UpdateBlankOF(c, row, 1 + next(3));
             want.erase(at);
