@@ -111,13 +111,19 @@ void Check(int rc, sqlite3* d) {
     }
 }
 
-// Every stored value of the receivers in `dir`, with its storage class, read through the C API.
-std::uint64_t StoredRows(const std::string& dir) {
-    sqlite3* d = nullptr;
+// Opens the receivers in `dir` read-only and prepares a walk of every row in storage order.
+sqlite3_stmt* ReadRows(const std::string& dir, sqlite3*& d) {
     Check(sqlite3_open_v2((dir + "/Receivers.dat").c_str(), &d, SQLITE_OPEN_READONLY, nullptr), d);
     sqlite3_stmt* sel = nullptr;
     Check(sqlite3_prepare_v2(d, "SELECT * FROM \"Receivers\" ORDER BY rowid", -1, &sel, nullptr),
           d);
+    return sel;
+}
+
+// Every stored value of the receivers in `dir`, with its storage class, read through the C API.
+std::uint64_t StoredRows(const std::string& dir) {
+    sqlite3* d = nullptr;
+    sqlite3_stmt* sel = ReadRows(dir, d);
     TextHash h;
     long rows = 0;
     while (sqlite3_step(sel) == SQLITE_ROW) {
@@ -220,10 +226,7 @@ TResult Ours(const std::string& dir) {
 // Untimed: the texts the C API walk reads.
 std::uint64_t PeerTexts(const std::string& dir) {
     sqlite3* d = nullptr;
-    Check(sqlite3_open_v2((dir + "/Receivers.dat").c_str(), &d, SQLITE_OPEN_READONLY, nullptr), d);
-    sqlite3_stmt* sel = nullptr;
-    Check(sqlite3_prepare_v2(d, "SELECT * FROM \"Receivers\" ORDER BY rowid", -1, &sel, nullptr),
-          d);
+    sqlite3_stmt* sel = ReadRows(dir, d);
     TextHash h;
     while (sqlite3_step(sel) == SQLITE_ROW)
         for (int c = 0; c < FieldCount; ++c) {
