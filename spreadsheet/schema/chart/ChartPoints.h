@@ -3,7 +3,8 @@
 // object per point costs several times the point's text. Each point is 24 bytes (its index,
 // where its value text lies in one pooled string, the flags the element read) and its value
 // text; the rare format code of a number point is kept aside. The cache reads its points through
-// one reused element and writes them back through it, as read.
+// one reused element and writes them back through it, as read; plain points are read straight
+// from the part's bytes and written laid out, with the same result.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,8 @@ public:
         const TPoint& p = FPoints[static_cast<std::size_t>(AIndex)];
         return std::string_view(FPool).substr(p.Start, p.Len);
     }
+    // The flags the point's element read (idx, formatCode, v, spaces in v).
+    std::uint8_t Rd(int AIndex) const { return FPoints[static_cast<std::size_t>(AIndex)].Rd; }
     // A number point's formatCode attribute ("" for most points).
     std::string_view FormatCode(int AIndex) const;
     // A point made by code: its idx and value.

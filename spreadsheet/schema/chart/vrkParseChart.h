@@ -114,6 +114,7 @@ public:
     TVrkSimpleDOM* AddColors();
 
     T__ROOT__& Root() { return FRoot; }
+    TVRKReader& Reader() { return FReader; }
     TCT_ChartSpace* GetChartSpace() const { return FRoot.FChartSpace.get(); }
     // The root's lone c:chart reference (not the chart of the chart space).
     TCT_RelId* GetChart() const { return FRoot.FChart.get(); }
