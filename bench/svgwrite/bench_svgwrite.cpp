@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +288,23 @@ int main(int argc, char** argv) {
     // "--write FILE": the drawing the sides take, for running one side under callgrind.
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
         std::ofstream(argv[2], std::ios::binary) << bytes;
+        return 0;
+    }
+    // "--repeat SIDE N": one side's warm write N times, for a sampling profiler.
+    if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0) {
+        const int times = std::atoi(argv[3]);
+        const std::string side = argv[2];
+        TPeerNode tree;
+        xmlDocPtr doc = side == "dump" ? PeerDocument(bytes) : nullptr;
+        if (side == "textwriter" && !LoadPeerTree(bytes, tree)) return 1;
+        std::size_t total = 0;
+        for (int i = 0; i < times; ++i)
+            total += (side == "writer"       ? Write(source)
+                      : side == "textwriter" ? PeerWriteAll(tree)
+                                             : PeerDump(doc))
+                         .size();
+        if (doc) xmlFreeDoc(doc);
+        std::printf("%zu bytes written\n", total);
         return 0;
     }
     std::string dir = (fs::temp_directory_path() / "zv_bench_svgwriteXXXXXX").string();

@@ -524,6 +524,9 @@ void TQvGDIWriteSVG::DoTransform(TQvGDIWriteSVGAttributeArray& AAttrs,
 std::string TQvGDIWriteSVG::GradientRef(const TQvGDIGradientItem& AItem) const {
     if (!AItem.Gradient()) return {};
     std::string id = DefId(AItem.Gradient());
+    // Met in the content's walk before the gradient was numbered (the separate passes may
+    // number it from elsewhere).
+    if (id.empty() && FCollectInWalk) FWalkFailed = true;
     return id.empty() ? std::string() : "url(#" + id + ")";
 }
 

@@ -72,10 +72,13 @@ void TQvGDIWriteSVG::SaveToStream(rtl::TStream& AStream) {
     FLine.clear();
     FLine.reserve(FWhole ? kWholeBuffer : kSaveBuffer);
     FSaving = true;
+    FCollectInWalk = FWalkFailed = false;
+    FCollectedDepth = 0;
     try {
         DoRoot(*FManager->RootSVG());
     } catch (...) {
-        FSaving = FWhole = false;
+        FSaving = FWhole = FCollectInWalk = false;
+        FCollectedDepth = 0;
         FLine.clear();
         throw;
     }
@@ -261,14 +264,53 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
     if (ASvg.Font()->Inherits()) DoOwnFont(a, *ASvg.Font());
     WBeginElement(ALevel, "svg", a);
     if (!root) DoDescription(ALevel + 1, ASvg);
-    if (root) DoDefinitions(ASvg);
-    if (root && FSelections) {
-        for (int i = 0; i < FSelections->Count(); ++i)
-            if (const TQvGDIObject* o = FSelections->Items(i)->Object_) DoChild(ALevel + 1, *o);
-    } else {
+    if (root)
+        DoRootContent(ALevel + 1, ASvg);
+    else
         DoGroup(ALevel + 1, ASvg);
-    }
     WEndElement(ALevel, "svg");
+}
+
+// The definitions come first, numbered in the order a walk over the content meets their
+// objects. Saving whole into memory, the content is written by that very walk, its gradients
+// going to a text of their own that is put in front of the content at the end: the drawing's
+// objects are visited once instead of once per pass. Where the walk meets what the passes
+// would place otherwise (a filter, which is numbered after every gradient; a gradient it
+// refers to before numbering it), the content is written again after the passes.
+void TQvGDIWriteSVG::DoRootContent(int ALevel, const TQvGDISvgObject& ARoot) {
+    if (!FWhole || FSelections) {
+        DoDefinitions(ARoot);
+        if (FSelections) {
+            for (int i = 0; i < FSelections->Count(); ++i)
+                if (const TQvGDIObject* o = FSelections->Items(i)->Object_) DoChild(ALevel, *o);
+        } else {
+            DoGroup(ALevel, ARoot);
+        }
+        return;
+    }
+    const size_t start = FLine.size();
+    const auto defs = FDefs;
+    const int defsCount = FDefsCount;
+    WBeginElement(1, "defs", {});
+    const size_t mark = FLine.size();
+    FDefsText.clear();
+    FCollectInWalk = true;
+    FWalkFailed = false;
+    DoGroup(ALevel, ARoot);
+    FCollectInWalk = false;
+    if (FWalkFailed) {
+        FLine.resize(start);
+        FDefs = defs;
+        FDefsCount = defsCount;
+        DoDefinitions(ARoot);
+        DoGroup(ALevel, ARoot);
+        return;
+    }
+    std::swap(FLine, FDefsText);
+    DoDefinitionsRest(false);
+    std::swap(FLine, FDefsText);
+    FLine.insert(mark, FDefsText);
+    FDefsText.clear();
 }
 
 // The definitions section: gradients first (everything after may refer to them), then filters,
@@ -284,11 +326,15 @@ void TQvGDIWriteSVG::DoDefinitions(const TQvGDISvgObject& ARoot) {
     } else {
         DoCollectDefs(ARoot);
     }
+    DoDefinitionsRest(true);
+}
+
+void TQvGDIWriteSVG::DoDefinitionsRest(bool AContentFilters) {
     const TQvGDIGroupObject* hidden[] = {FManager->Defs(), FManager->ClipPaths(),
                                          FManager->Markers(), FManager->Symbols()};
     for (const TQvGDIGroupObject* g : hidden)
         if (g) DoCollectDefs(*g);
-    DoFilters();
+    DoFilters(AContentFilters);
     for (const TQvGDIGroupObject* g :
          {FManager->ClipPaths(), FManager->Markers(), FManager->Symbols()})
         if (g)
@@ -401,7 +447,41 @@ void TQvGDIWriteSVG::DoGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
         DoChild(ALevel, *child);
 }
 
+void TQvGDIWriteSVG::CollectInWalk(const TQvGDIObject& AObject, bool AWhole) {
+    std::swap(FLine, FDefsText);
+    if (AWhole)
+        DoCollectObjectDefs(AObject);
+    else
+        DoCollectPaint(AObject);
+    std::swap(FLine, FDefsText);
+}
+
 void TQvGDIWriteSVG::DoChild(int ALevel, const TQvGDIObject& AObject) {
+    if (!FCollectInWalk || FCollectedDepth > 0) return DoChildElement(ALevel, AObject);
+    // In the order the gradient pass takes: a container's own paint, then its children as the
+    // walk meets them; any other object with all it holds before its element is written.
+    switch (AObject.Type()) {
+    case qgotSvg:
+    case qgotGroup:
+    case qgotBitmapGroup:
+    case qgotLayout:
+    case qgotClipRect:
+    case qgotPattern:
+        if (HasFilters(AObject, false)) FWalkFailed = true;
+        CollectInWalk(AObject, false);
+        DoChildElement(ALevel, AObject);
+        break;
+    default:
+        if (HasFilters(AObject, true)) FWalkFailed = true;
+        CollectInWalk(AObject, true);
+        ++FCollectedDepth;
+        DoChildElement(ALevel, AObject);
+        --FCollectedDepth;
+        break;
+    }
+}
+
+void TQvGDIWriteSVG::DoChildElement(int ALevel, const TQvGDIObject& AObject) {
     switch (AObject.Type()) {
     case qgotSvg:
         DoSVG(ALevel, static_cast<const TQvGDISvgObject&>(AObject));
