@@ -298,6 +298,7 @@ private:
     void DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup);
     void DoCollectTextDefs(const TQvGDITextBaseObject& AText);
     void DoCollectPaint(const TQvGDIObject& AObject);
+    void DoCollectedGradient(const TQvGDIGradient& AGradient);
     // The attributes the reader takes from every object beyond id, local id and pivot.
     void DoObjectExtras(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
     void DoPaint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
@@ -374,5 +375,6 @@ private:
     int FCollectedDepth = 0; // inside an object whose whole content was collected already
     std::string FDefsText;
     // The properties of the object being written (kept, so their room is made once).
-    mutable std::vector<TQvGDISpelledProperty> FSpelled, FSpelledBox;
+    mutable std::vector<TQvGDISpelledProperty> FSpelled, FSpelledAll, FSpelledBox;
+    mutable const TQvGDIRectObject* FBoxOf = nullptr; // whose box FSpelledAll holds
 };

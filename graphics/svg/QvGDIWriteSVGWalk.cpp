@@ -74,6 +74,7 @@ void TQvGDIWriteSVG::SaveToStream(rtl::TStream& AStream) {
     FSaving = true;
     FCollectInWalk = FWalkFailed = false;
     FCollectedDepth = 0;
+    FBoxOf = nullptr;
     try {
         DoRoot(*FManager->RootSVG());
     } catch (...) {
@@ -127,12 +128,17 @@ void TQvGDIWriteSVG::AddShapeProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
 
 void TQvGDIWriteSVG::AddBoxProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
                                       const TQvGDIRectObject& AObject, bool AOwnValues) const {
-    FSpelled.clear();
-    AObject.SpelledProperties(FSpelled);
-    // The kind's box respells the rectangle's in place: the rectangle's count ends it.
-    FSpelledBox.clear();
-    AObject.TQvGDIRectObject::SpelledProperties(FSpelledBox);
-    const std::span<const TQvGDISpelledProperty> all(FSpelled);
+    // The second part follows the first for the same object and takes its properties as the
+    // first spelled them.
+    if (!AOwnValues || FBoxOf != &AObject) {
+        FSpelledAll.clear();
+        AObject.SpelledProperties(FSpelledAll);
+        // The kind's box respells the rectangle's in place: the rectangle's count ends it.
+        FSpelledBox.clear();
+        AObject.TQvGDIRectObject::SpelledProperties(FSpelledBox);
+    }
+    FBoxOf = AOwnValues ? nullptr : &AObject;
+    const std::span<const TQvGDISpelledProperty> all(FSpelledAll);
     AddProperties(AAttrs,
                   AOwnValues ? all.subspan(FSpelledBox.size()) : all.first(FSpelledBox.size()));
 }
@@ -410,11 +416,18 @@ void TQvGDIWriteSVG::DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
 
 void TQvGDIWriteSVG::DoCollectPaint(const TQvGDIObject& AObject) {
     if (auto* s = QvGDIKindCast<const TQvGDIStrokeObject>(&AObject))
-        if (s->Stroke()->Gradient() && DefId(s->Stroke()->Gradient()).empty())
-            DoGradient(*s->Stroke()->Gradient());
+        if (s->Stroke()->Gradient() && !FDefs.contains(s->Stroke()->Gradient()))
+            DoCollectedGradient(*s->Stroke()->Gradient());
     if (auto* f = QvGDIKindCast<const TQvGDIFillObject>(&AObject))
-        if (f->Fill()->Gradient() && DefId(f->Fill()->Gradient()).empty())
-            DoGradient(*f->Fill()->Gradient());
+        if (f->Fill()->Gradient() && !FDefs.contains(f->Fill()->Gradient()))
+            DoCollectedGradient(*f->Fill()->Gradient());
+}
+
+// A gradient met by the content's walk goes to the definitions' own text.
+void TQvGDIWriteSVG::DoCollectedGradient(const TQvGDIGradient& AGradient) {
+    if (FCollectInWalk) std::swap(FLine, FDefsText);
+    DoGradient(AGradient);
+    if (FCollectInWalk) std::swap(FLine, FDefsText);
 }
 
 void TQvGDIWriteSVG::DoCollectTextDefs(const TQvGDITextBaseObject& AText) {
@@ -448,12 +461,10 @@ void TQvGDIWriteSVG::DoGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
 }
 
 void TQvGDIWriteSVG::CollectInWalk(const TQvGDIObject& AObject, bool AWhole) {
-    std::swap(FLine, FDefsText);
     if (AWhole)
         DoCollectObjectDefs(AObject);
     else
         DoCollectPaint(AObject);
-    std::swap(FLine, FDefsText);
 }
 
 void TQvGDIWriteSVG::DoChild(int ALevel, const TQvGDIObject& AObject) {
