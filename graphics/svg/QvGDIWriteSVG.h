@@ -114,7 +114,11 @@ public:
 
 private:
     // Room for ANeeded more bytes; where they go.
-    char* Reserve(size_t ANeeded);
+    char* Reserve(size_t ANeeded) {
+        if (FCapacity - FSize < ANeeded) Grow(ANeeded);
+        return FData + FSize;
+    }
+    void Grow(size_t ANeeded);
     void Open(std::string_view AName, size_t AValueRoom);
 
     static constexpr size_t kInline = 240;

@@ -586,7 +586,12 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
 // ---- Common attributes ---------------------------------------------------------------------
 
 void TQvGDIWriteSVG::DoCommon(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) {
-    if (!AObject.Id().empty()) AddAttr(AAttrs, "id", FUseCopyPrefix + AObject.Id());
+    if (!AObject.Id().empty()) {
+        if (FUseCopyPrefix.empty())
+            AddAttr(AAttrs, "id", AObject.Id());
+        else
+            AddAttr(AAttrs, "id", FUseCopyPrefix + AObject.Id());
+    }
     if (FUseCopyPrefix.empty()) AddAttr(AAttrs, "qv:localId", AObject.LocalId());
     // Both always: the reader makes a pivot only when "qv:pivotX" is given.
     if (const TQvGDIValuePivotPoint* p = AObject.Pivot()) {
