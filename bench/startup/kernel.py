@@ -72,7 +72,7 @@ def faults(data, home):
         name = next((n for s, e, n in reversed(maps) if s <= addr < e), "anonymous")
         if name == "[heap]":
             where["main heap"] += 1
-        elif name.startswith("memfd:xorg"):
+        elif "memfd:xorg" in name:
             where["window's backing store (X shared memory)"] += 1
         elif name.startswith("//anon") or name == "anonymous":
             where["anonymous (thread arenas, large blocks, stacks)"] += 1
