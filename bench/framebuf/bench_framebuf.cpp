@@ -222,14 +222,16 @@ struct TFillSide {
     std::function<std::string()> Check;
 };
 
-// The medians of kFillRuns rounds, each running every side once in turn: both sides meet the
-// same load on the machine, which would otherwise decide a step this short when one side's runs
-// all come before the other's. A run whose result differs from the side's first fails.
+// The medians of kFillRuns rounds, each running every side once in turn, the order reversed
+// every other round: both sides meet the same load on the machine and follow each other equally
+// often (a step this short would otherwise be decided by the load when one side's runs all come
+// before the other's). A run whose result differs from the side's first fails.
 std::vector<measure::TStats> RunRounds(const std::vector<TFillSide>& ASides, bool& AOk) {
     std::vector<measure::TStats> stats(ASides.size());
     std::vector<std::vector<double>> wall(ASides.size()), cpu(ASides.size()), faults(ASides.size());
     for (int round = 0; round < kFillRuns; ++round)
-        for (size_t i = 0; i < ASides.size(); ++i) {
+        for (size_t k = 0; k < ASides.size(); ++k) {
+            const size_t i = round % 2 ? ASides.size() - 1 - k : k;
             const TFillSide& side = ASides[i];
             const measure::TStats s =
                 measure::Run(side.Name, 1, side.Setup, side.Step, side.Check, AOk);
