@@ -4,15 +4,16 @@
 //    same size (parsing excluded on both sides);
 // 2. 565 fills and blends of a whole frame through the display list against pixman on a
 //    PIXMAN_b5g6r5 image (the same pixel layout: blue in the high bits), each one pass over the
-//    frame (both frames are written white just before the clock: pixman blends over it, ours
-//    repaints it from the display list, background included).
-// Each side's runs (medians of 5) print wall time, CPU time and page faults with the ratio ours /
-// peer (below 1 is faster). Both sides' pixels are judged against the Qt canvas on white (PSNR
-// in dB over the channels): a drawing is timed only when librsvg's 565 image of it is within
-// kPeerFloor of the canvas (a drawing it draws otherwise, e.g. with a feature it lacks, is no
-// like work; such drawings are listed), and the bench fails when one of ours is further from the
-// canvas than the conformance floor of its folder, or when a fill's pixels differ from pixman's
-// by more than one step of a channel.
+//    frame (both frames are written white by the same loop just before the clock: pixman blends
+//    over it, ours repaints it from the display list, background included).
+// Each side's runs (medians of 5; for the fills and blends, steps of a tenth of a millisecond
+// to a few, medians of 101 rounds that run both sides in turn) print wall time, CPU time and page
+// faults with the ratio ours / peer (below 1 is faster). Both sides' pixels are judged against
+// the Qt canvas on white (PSNR in dB over the channels): a drawing is timed only when librsvg's
+// 565 image of it is within kPeerFloor of the canvas (a drawing it draws otherwise, e.g. with a
+// feature it lacks, is no like work; such drawings are listed), and the bench fails when one of
+// ours is further from the canvas than the conformance floor of its folder, or when a fill's
+// pixels differ from pixman's by more than one step of a channel.
 // glib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -36,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -210,13 +212,54 @@ void BenchDrawings(bool& AOk) {
         g_object_unref(d.Peer);
 }
 
+// Rounds of a fill or blend step.
+constexpr int kFillRuns = 101;
+
+// One side of a fill or blend step: its set-up, the timed step and its result as text.
+struct TFillSide {
+    std::string Name;
+    std::function<void()> Setup, Step;
+    std::function<std::string()> Check;
+};
+
+// The medians of kFillRuns rounds, each running every side once in turn, the order reversed
+// every other round: both sides meet the same load on the machine and follow each other equally
+// often (a step this short would otherwise be decided by the load when one side's runs all come
+// before the other's). A run whose result differs from the side's first fails.
+std::vector<measure::TStats> RunRounds(const std::vector<TFillSide>& ASides, bool& AOk) {
+    std::vector<measure::TStats> stats(ASides.size());
+    std::vector<std::vector<double>> wall(ASides.size()), cpu(ASides.size()), faults(ASides.size());
+    for (int round = 0; round < kFillRuns; ++round)
+        for (size_t k = 0; k < ASides.size(); ++k) {
+            const size_t i = round % 2 ? ASides.size() - 1 - k : k;
+            const TFillSide& side = ASides[i];
+            const measure::TStats s =
+                measure::Run(side.Name, 1, side.Setup, side.Step, side.Check, AOk);
+            if (round == 0) {
+                stats[i] = s;
+            } else if (s.Result != stats[i].Result) {
+                std::fprintf(stderr, "%s: round %d computed %s, round 0 %s\n", side.Name.c_str(),
+                             round, s.Result.c_str(), stats[i].Result.c_str());
+                AOk = false;
+            }
+            wall[i].push_back(s.WallMs);
+            cpu[i].push_back(s.CpuMs);
+            faults[i].push_back(s.Faults);
+        }
+    for (size_t i = 0; i < ASides.size(); ++i) {
+        stats[i].WallMs = measure::Median(wall[i]);
+        stats[i].CpuMs = measure::Median(cpu[i]);
+        stats[i].Faults = measure::Median(faults[i]);
+    }
+    return stats;
+}
+
 // A whole W x H frame: one rectangle of the colour at the opacity over the white background.
 void BenchFills(bool& AOk) {
     const int w = 1920, h = 1080;
     std::vector<uint16_t> ours(size_t(w) * h), peer(size_t(w) * h);
     pixman_image_t* image = pixman_image_create_bits(
         PIXMAN_b5g6r5, w, h, reinterpret_cast<uint32_t*>(peer.data()), w * int(sizeof(uint16_t)));
-    const pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     const pixman_rectangle16_t all{0, 0, uint16_t(w), uint16_t(h)};
     for (uint32_t alpha : {255u, 128u}) {
         const uint32_t rgb = 0x3080C0;
@@ -243,20 +286,21 @@ void BenchFills(bool& AOk) {
             }
             return std::to_string(far) + " pixels apart";
         };
-        std::vector<measure::TStats> sides;
-        // Both destinations are written white just before the step, so each starts from the
-        // same cache state (ours repaints its rows from the display list either way).
-        sides.push_back(measure::Run(
-            "ours", 5, [&] { std::fill(ours.begin(), ours.end(), uint16_t(0xFFFF)); }, expandOurs,
-            [&] { return result(ours); }, AOk));
-        sides.push_back(measure::Run(
-            "pixman", 5,
-            [&] { pixman_image_fill_rectangles(PIXMAN_OP_SRC, image, &white, 1, &all); },
-            [&] {
-                pixman_image_fill_rectangles(alpha == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, image,
-                                             &colour, 1, &all);
-            },
-            [&] { return result(peer); }, AOk));
+        // Both destinations are written white by the same loop just before the step, so each
+        // starts from the same cache state (ours repaints its rows from the display list either
+        // way); pixman's image is a view of its vector.
+        auto white = [](std::vector<uint16_t>& AFrame) {
+            return [&AFrame] { std::fill(AFrame.begin(), AFrame.end(), uint16_t(0xFFFF)); };
+        };
+        const std::vector<measure::TStats> sides = RunRounds(
+            {{"ours", white(ours), expandOurs, [&] { return result(ours); }},
+             {"pixman", white(peer),
+              [&] {
+                  pixman_image_fill_rectangles(alpha == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, image,
+                                               &colour, 1, &all);
+              },
+              [&] { return result(peer); }}},
+            AOk);
         measure::Print(alpha == 255 ? "fill" : "blend50", sides, AOk);
     }
     pixman_image_unref(image);
