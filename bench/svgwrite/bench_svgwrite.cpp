@@ -4,9 +4,9 @@
 // as doubles, formatted with std::to_chars, the shortest text that reads back), and
 // xmlDocDumpFormatMemory dumps libxml2's own tree of the document (texts only). Only writing is
 // timed. Cold: each side writes once in a fresh process, five runs, alternating. Warm: nine
-// runs each in this process. The three outputs must be the same line by line (indentation and
-// line ends aside: ours indents a shape one level deeper than a group beside it and ends lines
-// with CR). Then the two readers of the output are timed.
+// runs each in this process, alternating. The three outputs must be the same line by line
+// (indentation and line ends aside: ours indents a shape one level deeper than a group beside it
+// and ends lines with CR). Then the two readers of the output are timed.
 #include "bench/ColdRun.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +265,23 @@ int Dump(const std::string& AFile) {
     return status;
 }
 
+// One side's medians over its runs; every run must have computed the same result.
+measure::TStats Medians(const std::vector<measure::TStats>& ARuns, bool& AOk) {
+    measure::TStats s = ARuns.front();
+    std::vector<double> wall, cpu, faults;
+    for (const measure::TStats& r : ARuns) {
+        wall.push_back(r.WallMs), cpu.push_back(r.CpuMs), faults.push_back(r.Faults);
+        if (r.Result != s.Result) {
+            std::fprintf(stderr, "%s: runs computed %s and %s\n", s.Side.c_str(), s.Result.c_str(),
+                         r.Result.c_str());
+            AOk = false;
+        }
+    }
+    s.WallMs = measure::Median(wall), s.CpuMs = measure::Median(cpu);
+    s.Faults = measure::Median(faults);
+    return s;
+}
+
 template <class F> double Millis(int ARuns, F AStep) {
     double total = 0;
     for (int i = 0; i <= ARuns; ++i) {
@@ -289,6 +307,23 @@ int main(int argc, char** argv) {
         std::ofstream(argv[2], std::ios::binary) << bytes;
         return 0;
     }
+    // "--repeat SIDE N": one side's warm write N times, for a sampling profiler.
+    if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0) {
+        const int times = std::atoi(argv[3]);
+        const std::string side = argv[2];
+        TPeerNode tree;
+        xmlDocPtr doc = side == "dump" ? PeerDocument(bytes) : nullptr;
+        if (side == "textwriter" && !LoadPeerTree(bytes, tree)) return 1;
+        std::size_t total = 0;
+        for (int i = 0; i < times; ++i)
+            total += (side == "writer"       ? Write(source)
+                      : side == "textwriter" ? PeerWriteAll(tree)
+                                             : PeerDump(doc))
+                         .size();
+        if (doc) xmlFreeDoc(doc);
+        std::printf("%zu bytes written\n", total);
+        return 0;
+    }
     std::string dir = (fs::temp_directory_path() / "zv_bench_svgwriteXXXXXX").string();
     if (!mkdtemp(dir.data())) return 1;
     const std::string file = dir + "/drawing.svg";
@@ -312,16 +347,22 @@ int main(int argc, char** argv) {
     if (!doc) return 1;
     bool same = true;
     std::string ours, theirs, dumped;
-    const auto warmOurs = measure::Run(
-        "writer", 9, [] {}, [&] { ours = Write(source); },
-        [&] { return std::to_string(Hash(Lines(ours))); }, same);
-    const auto warmPeer = measure::Run(
-        "textwriter", 9, [] {}, [&] { theirs = PeerWriteAll(peerTree); },
-        [&] { return std::to_string(Hash(Lines(theirs))); }, same);
-    const auto warmDump = measure::Run(
-        "dump", 9, [] {}, [&] { dumped = PeerDump(doc); },
-        [&] { return std::to_string(Hash(Lines(dumped))); }, same);
-    xmlFreeDoc(doc);
+    // The sides take turns, one run each, so that all three see the same load on a busy
+    // machine; each side's medians are taken over its nine runs.
+    std::vector<std::vector<measure::TStats>> warm(3);
+    for (int round = 0; round < 9; ++round) {
+        warm[0].push_back(measure::Run(
+            "writer", 1, [] {}, [&] { ours = Write(source); },
+            [&] { return std::to_string(Hash(Lines(ours))); }, same));
+        warm[1].push_back(measure::Run(
+            "textwriter", 1, [] {}, [&] { theirs = PeerWriteAll(peerTree); },
+            [&] { return std::to_string(Hash(Lines(theirs))); }, same));
+        warm[2].push_back(measure::Run(
+            "dump", 1, [] {}, [&] { dumped = PeerDump(doc); },
+            [&] { return std::to_string(Hash(Lines(dumped))); }, same));
+    }
+    const measure::TStats warmOurs = Medians(warm[0], same), warmPeer = Medians(warm[1], same),
+                          warmDump = Medians(warm[2], same);
     measure::Print("warm write", {warmOurs, warmPeer, warmDump}, same);
     const std::string lines = Lines(ours);
     for (const std::string* peer : {&theirs, &dumped})

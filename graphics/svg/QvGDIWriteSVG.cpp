@@ -124,6 +124,23 @@ struct TMarkupTable {
 };
 constexpr TMarkupTable kMarkup;
 
+// Copies a short text (names, numbers, colours) without a call: two overlapping moves of a
+// fixed size read and write only the ACount bytes.
+inline void CopyShort(char* ATo, const char* AFrom, size_t ACount) {
+    if (ACount >= 16) {
+        std::memcpy(ATo, AFrom, ACount);
+    } else if (ACount >= 8) {
+        std::memcpy(ATo, AFrom, 8);
+        std::memcpy(ATo + ACount - 8, AFrom + ACount - 8, 8);
+    } else if (ACount >= 4) {
+        std::memcpy(ATo, AFrom, 4);
+        std::memcpy(ATo + ACount - 4, AFrom + ACount - 4, 4);
+    } else {
+        for (size_t i = 0; i < ACount; ++i)
+            ATo[i] = AFrom[i];
+    }
+}
+
 // The length of the part of AText before its first markup character.
 size_t CleanPrefix(std::string_view AText, const bool* ATable) {
     size_t i = 0;
@@ -165,23 +182,20 @@ TQvGDIWriteSVGAttributeArray::operator=(const TQvGDIWriteSVGAttributeArray& AOth
     return *this;
 }
 
-char* TQvGDIWriteSVGAttributeArray::Reserve(size_t ANeeded) {
-    if (FCapacity - FSize < ANeeded) {
-        const size_t capacity = std::max(2 * FCapacity, FSize + ANeeded);
-        auto heap = std::make_unique<char[]>(capacity);
-        std::memcpy(heap.get(), FData, FSize);
-        FHeap = std::move(heap);
-        FData = FHeap.get();
-        FCapacity = capacity;
-    }
-    return FData + FSize;
+void TQvGDIWriteSVGAttributeArray::Grow(size_t ANeeded) {
+    const size_t capacity = std::max(2 * FCapacity, FSize + ANeeded);
+    auto heap = std::make_unique<char[]>(capacity);
+    std::memcpy(heap.get(), FData, FSize);
+    FHeap = std::move(heap);
+    FData = FHeap.get();
+    FCapacity = capacity;
 }
 
 // ' name="' with room for AValueRoom more bytes and the closing quote.
 void TQvGDIWriteSVGAttributeArray::Open(std::string_view AName, size_t AValueRoom) {
     char* p = Reserve(AName.size() + AValueRoom + 4);
     *p++ = ' ';
-    std::memcpy(p, AName.data(), AName.size());
+    CopyShort(p, AName.data(), AName.size());
     p += AName.size();
     *p++ = '=';
     *p++ = '"';
@@ -191,7 +205,7 @@ void TQvGDIWriteSVGAttributeArray::Open(std::string_view AName, size_t AValueRoo
 
 void TQvGDIWriteSVGAttributeArray::AddPlain(std::string_view AName, std::string_view AValue) {
     Open(AName, AValue.size());
-    std::memcpy(FData + FSize, AValue.data(), AValue.size());
+    CopyShort(FData + FSize, AValue.data(), AValue.size());
     FSize += AValue.size();
     FData[FSize++] = '"';
 }
@@ -524,6 +538,9 @@ void TQvGDIWriteSVG::DoTransform(TQvGDIWriteSVGAttributeArray& AAttrs,
 std::string TQvGDIWriteSVG::GradientRef(const TQvGDIGradientItem& AItem) const {
     if (!AItem.Gradient()) return {};
     std::string id = DefId(AItem.Gradient());
+    // Met in the content's walk before the gradient was numbered (the separate passes may
+    // number it from elsewhere).
+    if (id.empty() && FCollectInWalk) FWalkFailed = true;
     return id.empty() ? std::string() : "url(#" + id + ")";
 }
 

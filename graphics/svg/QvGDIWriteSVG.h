@@ -114,7 +114,11 @@ public:
 
 private:
     // Room for ANeeded more bytes; where they go.
-    char* Reserve(size_t ANeeded);
+    char* Reserve(size_t ANeeded) {
+        if (FCapacity - FSize < ANeeded) Grow(ANeeded);
+        return FData + FSize;
+    }
+    void Grow(size_t ANeeded);
     void Open(std::string_view AName, size_t AValueRoom);
 
     static constexpr size_t kInline = 240;
@@ -284,10 +288,21 @@ private:
     void DoContainer(int ALevel, const TQvGDIGroupObject& AGroup);
     // One child of a group written at ALevel: containers at ALevel, other kinds one deeper.
     void DoChild(int ALevel, const TQvGDIObject& AObject);
+    void DoChildElement(int ALevel, const TQvGDIObject& AObject);
+    // The root's definitions and content (see DoRootContent in QvGDIWriteSVGWalk.cpp).
+    void DoRootContent(int ALevel, const TQvGDISvgObject& ARoot);
     void DoDefinitions(const TQvGDISvgObject& ARoot);
+    // The definitions after the gradients of the content: those of the hidden groups, the
+    // filters (of the content too with AContentFilters), clip paths, markers, symbols and the
+    // definitions group; then the end of the section.
+    void DoDefinitionsRest(bool AContentFilters);
+    // Collects the gradients of AObject (AWhole: and of all it holds) into FDefsText while the
+    // content is written.
+    void CollectInWalk(const TQvGDIObject& AObject, bool AWhole);
     void DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup);
     void DoCollectTextDefs(const TQvGDITextBaseObject& AText);
     void DoCollectPaint(const TQvGDIObject& AObject);
+    void DoCollectedGradient(const TQvGDIGradient& AGradient);
     // The attributes the reader takes from every object beyond id, local id and pivot.
     void DoObjectExtras(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
     void DoPaint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
@@ -314,7 +329,11 @@ private:
     void DoCtrlElement(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& ACtrl);
     // Filters (QvGDIWriteSVGFilters.cpp).
     std::string FilterRef(const TQvGDIObject& AObject) const;
-    void DoFilters();
+    // The filters of the content (AContent) and of the hidden groups.
+    void DoFilters(bool AContent);
+    // Whether AObject (ADeep: or an object of its groups, as DoCollectFilters walks them) has a
+    // filter that is written.
+    static bool HasFilters(const TQvGDIObject& AObject, bool ADeep);
     void DoCollectFilters(const TQvGDIGroupObject& AGroup);
     void DoFilter(const TQvGDIObjEffect& AFilter);
     // AFirst: the filter's first primitive, whose missing inputs read back as the drawing.
@@ -353,6 +372,13 @@ private:
     std::string FLine;    // lines not yet written to FStream, the last one being built
     bool FSaving = false; // inside SaveToStream: FLine is written out in large pieces
     bool FWhole = false;  // saving to an empty memory stream: FLine becomes its content
+    // Collecting the content's gradients as its walk meets them (FDefsText takes them), and
+    // whether the walk met what only the separate passes place as they do.
+    bool FCollectInWalk = false;
+    mutable bool FWalkFailed = false;
+    int FCollectedDepth = 0; // inside an object whose whole content was collected already
+    std::string FDefsText;
     // The properties of the object being written (kept, so their room is made once).
-    mutable std::vector<TQvGDISpelledProperty> FSpelled, FSpelledBox;
+    mutable std::vector<TQvGDISpelledProperty> FSpelled, FSpelledAll, FSpelledBox;
+    mutable const TQvGDIRectObject* FBoxOf = nullptr; // whose box FSpelledAll holds
 };

@@ -43,7 +43,17 @@ bool WholeFilter(const TQvGDIObjEffect& AFilter) {
 std::string TQvGDIWriteSVG::FilterRef(const TQvGDIObject& AObject) const {
     if (!AObject.Effect() || !WholeFilter(*AObject.Effect())) return {};
     std::string id = DefId(AObject.Effect());
+    // Filters are numbered after the content's walk: this one may yet get an id.
+    if (id.empty() && FCollectInWalk) FWalkFailed = true;
     return id.empty() ? std::string() : "url(#" + id + ")";
+}
+
+bool TQvGDIWriteSVG::HasFilters(const TQvGDIObject& AObject, bool ADeep) {
+    if (const TQvGDIObjEffect* e = AObject.Effect(); e && WholeFilter(*e)) return true;
+    if (auto* g = ADeep ? QvGDIKindCast<const TQvGDIGroupObject>(&AObject) : nullptr)
+        for (const auto& child : g->ItemList())
+            if (HasFilters(*child, true)) return true;
+    return false;
 }
 
 void TQvGDIWriteSVG::DoCollectFilters(const TQvGDIGroupObject& AGroup) {
@@ -54,8 +64,8 @@ void TQvGDIWriteSVG::DoCollectFilters(const TQvGDIGroupObject& AGroup) {
     }
 }
 
-void TQvGDIWriteSVG::DoFilters() {
-    DoCollectFilters(*FManager->RootSVG());
+void TQvGDIWriteSVG::DoFilters(bool AContent) {
+    if (AContent) DoCollectFilters(*FManager->RootSVG());
     for (const TQvGDIGroupObject* g :
          {FManager->Defs(), FManager->ClipPaths(), FManager->Markers(), FManager->Symbols()})
         if (g) DoCollectFilters(*g);
@@ -66,9 +76,12 @@ void TQvGDIWriteSVG::DoFilter(const TQvGDIObjEffect& AFilter) {
     AddAttr(a, "id", AddDef("Filter", &AFilter));
     const TQvGDIObjEffect::TRegion& r = AFilter.Region;
     const std::pair<const char*, const std::string*> region[] = {
-        {"filterUnits", &r.FilterUnits}, {"primitiveUnits", &r.PrimitiveUnits},
-        {"x", &r.X},                     {"y", &r.Y},
-        {"width", &r.Width},             {"height", &r.Height}};
+        {"filterUnits", &r.FilterUnits},
+        {"primitiveUnits", &r.PrimitiveUnits},
+        {"x", &r.X},
+        {"y", &r.Y},
+        {"width", &r.Width},
+        {"height", &r.Height}};
     for (const auto& [name, text] : region)
         if (!text->empty()) AddAttr(a, name, *text);
     WBeginElement(2, "filter", a);

@@ -72,10 +72,14 @@ void TQvGDIWriteSVG::SaveToStream(rtl::TStream& AStream) {
     FLine.clear();
     FLine.reserve(FWhole ? kWholeBuffer : kSaveBuffer);
     FSaving = true;
+    FCollectInWalk = FWalkFailed = false;
+    FCollectedDepth = 0;
+    FBoxOf = nullptr;
     try {
         DoRoot(*FManager->RootSVG());
     } catch (...) {
-        FSaving = FWhole = false;
+        FSaving = FWhole = FCollectInWalk = false;
+        FCollectedDepth = 0;
         FLine.clear();
         throw;
     }
@@ -124,12 +128,17 @@ void TQvGDIWriteSVG::AddShapeProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
 
 void TQvGDIWriteSVG::AddBoxProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
                                       const TQvGDIRectObject& AObject, bool AOwnValues) const {
-    FSpelled.clear();
-    AObject.SpelledProperties(FSpelled);
-    // The kind's box respells the rectangle's in place: the rectangle's count ends it.
-    FSpelledBox.clear();
-    AObject.TQvGDIRectObject::SpelledProperties(FSpelledBox);
-    const std::span<const TQvGDISpelledProperty> all(FSpelled);
+    // The second part follows the first for the same object and takes its properties as the
+    // first spelled them.
+    if (!AOwnValues || FBoxOf != &AObject) {
+        FSpelledAll.clear();
+        AObject.SpelledProperties(FSpelledAll);
+        // The kind's box respells the rectangle's in place: the rectangle's count ends it.
+        FSpelledBox.clear();
+        AObject.TQvGDIRectObject::SpelledProperties(FSpelledBox);
+    }
+    FBoxOf = AOwnValues ? nullptr : &AObject;
+    const std::span<const TQvGDISpelledProperty> all(FSpelledAll);
     AddProperties(AAttrs,
                   AOwnValues ? all.subspan(FSpelledBox.size()) : all.first(FSpelledBox.size()));
 }
@@ -261,14 +270,53 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
     if (ASvg.Font()->Inherits()) DoOwnFont(a, *ASvg.Font());
     WBeginElement(ALevel, "svg", a);
     if (!root) DoDescription(ALevel + 1, ASvg);
-    if (root) DoDefinitions(ASvg);
-    if (root && FSelections) {
-        for (int i = 0; i < FSelections->Count(); ++i)
-            if (const TQvGDIObject* o = FSelections->Items(i)->Object_) DoChild(ALevel + 1, *o);
-    } else {
+    if (root)
+        DoRootContent(ALevel + 1, ASvg);
+    else
         DoGroup(ALevel + 1, ASvg);
-    }
     WEndElement(ALevel, "svg");
+}
+
+// The definitions come first, numbered in the order a walk over the content meets their
+// objects. Saving whole into memory, the content is written by that very walk, its gradients
+// going to a text of their own that is put in front of the content at the end: the drawing's
+// objects are visited once instead of once per pass. Where the walk meets what the passes
+// would place otherwise (a filter, which is numbered after every gradient; a gradient it
+// refers to before numbering it), the content is written again after the passes.
+void TQvGDIWriteSVG::DoRootContent(int ALevel, const TQvGDISvgObject& ARoot) {
+    if (!FWhole || FSelections) {
+        DoDefinitions(ARoot);
+        if (FSelections) {
+            for (int i = 0; i < FSelections->Count(); ++i)
+                if (const TQvGDIObject* o = FSelections->Items(i)->Object_) DoChild(ALevel, *o);
+        } else {
+            DoGroup(ALevel, ARoot);
+        }
+        return;
+    }
+    const size_t start = FLine.size();
+    const auto defs = FDefs;
+    const int defsCount = FDefsCount;
+    WBeginElement(1, "defs", {});
+    const size_t mark = FLine.size();
+    FDefsText.clear();
+    FCollectInWalk = true;
+    FWalkFailed = false;
+    DoGroup(ALevel, ARoot);
+    FCollectInWalk = false;
+    if (FWalkFailed) {
+        FLine.resize(start);
+        FDefs = defs;
+        FDefsCount = defsCount;
+        DoDefinitions(ARoot);
+        DoGroup(ALevel, ARoot);
+        return;
+    }
+    std::swap(FLine, FDefsText);
+    DoDefinitionsRest(false);
+    std::swap(FLine, FDefsText);
+    FLine.insert(mark, FDefsText);
+    FDefsText.clear();
 }
 
 // The definitions section: gradients first (everything after may refer to them), then filters,
@@ -284,11 +332,15 @@ void TQvGDIWriteSVG::DoDefinitions(const TQvGDISvgObject& ARoot) {
     } else {
         DoCollectDefs(ARoot);
     }
+    DoDefinitionsRest(true);
+}
+
+void TQvGDIWriteSVG::DoDefinitionsRest(bool AContentFilters) {
     const TQvGDIGroupObject* hidden[] = {FManager->Defs(), FManager->ClipPaths(),
                                          FManager->Markers(), FManager->Symbols()};
     for (const TQvGDIGroupObject* g : hidden)
         if (g) DoCollectDefs(*g);
-    DoFilters();
+    DoFilters(AContentFilters);
     for (const TQvGDIGroupObject* g :
          {FManager->ClipPaths(), FManager->Markers(), FManager->Symbols()})
         if (g)
@@ -364,11 +416,18 @@ void TQvGDIWriteSVG::DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
 
 void TQvGDIWriteSVG::DoCollectPaint(const TQvGDIObject& AObject) {
     if (auto* s = QvGDIKindCast<const TQvGDIStrokeObject>(&AObject))
-        if (s->Stroke()->Gradient() && DefId(s->Stroke()->Gradient()).empty())
-            DoGradient(*s->Stroke()->Gradient());
+        if (s->Stroke()->Gradient() && !FDefs.contains(s->Stroke()->Gradient()))
+            DoCollectedGradient(*s->Stroke()->Gradient());
     if (auto* f = QvGDIKindCast<const TQvGDIFillObject>(&AObject))
-        if (f->Fill()->Gradient() && DefId(f->Fill()->Gradient()).empty())
-            DoGradient(*f->Fill()->Gradient());
+        if (f->Fill()->Gradient() && !FDefs.contains(f->Fill()->Gradient()))
+            DoCollectedGradient(*f->Fill()->Gradient());
+}
+
+// A gradient met by the content's walk goes to the definitions' own text.
+void TQvGDIWriteSVG::DoCollectedGradient(const TQvGDIGradient& AGradient) {
+    if (FCollectInWalk) std::swap(FLine, FDefsText);
+    DoGradient(AGradient);
+    if (FCollectInWalk) std::swap(FLine, FDefsText);
 }
 
 void TQvGDIWriteSVG::DoCollectTextDefs(const TQvGDITextBaseObject& AText) {
@@ -401,7 +460,39 @@ void TQvGDIWriteSVG::DoGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
         DoChild(ALevel, *child);
 }
 
+void TQvGDIWriteSVG::CollectInWalk(const TQvGDIObject& AObject, bool AWhole) {
+    if (AWhole)
+        DoCollectObjectDefs(AObject);
+    else
+        DoCollectPaint(AObject);
+}
+
 void TQvGDIWriteSVG::DoChild(int ALevel, const TQvGDIObject& AObject) {
+    if (!FCollectInWalk || FCollectedDepth > 0) return DoChildElement(ALevel, AObject);
+    // In the order the gradient pass takes: a container's own paint, then its children as the
+    // walk meets them; any other object with all it holds before its element is written.
+    switch (AObject.Type()) {
+    case qgotSvg:
+    case qgotGroup:
+    case qgotBitmapGroup:
+    case qgotLayout:
+    case qgotClipRect:
+    case qgotPattern:
+        if (HasFilters(AObject, false)) FWalkFailed = true;
+        CollectInWalk(AObject, false);
+        DoChildElement(ALevel, AObject);
+        break;
+    default:
+        if (HasFilters(AObject, true)) FWalkFailed = true;
+        CollectInWalk(AObject, true);
+        ++FCollectedDepth;
+        DoChildElement(ALevel, AObject);
+        --FCollectedDepth;
+        break;
+    }
+}
+
+void TQvGDIWriteSVG::DoChildElement(int ALevel, const TQvGDIObject& AObject) {
     switch (AObject.Type()) {
     case qgotSvg:
         DoSVG(ALevel, static_cast<const TQvGDISvgObject&>(AObject));
@@ -495,7 +586,12 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
 // ---- Common attributes ---------------------------------------------------------------------
 
 void TQvGDIWriteSVG::DoCommon(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) {
-    if (!AObject.Id().empty()) AddAttr(AAttrs, "id", FUseCopyPrefix + AObject.Id());
+    if (!AObject.Id().empty()) {
+        if (FUseCopyPrefix.empty())
+            AddAttr(AAttrs, "id", AObject.Id());
+        else
+            AddAttr(AAttrs, "id", FUseCopyPrefix + AObject.Id());
+    }
     if (FUseCopyPrefix.empty()) AddAttr(AAttrs, "qv:localId", AObject.LocalId());
     // Both always: the reader makes a pivot only when "qv:pivotX" is given.
     if (const TQvGDIValuePivotPoint* p = AObject.Pivot()) {

@@ -180,6 +180,20 @@ TEST(WriteSvgLines, AttributeArrayKeepsOrderValuesAndEscapes) {
     EXPECT_EQ(a.Text(), "");
 }
 
+// Names and plain values of every short length are copied whole, next to each other.
+TEST(WriteSvgLines, AttributeArrayCopiesEveryLength) {
+    Attrs a;
+    std::string expected;
+    for (size_t n = 1; n <= 40; ++n) {
+        std::string name, value;
+        for (size_t i = 0; i < n; ++i)
+            name += char('a' + (n + i) % 26), value += char('0' + (n * 7 + i) % 10);
+        a.AddPlain(name, value.substr(0, n - 1));
+        expected += " " + name + "=\"" + value.substr(0, n - 1) + "\"";
+    }
+    EXPECT_EQ(std::string(a.Text()), expected);
+}
+
 TEST(WriteSvgGroups, TransformsInListOrder) {
     TQvGDIWriteSVG w(nullptr);
     TQvGDITransforms t(nullptr);

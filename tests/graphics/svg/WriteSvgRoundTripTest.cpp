@@ -663,3 +663,97 @@ TEST(WriteSvgRoundTripText, TextPlacesByTheirPropertyTables) {
     Load(d2, written);
     EXPECT_EQ(Write(d2.Manager), written);
 }
+
+// A save into an empty memory stream writes the content in the same walk that collects its
+// gradients; a save into any other stream collects them in passes first. Both must give the
+// same bytes: definitions numbered in the same order, every reference resolved alike.
+namespace {
+
+struct TPassesStream : rtl::TMemoryStream {}; // not an empty memory stream: the passes
+
+void ExpectWalkAsPasses(TQvGDIManager& AManager, const std::string& AWhat) {
+    rtl::TMemoryStream walk;
+    TPassesStream passes;
+    TQvGDIWriteSVG writer(&AManager);
+    writer.SaveToStream(walk);
+    writer.SaveToStream(passes);
+    EXPECT_EQ(walk.DataString(), passes.DataString()) << AWhat;
+    EXPECT_EQ(Write(AManager), walk.DataString()) << AWhat << ": a second writer";
+}
+
+} // namespace
+
+TEST(WriteSvgWalk, FixturesAndTemplatesAsThePasses) {
+    const char* src = std::getenv("ZV_SOURCE_DIR");
+    const std::filesystem::path root = src ? src : ".";
+    int files = 0;
+    for (const char* dir : {"tests/fixtures/svgwrite", "tests/fixtures/render",
+                            "tests/fixtures/svg", "resources/templates"})
+        for (const auto& entry : std::filesystem::directory_iterator(root / dir))
+            if (entry.path().extension() == ".svg") {
+                TLoaded drawing;
+                Load(drawing, rtl::ReadFileBytes(entry.path().string()));
+                ExpectWalkAsPasses(drawing.Manager, entry.path().string());
+                ++files;
+            }
+    EXPECT_GE(files, 25);
+}
+
+// Drawings where the walk meets what the passes place otherwise: gradients shared with the
+// hidden groups, filters in the content or only in the hidden groups, clip paths inside the
+// content, copies of uses, spans, nested drawings and patterns.
+TEST(WriteSvgWalk, DefinitionsAsThePasses) {
+    const std::string head = R"S(<svg xmlns="http://www.w3.org/2000/svg" )S"
+                             R"S(xmlns:xlink="http://www.w3.org/1999/xlink"><defs>)S"
+                             R"S(<linearGradient id="a"><stop offset="0" stop-color="red"/>)S"
+                             R"S(<stop offset="1" stop-color="blue"/></linearGradient>)S"
+                             R"S(<radialGradient id="b"><stop offset="0" stop-color="green"/>)S"
+                             R"S(</radialGradient>)S"
+                             R"S(<filter id="f"><feGaussianBlur stdDeviation="2"/></filter>)S";
+    const std::pair<const char*, std::string> cases[] = {
+        {"content only", R"S(</defs><rect width="5" height="5" fill="url(#a)"/>)S"
+                         R"S(<g fill="url(#b)"><circle r="3" stroke="url(#a)"/></g>)S"},
+        {"shared with a clip path", R"S(<clipPath id="c"><rect width="9" height="9" )S"
+                                    R"S(fill="url(#b)"/></clipPath></defs>)S"
+                                    R"S(<rect width="5" height="5" fill="url(#a)" )S"
+                                    R"S(clip-path="url(#c)"/><circle r="2" fill="url(#b)"/>)S"},
+        {"only in a marker", R"S(<marker id="m"><path d="M0 0L5 5" stroke="url(#b)"/></marker>)S"
+                             R"S(</defs><path d="M0 0L9 9" marker-end="url(#m)" )S"
+                             R"S(stroke="url(#a)"/>)S"},
+        {"filter in the content", R"S(</defs><rect width="5" height="5" fill="url(#a)"/>)S"
+                                  R"S(<g><circle r="3" filter="url(#f)" fill="url(#b)"/></g>)S"},
+        {"filter in a symbol", R"S(<symbol id="s"><rect width="4" height="4" filter="url(#f)" )S"
+                               R"S(fill="url(#b)"/></symbol></defs><use xlink:href="#s"/>)S"
+                               R"S(<rect width="5" height="5" fill="url(#a)"/>)S"},
+        {"uses and copies", R"S(</defs><g id="g1"><rect width="5" height="5" fill="url(#a)"/>)S"
+                            R"S(</g><use xlink:href="#g1" x="3" fill="url(#b)"/>)S"
+                            R"S(<use xlink:href="#g1" y="4" style="color:red"/>)S"},
+        {"spans", R"S(</defs><text x="1" y="9" fill="url(#a)">A<tspan fill="url(#b)">B)S"
+                  R"S(<tspan stroke="url(#a)">C</tspan></tspan></text>)S"},
+        {"nested drawing and pattern",
+         R"S(<pattern id="p" width="4" height="4"><rect width="2" height="2" fill="url(#b)"/>)S"
+         R"S(</pattern></defs><svg x="2" width="20" height="20"><rect width="3" height="3" )S"
+         R"S(fill="url(#a)"/></svg><rect width="9" height="9" fill="url(#p)"/>)S"},
+    };
+    for (const auto& [what, body] : cases) {
+        TLoaded drawing;
+        Load(drawing, head + body + "</svg>");
+        ExpectWalkAsPasses(drawing.Manager, what);
+    }
+}
+
+// A drawing built in code: gradients shared between objects are written once, numbered where
+// the walk meets them first.
+TEST(WriteSvgWalk, SharedGradientsAsThePasses) {
+    TQvGDIManager manager;
+    for (int i = 0; i < 4; ++i) {
+        TQvGDIGroupObject* g = manager.RootSVG()->AddGroup();
+        TQvGDIRectObject* r = g->AddRect(1, 2, 3, 4, 0x336699, 0x000080, 1);
+        if (i % 2 == 0) r->Fill()->AddLinearGradient()->AddStops(0xFF0000);
+        g->AddText(1, 9, "T & <" + std::to_string(i) + ">");
+    }
+    ExpectWalkAsPasses(manager, "built");
+    const std::string text = Write(manager);
+    EXPECT_NE(text.find("id=\"Gradient2\""), std::string::npos) << text;
+    EXPECT_LT(text.find("</defs>"), text.find("<g "));
+}
