@@ -78,26 +78,75 @@ int32_t MMUEmptySlotBytes(int32_t N) {
 
 TXLSMMULongRow::~TXLSMMULongRow() {
     for (const TChunk& c : Chunks)
-        std::free(c.Mem);
+        if (!InSlab(c)) std::free(c.Mem);
+    std::free(Slab);
 }
 
 // A binary search without branches on the data (the halving compiles to conditional moves):
 // the last piece starting at or before ACol (the first starts at column 0).
 std::size_t TXLSMMULongRow::ChunkOf(int32_t ACol) const {
-    const TChunk* base = Chunks.data();
-    for (std::size_t n = Chunks.size(); n > 1;) {
+    const int32_t* base = Cols.data();
+    for (std::size_t n = Cols.size(); n > 1;) {
         const std::size_t half = n / 2;
-        base = base[half].Col <= ACol ? base + half : base;
+        base = base[half] <= ACol ? base + half : base;
         n -= half;
     }
-    return static_cast<std::size_t>(base - Chunks.data());
+    return static_cast<std::size_t>(base - Cols.data());
 }
 
 std::size_t TXLSMMULongRow::Bytes() const {
-    std::size_t n = sizeof(TXLSMMULongRow) + Chunks.capacity() * sizeof(TChunk);
+    std::size_t n = sizeof(TXLSMMULongRow) + Chunks.capacity() * sizeof(TChunk) +
+                    Cols.capacity() * sizeof(int32_t) + static_cast<std::size_t>(SlabSize);
     for (const TChunk& c : Chunks)
-        n += static_cast<std::size_t>(c.Capacity);
+        if (!InSlab(c)) n += static_cast<std::size_t>(c.Capacity);
     return n;
+}
+
+void TXLSMMULongRow::Reserve(TChunk& AChunk, int32_t ASize, bool AAppend) {
+    if (ASize <= AChunk.Capacity) return;
+    const int32_t cap = std::max(ASize, AChunk.Capacity + AChunk.Capacity / (AAppend ? 2 : 8));
+    if (!InSlab(AChunk)) {
+        AChunk.Mem = static_cast<std::uint8_t*>(Realloc(AChunk.Mem, static_cast<std::size_t>(cap)));
+        AChunk.Capacity = cap;
+        return;
+    }
+    auto* mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(cap)));
+    std::memcpy(mem, AChunk.Mem, static_cast<std::size_t>(AChunk.Size));
+    Free(AChunk);
+    AChunk.Mem = mem;
+    AChunk.Capacity = cap;
+    // A slab held less than half by pieces: the rest move out, so a row edited all over holds
+    // at most its pieces' bytes again. Each piece is whole wherever it lies, so stopping at a
+    // failed allocation leaves the row sound.
+    if (!Slab || 2 * SlabLive >= SlabSize) return;
+    for (TChunk& c : Chunks) {
+        if (!InSlab(c)) continue;
+        auto* own = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(c.Size)));
+        std::memcpy(own, c.Mem, static_cast<std::size_t>(c.Size));
+        Free(c);
+        c.Mem = own;
+        c.Capacity = c.Size;
+        if (!Slab) return;
+    }
+}
+
+void TXLSMMULongRow::Fit(TChunk& AChunk) {
+    if (AChunk.Capacity == AChunk.Size || InSlab(AChunk)) return;
+    AChunk.Mem =
+        static_cast<std::uint8_t*>(Realloc(AChunk.Mem, static_cast<std::size_t>(AChunk.Size)));
+    AChunk.Capacity = AChunk.Size;
+}
+
+void TXLSMMULongRow::Free(TChunk& AChunk) noexcept {
+    if (!InSlab(AChunk)) {
+        std::free(AChunk.Mem);
+    } else if ((SlabLive -= AChunk.Capacity) == 0) {
+        std::free(Slab);
+        Slab = nullptr;
+        SlabSize = 0;
+    }
+    AChunk.Mem = nullptr;
+    AChunk.Capacity = 0;
 }
 
 TXLSMMUBlock::~TXLSMMUBlock() {
@@ -126,11 +175,7 @@ void TXLSMMUBlock::Trim(bool AOwnRows) {
         if (!AOwnRows || !r.Memory) continue;
         if (TXLSMMULongRow* l = r.Long()) {
             for (auto& c : l->Chunks)
-                if (c.Capacity != c.Size) {
-                    c.Mem = static_cast<std::uint8_t*>(
-                        Realloc(c.Mem, static_cast<std::size_t>(c.Size)));
-                    c.Capacity = c.Size;
-                }
+                l->Fit(c);
             continue;
         }
         const int32_t size =
@@ -417,7 +462,7 @@ TXLSMMURowWalk::TXLSMMURowWalk(const TXLSMMUBlock& ABlock, int32_t AVector, int3
     if (FCol >= FCount) return;
     FChunk = FLong->ChunkOf(FCol);
     FMem = FLong->Chunks[FChunk].Mem;
-    FFirst = FLong->Chunks[FChunk].Col;
+    FFirst = FLong->Cols[FChunk];
     FEnd = FLong->EndCol(FChunk);
 }
 
@@ -425,7 +470,7 @@ bool TXLSMMURowWalk::Next(int32_t& ACol, std::uint8_t& AXLate, TMMUPtr& AData) {
     while (FCol < FCount) {
         if (FFirst >= FEnd) { // on to the next piece of a long row
             const TXLSMMULongRow::TChunk& c = FLong->Chunks[++FChunk];
-            FMem = c.Mem, FOff = 0, FFirst = c.Col, FEnd = FLong->EndCol(FChunk);
+            FMem = c.Mem, FOff = 0, FFirst = FLong->Cols[FChunk], FEnd = FLong->EndCol(FChunk);
             continue;
         }
         const TGroup g = ReadGroup(FMem + FOff);
@@ -915,21 +960,6 @@ namespace {
 
 using TChunk = TXLSMMULongRow::TChunk;
 
-// Room for ASize bytes in a piece: appending grows it by half again, edits by an eighth.
-void ReserveChunk(TChunk& AChunk, int32_t ASize, bool AAppend) {
-    if (ASize <= AChunk.Capacity) return;
-    const int32_t cap = std::max(ASize, AChunk.Capacity + AChunk.Capacity / (AAppend ? 2 : 8));
-    AChunk.Mem = static_cast<std::uint8_t*>(Realloc(AChunk.Mem, static_cast<std::size_t>(cap)));
-    AChunk.Capacity = cap;
-}
-
-void FitChunk(TChunk& AChunk) {
-    if (AChunk.Capacity == AChunk.Size) return;
-    AChunk.Mem =
-        static_cast<std::uint8_t*>(Realloc(AChunk.Mem, static_cast<std::size_t>(AChunk.Size)));
-    AChunk.Capacity = AChunk.Size;
-}
-
 // The offset of the last group of a piece.
 int32_t LastGroupOf(const TChunk& AChunk) {
     int32_t last = 0;
@@ -948,7 +978,7 @@ void TXLSMMUBlockManager::Growing(int32_t AVector) {
     if (FGrowing >= 0 && FGrowing != AVector && FBlock->IsOwn(FGrowing)) {
         TXLSMMUBlock::TOwnRow& g = FBlock->OwnRow(FGrowing);
         if (TXLSMMULongRow* l = g.Long()) {
-            if (!l->Chunks.empty()) FitChunk(l->Chunks.back());
+            if (!l->Chunks.empty()) l->Fit(l->Chunks.back());
         } else {
             const int32_t size = MemorySize(static_cast<const std::uint8_t*>(g.Memory));
             g.Memory = Realloc(g.Memory, static_cast<std::size_t>(size));
@@ -966,7 +996,7 @@ TXLSMMUBlockManager::TLongPos TXLSMMUBlockManager::LongSeek(const TXLSMMULongRow
         p = {FFinder.Chunk, FFinder.Off, FFinder.First, FFinder.Prev};
     } else {
         p.Chunk = ARow.ChunkOf(ACol);
-        p.First = ARow.Chunks[p.Chunk].Col;
+        p.First = ARow.Cols[p.Chunk];
     }
     const std::uint8_t* m = ARow.Chunks[p.Chunk].Mem;
     for (;;) {
@@ -999,7 +1029,7 @@ TMMUPtr TXLSMMUBlockManager::LongNextItem(const TXLSMMULongRow& ARow, int32_t& A
     for (;;) {
         if (p.First >= ARow.EndCol(p.Chunk)) {
             if (++p.Chunk == ARow.Chunks.size()) return nullptr;
-            p.Off = 0, p.Prev = -1, p.First = ARow.Chunks[p.Chunk].Col;
+            p.Off = 0, p.Prev = -1, p.First = ARow.Cols[p.Chunk];
             continue;
         }
         std::uint8_t* m = ARow.Chunks[p.Chunk].Mem;
@@ -1032,7 +1062,7 @@ TMMUPtr TXLSMMUBlockManager::LongAppend(int32_t AVector, TXLSMMULongRow& ARow, i
         if (ARow.LastGroup < 0) ARow.LastGroup = LastGroupOf(c);
         const std::uint8_t* g = c.Mem + ARow.LastGroup;
         if (g[0] < 127 && !(g[0] & 0x80) && g[1] == AXLate) {
-            ReserveChunk(c, c.Size + itemBytes, true);
+            ARow.Reserve(c, c.Size + itemBytes, true);
             ++c.Mem[ARow.LastGroup];
             TMMUPtr p = c.Mem + c.Size;
             c.Size += itemBytes;
@@ -1041,18 +1071,23 @@ TMMUPtr TXLSMMUBlockManager::LongAppend(int32_t AVector, TXLSMMULongRow& ARow, i
         }
     }
     const int32_t empty = MMUEmptySlotBytes(ACol - count), need = empty + 2 + itemBytes;
-    if (ARow.Chunks.empty() || ARow.Chunks.back().Size + need > MMU_CHUNK_BYTES) {
-        if (!ARow.Chunks.empty()) FitChunk(ARow.Chunks.back());
-        TChunk n{nullptr, 0, 0, count, 0};
-        ReserveChunk(n, need, true);
+    // A new piece when the last one is full (by its bytes, or by its groups, which a look-up
+    // walks)
+    if (ARow.Chunks.empty() || ARow.Chunks.back().Size + need > MMU_CHUNK_BYTES ||
+        ARow.Chunks.back().Groups + empty + 1 > MMU_CHUNK_GROUPS / 2) {
+        if (!ARow.Chunks.empty()) ARow.Fit(ARow.Chunks.back());
+        ARow.Cols.reserve(ARow.Cols.size() + 1);
+        TChunk n{nullptr, 0, 0, 0};
+        ARow.Reserve(n, need, true);
         try {
             ARow.Chunks.push_back(n);
         } catch (...) {
             std::free(n.Mem);
             throw;
         }
+        ARow.Cols.push_back(count); // reserved: cannot throw
     } else {
-        ReserveChunk(ARow.Chunks.back(), ARow.Chunks.back().Size + need, true);
+        ARow.Reserve(ARow.Chunks.back(), ARow.Chunks.back().Size + need, true);
     }
     TChunk& c = ARow.Chunks.back();
     c.Groups += empty + 1;
@@ -1144,7 +1179,7 @@ TMMUPtr TXLSMMUBlockManager::LongPut(TXLSMMULongRow& ARow, const TSlotRef& ASlot
     }
     const auto size = static_cast<int32_t>(out - base);
     const int32_t delta = size - (to - from);
-    if (delta > 0) ReserveChunk(c, c.Size + delta, false);
+    if (delta > 0) ARow.Reserve(c, c.Size + delta, false);
     std::memmove(c.Mem + to + delta, c.Mem + to, static_cast<std::size_t>(c.Size - to));
     std::memcpy(c.Mem + from, base, static_cast<std::size_t>(size));
     c.Size += delta;
@@ -1212,7 +1247,7 @@ TMMUPtr TXLSMMUBlockManager::LongPutKind(TXLSMMULongRow& ARow, const TLongPos& A
     }
     const int32_t tailFrom = r > 0 ? APos.Off + 2 + (k + 1) * g.ItemSize : next ? gEnd + 2 : gEnd;
     const int32_t delta = leftEnd + n - tailFrom;
-    if (delta > 0) ReserveChunk(c, c.Size + delta, false);
+    if (delta > 0) ARow.Reserve(c, c.Size + delta, false);
     std::memmove(c.Mem + tailFrom + delta, c.Mem + tailFrom,
                  static_cast<std::size_t>(c.Size - tailFrom));
     std::memcpy(c.Mem + leftEnd, mid, static_cast<std::size_t>(n));
@@ -1227,7 +1262,7 @@ TMMUPtr TXLSMMUBlockManager::LongPutKind(TXLSMMULongRow& ARow, const TLongPos& A
 TMMUPtr TXLSMMUBlockManager::LongPutDone(TXLSMMULongRow& ARow, std::size_t AChunk, int32_t ADelta,
                                          int32_t AItem) {
     TChunk& c = ARow.Chunks[AChunk];
-    if (ADelta < 0 && c.Capacity - c.Size > c.Size / 4 + 256) FitChunk(c);
+    if (ADelta < 0 && c.Capacity - c.Size > c.Size / 4 + 256) ARow.Fit(c);
     if (AChunk + 1 == ARow.Chunks.size()) ARow.LastGroup = -1;
     const bool split =
         c.Size > MMU_CHUNK_BYTES + MMU_CHUNK_BYTES / 2 || c.Groups > MMU_CHUNK_GROUPS;
@@ -1247,7 +1282,7 @@ void TXLSMMUBlockManager::LongTrimEnd(TXLSMMULongRow& ARow) {
     while (!ARow.Chunks.empty()) {
         TChunk& c = ARow.Chunks.back();
         int32_t last = -1, end = 0, endCol = 0, groups = 0;
-        for (int32_t off = 0, col = c.Col, n = 1; off < c.Size; ++n) {
+        for (int32_t off = 0, col = ARow.Cols.back(), n = 1; off < c.Size; ++n) {
             const TGroup g = ReadGroup(c.Mem + off);
             if (!g.Empty) last = off, end = off + g.Size, endCol = col + g.Cols, groups = n;
             off += g.Size;
@@ -1260,8 +1295,9 @@ void TXLSMMUBlockManager::LongTrimEnd(TXLSMMULongRow& ARow) {
             ARow.LastGroup = last;
             return;
         }
-        std::free(c.Mem);
+        ARow.Free(c);
         ARow.Chunks.pop_back();
+        ARow.Cols.pop_back();
     }
     ARow.SetCount(0);
     ARow.LastGroup = -1;
@@ -1271,23 +1307,31 @@ namespace {
 
 // Where groups AGroups[0, ASize), starting at column ACol, are cut into pieces of at most
 // MMU_CHUNK_BYTES bytes and MMU_CHUNK_GROUPS / 2 groups (a larger group is a piece of its own):
-// each cut's size, first column and groups, its memory not yet allocated. Each group is read
-// once.
-std::vector<TChunk> CutGroups(const std::uint8_t* AGroups, int32_t ASize, int32_t ACol) {
-    std::vector<TChunk> cuts;
+// each cut's size and groups, its memory not yet allocated, and its first column. Each group
+// is read once.
+struct TCuts {
+    std::vector<TChunk> Chunks;
+    std::vector<int32_t> Cols;
+};
+TCuts CutGroups(const std::uint8_t* AGroups, int32_t ASize, int32_t ACol) {
+    TCuts cuts;
     int32_t start = 0, first = ACol, groups = 0;
     for (int32_t off = 0, col = ACol; off < ASize; ++groups) {
         int32_t cols, size;
         GroupSpan(AGroups + off, cols, size);
         if (groups > 0 &&
             (groups == MMU_CHUNK_GROUPS / 2 || off - start + size > MMU_CHUNK_BYTES)) {
-            cuts.push_back({nullptr, off - start, off - start, first, groups});
+            cuts.Chunks.push_back({nullptr, off - start, off - start, groups});
+            cuts.Cols.push_back(first);
             start = off, first = col, groups = 0;
         }
         off += size;
         col += cols;
     }
-    if (groups > 0) cuts.push_back({nullptr, ASize - start, ASize - start, first, groups});
+    if (groups > 0) {
+        cuts.Chunks.push_back({nullptr, ASize - start, ASize - start, groups});
+        cuts.Cols.push_back(first);
+    }
     return cuts;
 }
 
@@ -1314,48 +1358,80 @@ void CopyCuts(std::vector<TChunk>& ACuts, std::size_t AFrom, const std::uint8_t*
 } // namespace
 
 // Cuts a piece into pieces of half the bounds (MMU_CHUNK_BYTES bytes, MMU_CHUNK_GROUPS / 2
-// groups), so that the next edits there split nothing; a piece of one group stays.
+// groups), so that the next edits there split nothing; a piece of one group stays. The cuts of
+// a piece in the slab stay there, each holding its bytes (the last one the piece's spare).
 void TXLSMMUBlockManager::SplitChunk(TXLSMMULongRow& ARow, std::size_t AChunk) {
     TChunk& c = ARow.Chunks[AChunk];
-    std::vector<TChunk> cuts = CutGroups(c.Mem, c.Size, c.Col);
+    TCuts split = CutGroups(c.Mem, c.Size, ARow.Cols[AChunk]);
+    std::vector<TChunk>& cuts = split.Chunks;
     if (cuts.size() < 2) return;
-    CopyCuts(cuts, 1, c.Mem);
+    ARow.Cols.reserve(ARow.Cols.size() + cuts.size() - 1); // inserting them cannot throw
+    const bool slab = ARow.InSlab(c);
+    if (slab) {
+        int32_t off = cuts[0].Size;
+        for (std::size_t i = 1; i < cuts.size(); off += cuts[i++].Size)
+            cuts[i].Mem = c.Mem + off;
+        cuts.back().Capacity += c.Capacity - c.Size;
+    } else {
+        CopyCuts(cuts, 1, c.Mem);
+    }
     try {
         ARow.Chunks.insert(ARow.Chunks.begin() + static_cast<std::ptrdiff_t>(AChunk) + 1,
                            cuts.begin() + 1, cuts.end());
     } catch (...) {
-        for (std::size_t i = 1; i < cuts.size(); ++i)
-            std::free(cuts[i].Mem);
+        if (!slab)
+            for (std::size_t i = 1; i < cuts.size(); ++i)
+                std::free(cuts[i].Mem);
         throw;
     }
+    ARow.Cols.insert(ARow.Cols.begin() + static_cast<std::ptrdiff_t>(AChunk) + 1,
+                     split.Cols.begin() + 1, split.Cols.end());
     TChunk& first = ARow.Chunks[AChunk];
     first.Size = cuts[0].Size;
     first.Groups = cuts[0].Groups;
-    FitChunk(first);
+    if (slab)
+        first.Capacity = first.Size;
+    else
+        ARow.Fit(first);
     ARow.LastGroup = -1;
 }
 
+// The own vector becomes the long row's slab: its groups are cut into pieces where they lie,
+// as an edit cuts a piece that outgrew its bounds (so a row of many short groups needs no cut
+// later), and nothing is copied but the prefix and row header.
 TXLSMMULongRow* TXLSMMUBlockManager::ToLong(int32_t AVector) {
-    TMMUPtr v = GetVector(AVector);
+    assert(FBlock->IsOwn(AVector) && !Long(AVector));
+    TXLSMMUBlock::TOwnRow& own = FBlock->OwnRow(AVector);
+    const int32_t size = MemorySize(static_cast<const std::uint8_t*>(own.Memory));
+    if (own.Capacity > size) { // the slab keeps no spare
+        own.Memory = Realloc(own.Memory, static_cast<std::size_t>(size));
+        own.Capacity = size;
+    }
+    auto* v = static_cast<std::uint8_t*>(own.Memory);
+    TCuts cuts = CutGroups(v + MMU_FIRST_GROUP, size - MMU_FIRST_GROUP, 0);
     auto row = std::make_unique<TXLSMMULongRow>();
+    FBlock->ReserveOwn(); // adopting cannot throw after this
     std::memcpy(row->Head, v, MMU_FIRST_GROUP);
     Write64(row->Head + 2, MMU_FIRST_GROUP);
-    SetChunks(*row, v + MMU_FIRST_GROUP, MemorySize(v) - MMU_FIRST_GROUP, ItemCount(v));
-    FBlock->ReserveOwn(); // adopting cannot throw after this
-    FreeVector(AVector);
+    int32_t off = MMU_FIRST_GROUP;
+    for (TChunk& c : cuts.Chunks) {
+        c.Mem = v + off;
+        off += c.Size;
+    }
+    row->Chunks.swap(cuts.Chunks);
+    row->Cols.swap(cuts.Cols);
+    if (row->Chunks.empty()) {
+        std::free(v);
+    } else {
+        row->Slab = v;
+        row->SlabSize = size;
+        row->SlabLive = size - MMU_FIRST_GROUP;
+    }
+    Changed();
+    if (FGrowing == AVector) FGrowing = -1;
+    FBlock->ReleaseOwn(AVector);
     FBlock->AdoptOwn(AVector, {row.get(), -1});
     return row.release();
-}
-
-void TXLSMMUBlockManager::SetChunks(TXLSMMULongRow& ARow, const std::uint8_t* AGroups,
-                                    int32_t ASize, int32_t ACount) {
-    std::vector<TChunk> chunks = CutGroups(AGroups, ASize, 0);
-    CopyCuts(chunks, 0, AGroups);
-    for (const TChunk& c : ARow.Chunks)
-        std::free(c.Mem);
-    ARow.Chunks.swap(chunks);
-    ARow.SetCount(ACount);
-    ARow.LastGroup = -1;
 }
 
 // ---- Checks ---------------------------------------------------------------------------------
@@ -1448,11 +1524,16 @@ bool TXLSMMUBlockManager::WalkVector(int32_t AVector, std::vector<std::string>* 
         const std::size_t header = AList ? AList->size() : 0;
         if (count >= MMU_MAX_COLUMNS + 2) return fault("Invalid item count in vector");
         if ((count == 0) != r->Chunks.empty()) return fault("Item count error");
-        int32_t col = 0, last = MMU_FIRST_GROUP, base = MMU_FIRST_GROUP;
+        int32_t col = 0, last = MMU_FIRST_GROUP, base = MMU_FIRST_GROUP, live = 0;
         for (std::size_t i = 0; i < r->Chunks.size(); ++i) {
             const TXLSMMULongRow::TChunk& c = r->Chunks[i];
             if (!c.Mem || c.Size <= 0 || c.Size > c.Capacity) return fault("Memory size error");
-            if (c.Col != col || r->EndCol(i) <= col) return fault("Item count error");
+            if (r->InSlab(c)) {
+                if (c.Mem + c.Capacity > r->Slab + r->SlabSize) return fault("Memory size error");
+                live += c.Capacity;
+            }
+            if (r->Cols.size() != r->Chunks.size() || r->Cols[i] != col || r->EndCol(i) <= col)
+                return fault("Item count error");
             int32_t end = 0, groups = 0;
             if (!WalkGroups(c.Mem, 0, c.Size, r->EndCol(i), base, col, last, end, AList, AFault))
                 return false;
@@ -1463,6 +1544,8 @@ bool TXLSMMUBlockManager::WalkVector(int32_t AVector, std::vector<std::string>* 
             if (end != c.Size) return fault("Memory size error");
             base += c.Size;
         }
+        if (live != r->SlabLive || (live == 0) != (r->Slab == nullptr))
+            return fault("Memory size error");
         if (count > 0) {
             const TXLSMMULongRow::TChunk& c = r->Chunks.back();
             if (ReadGroup(c.Mem + LastGroupOf(c)).Empty) return fault("Memory size error");

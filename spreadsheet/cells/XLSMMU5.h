@@ -47,7 +47,7 @@ constexpr int32_t MMU_OWN_ROW_BYTES = 1024;
 // a half times it, or past MMU_CHUNK_GROUPS groups, cuts the piece into pieces of half the
 // bounds (a look-up walks the groups of one piece).
 constexpr int32_t MMU_CHUNK_BYTES = 4096;
-constexpr int32_t MMU_CHUNK_GROUPS = 32;
+constexpr int32_t MMU_CHUNK_GROUPS = 16;
 
 // Bytes of one item of each plain code; a constant shared by every store (never rewritten).
 extern const std::array<std::uint8_t, 128> L_SizeXLate;
@@ -92,18 +92,25 @@ inline TGroup ReadGroup(const std::uint8_t* p) {
 
 // A row longer than MMU_OWN_ROW_BYTES: the vector's prefix and row header (Head, whose address
 // stays while the row lives) and its groups in pieces. Each piece holds whole groups covering
-// the columns from its Col up to the next piece's Col (the last one up to ItemCount); the first
-// starts at column 0 and the last ends with an item group. A row without items has no pieces.
+// the columns from its first column (Cols, beside the pieces so that a look-up searches a
+// small array) up to the next piece's (the last one up to ItemCount); the first starts at
+// column 0 and the last ends with an item group. A row without items has no pieces.
+// The pieces first lie where the groups were, in the vector's allocation (the slab), each
+// owning its bytes of it; a piece that must grow moves to an allocation of its own, and the
+// slab is freed when no piece lies in it (or its pieces move out when it is mostly unused).
 struct TXLSMMULongRow {
     struct TChunk {
         std::uint8_t* Mem = nullptr;
         int32_t Size = 0, Capacity = 0;
-        int32_t Col = 0;
         int32_t Groups = 0;
     };
     std::uint8_t Head[MMU_FIRST_GROUP] = {};
     std::vector<TChunk> Chunks;
-    int32_t LastGroup = -1; // offset of the row's last group in the last piece, -1 not known
+    std::vector<int32_t> Cols; // the first column of each piece
+    int32_t LastGroup = -1;    // offset of the row's last group in the last piece, -1 not known
+    std::uint8_t* Slab = nullptr;
+    int32_t SlabSize = 0; // bytes of the slab
+    int32_t SlabLive = 0; // its bytes held by pieces (the capacities of the pieces in it)
 
     TXLSMMULongRow() = default;
     ~TXLSMMULongRow();
@@ -121,12 +128,24 @@ struct TXLSMMULongRow {
     // The column after the last one piece I covers.
     int32_t EndCol(std::size_t I) const {
         assert(I < Chunks.size());
-        return I + 1 < Chunks.size() ? Chunks[I + 1].Col : Count();
+        return I + 1 < Chunks.size() ? Cols[I + 1] : Count();
     }
     // The piece covering ACol (< Count()).
     std::size_t ChunkOf(int32_t ACol) const;
     // Bytes allocated for the row.
     std::size_t Bytes() const;
+    bool InSlab(const TChunk& AChunk) const {
+        const auto p = reinterpret_cast<std::uintptr_t>(AChunk.Mem),
+                   s = reinterpret_cast<std::uintptr_t>(Slab);
+        return p - s < static_cast<std::uintptr_t>(SlabSize);
+    }
+    // Room for ASize bytes in a piece: appending grows it by half again, edits by an eighth; a
+    // piece of the slab moves out.
+    void Reserve(TChunk& AChunk, int32_t ASize, bool AAppend);
+    // A piece of its own allocation gives its spare capacity back.
+    void Fit(TChunk& AChunk);
+    // A piece's memory goes (in the slab: its bytes are no longer held).
+    void Free(TChunk& AChunk) noexcept;
 };
 
 // A block of 256 rows. Owns its memory area, the vectors with an allocation of their own and
@@ -352,10 +371,6 @@ private:
     static void SplitChunk(TXLSMMULongRow& ARow, std::size_t AChunk);
     // Turns the row's vector (in the area or its own allocation) into a long row.
     TXLSMMULongRow* ToLong(int32_t AVector);
-    // The groups AGroups (ASize bytes, ACount columns) as the row's pieces, cut as an edit
-    // cuts a piece that outgrew its bounds (so a row of many short groups needs no cut later).
-    static void SetChunks(TXLSMMULongRow& ARow, const std::uint8_t* AGroups, int32_t ASize,
-                          int32_t ACount);
     // The row last grown with spare capacity (its own vector, a long row's last piece) gives
     // it back when another row grows.
     void Growing(int32_t AVector);
@@ -412,7 +427,7 @@ public:
         while (FCol < FCount) {
             if (FFirst >= FEnd) { // on to the next piece of a long row
                 const TXLSMMULongRow::TChunk& c = FLong->Chunks[++FChunk];
-                FMem = c.Mem, FOff = 0, FFirst = c.Col, FEnd = FLong->EndCol(FChunk);
+                FMem = c.Mem, FOff = 0, FFirst = FLong->Cols[FChunk], FEnd = FLong->EndCol(FChunk);
                 continue;
             }
             const std::uint8_t* p = FMem + FOff;

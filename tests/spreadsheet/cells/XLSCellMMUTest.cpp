@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -756,8 +757,49 @@ TEST_F(CellStore, KindChangesInsideALongRowKeepTheLayout) {
             }
         }
     const std::vector<uint64_t> before = {
-        0xf2659935c38f0218ull, 0xb516a0840cfdc65dull, 0xf417c054c4b463faull, 0xeffc054b2e5ba6cfull,
-        0x638267be49bf08f5ull, 0xf0d322dbe0f03b46ull, 0x299dc43b5a3870a5ull, 0x75ee7dab1d5f35d1ull};
+        0xf2659935c38f0218ull, 0xa2fc645485659061ull, 0x5baac4c60ff01935ull, 0xb5eceeb2ca31cf43ull,
+        0x81401a7ce8a3223bull, 0x7f024f59e7c57923ull, 0x2071f784020d3a61ull, 0x2939fcbf8d76c5ceull};
     EXPECT_EQ(got, before);
+    // Then appends past the rows' ends, deletes of their last cells and stores into another
+    // block (which trims this one) beside the writes: pieces leave the memory the row was cut
+    // from, split there and go; the integrity walk checks what the pieces hold of it.
+    std::set<std::pair<int, int>> gone; // cells deleted since
+    for (int i = 0; i < 3000; ++i) {
+        const int row = next(3) == 0 ? 2 : 0, op = next(10);
+        const int count = row ? 3200 : 4200;
+        int c = next(count);
+        if (op < 4) {
+            Cells.UpdateBooleanOF(c, row, true, 0);
+            want[{row, c}] = std::nan("");
+        } else if (op < 6) {
+            Cells.UpdateFloatOF(c, row, want[{row, c}] = values[next(6)], 0);
+        } else if (op < 7) {
+            c = count + next(60);
+            Cells.UpdateFloatOF(c, row, want[{row, c}] = c * 0.37 + 0.001, 0);
+        } else if (op < 8) {
+            auto it = want.lower_bound({row + 1, 0});
+            if (it != want.begin() && (--it)->first.first == row) {
+                Cells.DeleteCell(it->first.second, row);
+                gone.insert(it->first);
+                want.erase(it);
+            }
+        } else if (op < 9) {
+            Cells.DeleteCell(c, row);
+            want.erase({row, c});
+            gone.insert({row, c});
+        } else {
+            Cells.UpdateFloatOF(next(100), 300, 1, 0); // another block: this one is trimmed
+        }
+        if (op < 7) gone.erase({row, c});
+        if (i % 50 == 0) ASSERT_EQ(Cells.CheckIntegrity(), "") << "step " << i;
+    }
+    for (const auto& [at, value] : want)
+        if (std::isnan(value)) {
+            ASSERT_EQ(Cells.CellType(Item(at.second, at.first)), xctBoolean) << at.second;
+        } else {
+            ASSERT_EQ(Cells.GetFloat(at.second, at.first), value) << at.first << " " << at.second;
+        }
+    for (const auto& at : gone)
+        ASSERT_TRUE(Cells.EmptyCell(at.second, at.first)) << at.first << " " << at.second;
     ExpectExactUses();
 }
