@@ -791,7 +791,9 @@ TEST_F(CellStore, KindChangesInsideALongRowKeepTheLayout) {
             Cells.UpdateFloatOF(next(100), 300, 1, 0); // another block: this one is trimmed
         }
         if (op < 7) gone.erase({row, c});
-        if (i % 50 == 0) ASSERT_EQ(Cells.CheckIntegrity(), "") << "step " << i;
+        if (i % 50 == 0) {
+            ASSERT_EQ(Cells.CheckIntegrity(), "") << "step " << i;
+        }
     }
     for (const auto& [at, value] : want)
         if (std::isnan(value)) {
