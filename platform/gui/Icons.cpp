@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -23,6 +22,8 @@
 #include <memory>
 #include <set>
 #include <tuple>
+
+#include <sys/stat.h>
 
 namespace gui {
 
@@ -166,9 +167,8 @@ class TIconCache {
 public:
     explicit TIconCache(const QString& themeDir)
         : FFile(themeDir + QStringLiteral("/icon-theme.cache")) {
-        const QFileInfo info(FFile.fileName());
-        const QDateTime made = info.lastModified();
-        if (!info.exists() || made < QFileInfo(themeDir).lastModified()) return;
+        const qint64 made = ModifiedAt(FFile.fileName());
+        if (made < 0 || made < ModifiedAt(themeDir)) return;
         if (!FFile.open(QIODevice::ReadOnly)) return;
         FSize = FFile.size();
         FData = FFile.map(0, FSize);
@@ -176,7 +176,7 @@ public:
         FValid = true;
         const quint32 dirs = Read32(8);
         for (quint32 i = 0, n = Read32(dirs); FValid && i < n; ++i)
-            if (made < QFileInfo(themeDir + u'/' + Text(Read32(dirs + 4 + 4 * i))).lastModified())
+            if (made < ModifiedAt(themeDir + u'/' + Text(Read32(dirs + 4 + 4 * i))))
                 FValid = false;
     }
 
@@ -206,6 +206,15 @@ public:
     }
 
 private:
+    // A file's modification time in milliseconds since the epoch, -1 when it is missing. Read
+    // with stat rather than as a QDateTime, whose local time rereads the time zone file on every
+    // conversion (a theme lists dozens of folders).
+    static qint64 ModifiedAt(const QString& path) {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+        return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    }
+
     // Big-endian numbers and NUL-ended texts; reading outside the file makes the cache invalid.
     quint16 Read16(quint32 at) const {
         if (!FData || qint64(at) + 2 > FSize) return FValid = false, 0;
