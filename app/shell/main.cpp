@@ -9,12 +9,18 @@
 #include "platform/gui/SettledSignal.h"
 
 #include <QIcon>
+#include <QThreadPool>
 
 int main(int argc, char* argv[]) {
     gui::StartFontConfig(); // while the window is built; the main window waits before its text
     StartOpeningDatabase(); // and the database; the window takes it where it opens it
     gui::TGuardedApplication app(argc, argv);
     gui::StartFontDatabase(QApplication::font()); // the font thread goes on with Qt's database
+    // Qt hands any fill of more than about 96 spans (a scroll bar's one-pixel line down the
+    // window) to its global thread pool in pieces and waits for them: the first paint started a
+    // thread per core for a few microseconds of work each. One pool thread does that work with
+    // less CPU time; the program puts nothing of its own in the pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // The style's arrows, like the tool bar's theme icons, are read as PNG files without Qt
     // trying (and loading) every image-format plug-in first.
     QApplication::setStyle(new gui::TAppStyle);
