@@ -18,7 +18,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import startup  # noqa: E402
@@ -105,31 +104,26 @@ def main():
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing")
     startup.TIMEOUT = 900.0  # callgrind runs some fifty times slower
-    work = pathlib.Path(tempfile.mkdtemp(prefix="zvcallgrind"))
-    xvfb = None
     try:
-        xvfb, display = startup.start_display(work)
-        results = {}
-        for name, exe in (("ours", program), ("peer", peer)):
-            out = (keep or work) / f"callgrind.{kind}.{name}"
-            out.parent.mkdir(parents=True, exist_ok=True)
-            run_side(exe, display, work / f"{name}-home", out, kind == "later")
-            results[name] = inclusive(out)
-        (ours, ours_total), (peer_counts, peer_total) = results["ours"], results["peer"]
-        print(f"instructions (Ir) of a {kind} start to the settled window, all threads")
-        print(f"{'':34}{'ours':>14}{'peer':>14}")
-        print(f"{'whole process':34}{ours_total:14,}{peer_total:14,}"
-              f"   ratio {ours_total / peer_total:.2f}")
-        for caption, names in CENTRES:
-            a, b = centre(ours, names), centre(peer_counts, names)
-            if a or b:
-                print(f"{caption:34}{a:14,}{b:14,}")
+        with startup.display_session("zvcallgrind") as (work, display):
+            results = {}
+            for name, exe in (("ours", program), ("peer", peer)):
+                out = (keep or work) / f"callgrind.{kind}.{name}"
+                out.parent.mkdir(parents=True, exist_ok=True)
+                run_side(exe, display, work / f"{name}-home", out, kind == "later")
+                results[name] = inclusive(out)
+            (ours, ours_total), (peer_counts, peer_total) = results["ours"], results["peer"]
+            print(f"instructions (Ir) of a {kind} start to the settled window, all threads")
+            print(f"{'':34}{'ours':>14}{'peer':>14}")
+            print(f"{'whole process':34}{ours_total:14,}{peer_total:14,}"
+                  f"   ratio {ours_total / peer_total:.2f}")
+            for caption, names in CENTRES:
+                a, b = centre(ours, names), centre(peer_counts, names)
+                if a or b:
+                    print(f"{caption:34}{a:14,}{b:14,}")
     except startup.Failure as e:
         print("FAILED:", e, file=sys.stderr)
         return 1
-    finally:
-        startup.stop_display(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
     return 0
 
 

@@ -17,7 +17,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import startup  # noqa: E402
@@ -100,31 +99,26 @@ def main():
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing")
     perf = shutil.which("perf") is not None
-    work = pathlib.Path(tempfile.mkdtemp(prefix="zvkernel"))
-    xvfb = None
     calls, paths, pages = {}, {}, {}
     try:
-        xvfb, display = startup.start_display(work)
-        for name, exe in sides.items():
-            home = work / f"{name}-strace"
-            trace = work / f"{name}.strace"
-            run([exe], display, home, later, ["strace", "-f", "-o", str(trace)])
-            threads, paths[name] = syscalls(trace, home)
-            # Threads in the order they first called: the main thread first.
-            calls[name] = {f"thread {i}": c for i, (_, c) in enumerate(threads.items())}
-            if perf:
-                home = work / f"{name}-perf"
-                data = work / f"{name}.perf"
-                run([exe], display, home, later,
-                    ["perf", "record", "-q", "-e", "page-faults", "-c", "1", "-d", "-o",
-                     str(data)])
-                pages[name] = faults(data, home)
+        with startup.display_session("zvkernel") as (work, display):
+            for name, exe in sides.items():
+                home = work / f"{name}-strace"
+                trace = work / f"{name}.strace"
+                run([exe], display, home, later, ["strace", "-f", "-o", str(trace)])
+                threads, paths[name] = syscalls(trace, home)
+                # Threads in the order they first called: the main thread first.
+                calls[name] = {f"thread {i}": c for i, (_, c) in enumerate(threads.items())}
+                if perf:
+                    home = work / f"{name}-perf"
+                    data = work / f"{name}.perf"
+                    run([exe], display, home, later,
+                        ["perf", "record", "-q", "-e", "page-faults", "-c", "1", "-d", "-o",
+                         str(data)])
+                    pages[name] = faults(data, home)
     except startup.Failure as e:
         print("FAILED:", e, file=sys.stderr)
         return 1
-    finally:
-        startup.stop_display(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
     kind = "later" if later else "first"
     show(f"system calls of a {kind} start, by thread",
          {t: sum(c.values()) for t, c in calls["ours"].items()},

@@ -17,7 +17,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import startup  # noqa: E402
@@ -59,28 +58,23 @@ def main():
     for tool in ("Xvfb", "import"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing")
-    work = pathlib.Path(tempfile.mkdtemp(prefix="zvscreens"))
-    shots = keep or work
-    shots.mkdir(parents=True, exist_ok=True)
-    xvfb = None
     same = True
     try:
-        xvfb, display = startup.start_display(work)
-        for side, program in zip("ab", programs):
-            home = work / f"{side}-home"
-            home.mkdir()
+        with startup.display_session("zvscreens") as (work, display):
+            shots = keep or work
+            shots.mkdir(parents=True, exist_ok=True)
+            for side, program in zip("ab", programs):
+                home = work / f"{side}-home"
+                home.mkdir()
+                for kind in ("first", "later"):
+                    grab(program, display, home, shots / f"{side}-{kind}.png")
             for kind in ("first", "later"):
-                grab(program, display, home, shots / f"{side}-{kind}.png")
-        for kind in ("first", "later"):
-            box = differing_box(shots / f"a-{kind}.png", shots / f"b-{kind}.png")
-            print(f"{kind} start: " + ("equal" if box is None else f"DIFFER in {box}"))
-            same = same and box is None
+                box = differing_box(shots / f"a-{kind}.png", shots / f"b-{kind}.png")
+                print(f"{kind} start: " + ("equal" if box is None else f"DIFFER in {box}"))
+                same = same and box is None
     except startup.Failure as e:
         print("FAILED:", e, file=sys.stderr)
         return 1
-    finally:
-        startup.stop_display(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
     return 0 if same else 1
 
 

@@ -15,6 +15,7 @@ The two sides alternate; medians of RUNS (default 7) and the ratio ours / peer a
 where it is installed.
 """
 
+import contextlib
 import os
 import pathlib
 import re
@@ -58,6 +59,20 @@ def stop_display(xvfb):
     except subprocess.TimeoutExpired:
         xvfb.kill()
         xvfb.wait()
+
+
+@contextlib.contextmanager
+def display_session(prefix):
+    """A temporary folder and a private Xvfb display started in it, as (work, display); the
+    display is stopped and the folder removed when the block ends, however it ends."""
+    work = pathlib.Path(tempfile.mkdtemp(prefix=prefix))
+    xvfb = None
+    try:
+        xvfb, display = start_display(work)
+        yield work, display
+    finally:
+        stop_display(xvfb)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def environment(display, home):
@@ -137,35 +152,30 @@ def main():
     for tool in ("Xvfb", "xwininfo"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing")
-    work = pathlib.Path(tempfile.mkdtemp(prefix="zvstartup"))
-    xvfb = None
     try:
-        xvfb, display = start_display(work)
-        sides = {"ours": program, "peer": peer}
-        later = {name: work / f"{name}-later" for name in sides}
-        for name, exe in sides.items():  # the later starts' homes, and warm caches
-            start_once([exe], display, later[name])
-        check_first_start(later["ours"])
-        results = {(kind, name): [] for kind in ("first", "later") for name in sides}
-        for i in range(runs):
-            for name, exe in sides.items():
-                home = work / f"{name}-first-{i}"
-                results["first", name].append(start_once([exe], display, home))
-                if name == "ours":
-                    check_first_start(home)
-                shutil.rmtree(home)
-                results["later", name].append(start_once([exe], display, later[name]))
-        report(results, runs)
-        syncs = count_syncs(program, display, work)
-        if syncs is not None:
-            print("sync calls of a first start (strace):",
-                  ", ".join(f"{k} {v}" for k, v in sorted(syncs.items())) or "none")
+        with display_session("zvstartup") as (work, display):
+            sides = {"ours": program, "peer": peer}
+            later = {name: work / f"{name}-later" for name in sides}
+            for name, exe in sides.items():  # the later starts' homes, and warm caches
+                start_once([exe], display, later[name])
+            check_first_start(later["ours"])
+            results = {(kind, name): [] for kind in ("first", "later") for name in sides}
+            for i in range(runs):
+                for name, exe in sides.items():
+                    home = work / f"{name}-first-{i}"
+                    results["first", name].append(start_once([exe], display, home))
+                    if name == "ours":
+                        check_first_start(home)
+                    shutil.rmtree(home)
+                    results["later", name].append(start_once([exe], display, later[name]))
+            report(results, runs)
+            syncs = count_syncs(program, display, work)
+            if syncs is not None:
+                print("sync calls of a first start (strace):",
+                      ", ".join(f"{k} {v}" for k, v in sorted(syncs.items())) or "none")
     except Failure as e:
         print("FAILED:", e, file=sys.stderr)
         return 1
-    finally:
-        stop_display(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
     return 0
 
 
