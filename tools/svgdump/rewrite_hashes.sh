@@ -8,9 +8,12 @@ svgdump=$1
 root=${2:-$(cd "$(dirname "$0")/../.." && pwd)}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+sets=("$root/../shared/conformance/svg-render" "$root/../shared/conformance/svg-roundtrip")
+for d in "${sets[@]}"; do
+    [ -d "$d" ] || echo "rewrite_hashes.sh: $d is missing; its drawings are left out" >&2
+done
 {
-    find "$root/../shared/conformance/svg-render" "$root/../shared/conformance/svg-roundtrip" \
-        -name '*.svg' 2>/dev/null
+    find "${sets[@]}" -name '*.svg' 2>/dev/null
     find "$root/resources" "$root/tests/fixtures" -name '*.svg'
 } | sort | while read -r f; do
     # A drawing read with errors is still written: its output is compared as well.
