@@ -291,6 +291,7 @@ private:
     void DoChildElement(int ALevel, const TQvGDIObject& AObject);
     // The root's definitions and content (see DoRootContent in QvGDIWriteSVGWalk.cpp).
     void DoRootContent(int ALevel, const TQvGDISvgObject& ARoot);
+    bool DoContentInOneWalk(int ALevel, const TQvGDISvgObject& ARoot);
     void DoDefinitions(const TQvGDISvgObject& ARoot);
     // The definitions after the gradients of the content: those of the hidden groups, the
     // filters (of the content too with AContentFilters), clip paths, markers, symbols and the

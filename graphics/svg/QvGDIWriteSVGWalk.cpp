@@ -284,16 +284,19 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
 // would place otherwise (a filter, which is numbered after every gradient; a gradient it
 // refers to before numbering it), the content is written again after the passes.
 void TQvGDIWriteSVG::DoRootContent(int ALevel, const TQvGDISvgObject& ARoot) {
-    if (!FWhole || FSelections) {
-        DoDefinitions(ARoot);
-        if (FSelections) {
-            for (int i = 0; i < FSelections->Count(); ++i)
-                if (const TQvGDIObject* o = FSelections->Items(i)->Object_) DoChild(ALevel, *o);
-        } else {
-            DoGroup(ALevel, ARoot);
-        }
-        return;
+    if (FWhole && !FSelections && DoContentInOneWalk(ALevel, ARoot)) return;
+    DoDefinitions(ARoot);
+    if (FSelections) {
+        for (int i = 0; i < FSelections->Count(); ++i)
+            if (const TQvGDIObject* o = FSelections->Items(i)->Object_) DoChild(ALevel, *o);
+    } else {
+        DoGroup(ALevel, ARoot);
     }
+}
+
+// The walk of DoRootContent; false, with the text and the definitions as they were, when the
+// walk met what the passes place otherwise.
+bool TQvGDIWriteSVG::DoContentInOneWalk(int ALevel, const TQvGDISvgObject& ARoot) {
     const size_t start = FLine.size();
     const auto defs = FDefs;
     const int defsCount = FDefsCount;
@@ -308,15 +311,14 @@ void TQvGDIWriteSVG::DoRootContent(int ALevel, const TQvGDISvgObject& ARoot) {
         FLine.resize(start);
         FDefs = defs;
         FDefsCount = defsCount;
-        DoDefinitions(ARoot);
-        DoGroup(ALevel, ARoot);
-        return;
+        return false;
     }
     std::swap(FLine, FDefsText);
     DoDefinitionsRest(false);
     std::swap(FLine, FDefsText);
     FLine.insert(mark, FDefsText);
     FDefsText.clear();
+    return true;
 }
 
 // The definitions section: gradients first (everything after may refer to them), then filters,
