@@ -21,6 +21,7 @@
 #include "platform/rtl/Streams.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
 
@@ -205,8 +206,12 @@ void TQvSVGImage::SetSvgScale(double AScale) {
 
 // ---- Painting --------------------------------------------------------------------------------
 
-void TQvSVGImage::paintEvent(QPaintEvent*) {
+void TQvSVGImage::paintEvent(QPaintEvent* AEvent) {
     QPainter canvas(this);
+    // The same area as an explicit clip rectangle: with only the event's area as the system
+    // clip, Qt blends every pixel of a thin line as a span of its own (about four times the
+    // work of a line drawn under a clip rectangle).
+    if (AEvent->region().rectCount() == 1) canvas.setClipRect(AEvent->rect());
     ++FDebug;
     if (OnBlockPaint) {
         OnBlockPaint(&canvas);
