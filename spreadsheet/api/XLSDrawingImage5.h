@@ -6,6 +6,7 @@
 #include "spreadsheet/api/XLSDrawing5.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace rtl {
@@ -23,6 +24,9 @@ enum TDrwOptImagePositioning : std::uint8_t {
     doipMoveAndSize,      // two-cell
     doipDoNotMoveOrSize   // absolute
 };
+
+// A picture as a bitmap of the platform; only declared, as this platform makes none.
+class TXLSPictureBitmap;
 
 class TXLSDrawingImage : public TXLSDrwTwoPosShape {
 public:
@@ -44,6 +48,18 @@ public:
     // The package writer writes the picture's bytes again in the next save.
     void TagForWriting();
     bool IsTaggedForWriting() const;
+
+    // A platform bitmap of the picture. This platform makes none (pictures are drawn from
+    // their bytes by the renderer), so CreateBitmap gives nullptr; CacheBitmap keeps its
+    // result while no bitmap is kept.
+    std::shared_ptr<const TXLSPictureBitmap> CreateBitmap() const { return nullptr; }
+    void CacheBitmap() {
+        if (!FBitmap) FBitmap = CreateBitmap();
+    }
+    const TXLSPictureBitmap* Bitmap() const { return FBitmap.get(); }
+
+private:
+    std::shared_ptr<const TXLSPictureBitmap> FBitmap;
 };
 
 // The shown size of a picture; made by TXLSDrawing::EditImage and freed by its caller, before

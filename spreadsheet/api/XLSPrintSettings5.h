@@ -4,6 +4,7 @@
 #pragma once
 
 #include "spreadsheet/model/Xc12SheetView5.h"
+#include "spreadsheet/model/Xc12Utils5.h"
 
 #include <cstdint>
 #include <memory>
@@ -118,6 +119,49 @@ public:
     // Margins in centimetres (stored in inches).
     double MarginCm(double TXc12PageMargins::*AMargin) const;
     void SetMarginCm(double TXc12PageMargins::*AMargin, double AValue);
+
+    // The page setup's values under their print-settings names. Resolution is the horizontal
+    // dots per inch only; the paper size reads the low 8 bits of the paper code.
+#define XLS_PAGE_PROPERTY(N, FIELD)                                                                \
+    int32_t N() const {                                                                            \
+        return PageSetup().FIELD;                                                                  \
+    }                                                                                              \
+    void Set##N(int32_t AValue) {                                                                  \
+        PageSetup().FIELD = AValue;                                                                \
+    }
+    XLS_PAGE_PROPERTY(Copies, Copies)
+    XLS_PAGE_PROPERTY(ScalingFactor, Scale)
+    XLS_PAGE_PROPERTY(StartingPage, FirstPageNumber)
+    XLS_PAGE_PROPERTY(Resolution, HorizontalDpi)
+    XLS_PAGE_PROPERTY(FitWidth, FitToWidth)
+    XLS_PAGE_PROPERTY(FitHeight, FitToHeight)
+#undef XLS_PAGE_PROPERTY
+    TXc12PaperSize PaperSize() const {
+        return static_cast<TXc12PaperSize>(PageSetup().PaperSize & 0xFF);
+    }
+    void SetPaperSize(TXc12PaperSize AValue) { PageSetup().PaperSize = AValue; }
+
+    // The six margins in inches and, with the suffix Cm, in centimetres.
+#define XLS_MARGIN_PROPERTY(N, FIELD)                                                              \
+    double N() const {                                                                             \
+        return Margins().FIELD;                                                                    \
+    }                                                                                              \
+    void Set##N(double AValue) {                                                                   \
+        Margins().FIELD = AValue;                                                                  \
+    }                                                                                              \
+    double N##Cm() const {                                                                         \
+        return MarginCm(&TXc12PageMargins::FIELD);                                                 \
+    }                                                                                              \
+    void Set##N##Cm(double AValue) {                                                               \
+        SetMarginCm(&TXc12PageMargins::FIELD, AValue);                                             \
+    }
+    XLS_MARGIN_PROPERTY(MarginLeft, Left)
+    XLS_MARGIN_PROPERTY(MarginRight, Right)
+    XLS_MARGIN_PROPERTY(MarginTop, Top)
+    XLS_MARGIN_PROPERTY(MarginBottom, Bottom)
+    XLS_MARGIN_PROPERTY(HeaderMargin, Header)
+    XLS_MARGIN_PROPERTY(FooterMargin, Footer)
+#undef XLS_MARGIN_PROPERTY
     TXLSHeaderFooter& HeaderFooter() { return FHeaderFooter; }
     TXLSPagebreaks& HorizPagebreaks() { return FHorizPagebreaks; }
     TXLSPagebreaks& VertPagebreaks() { return FVertPagebreaks; }

@@ -147,6 +147,12 @@ void TXLSWorkbook::Delete(int32_t AIndex, int32_t ACount) {
 void TXLSWorkbook::Clear() {
     if (FItems) FItems->Clear();
     if (FOptionsDialog) FOptionsDialog->Clear();
+    // The formatting command and its default formats go with the style sheet they pin.
+    if (FCmdFormat) {
+        FCmdFormat->Clear();
+        FCmdFormat->Defaults().Clear();
+    }
+    FDefaultFormat = nullptr;
     FCompiled = false;
     FCalcPending = false;
 }

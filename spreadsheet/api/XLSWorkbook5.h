@@ -23,6 +23,7 @@ class TXc12Font;
 class TXLSFormulaHandler;
 class TXLSClassFactory;
 class TXLSCmdFormat;
+class TXLSDefaultFormat;
 class TXLSNames_Int;
 class TXLSOptionsDialog;
 class TXLSWorkbookData;
@@ -63,6 +64,11 @@ public:
 
     // ---- Reading and writing
     virtual void AfterRead();
+    // A picture was inserted on sheet ASheetIndex. The handler of an older file format: it
+    // does nothing here.
+    virtual void AddImage97(xdr::TCT_TwoCellAnchor* AAnchor, int32_t ASheetIndex) {
+        (void)AAnchor, (void)ASheetIndex;
+    }
     void AfterReadAdd(int32_t AIndex);
     void BeforeWrite();
     void CalcDimensions();
@@ -198,6 +204,10 @@ public:
     TXLSWorkbookData& WorkbookData() const { return *FWorkbookData; }
     TXLSFormulaHandler* Formulas() const { return FFormulas; }
     TXc12PaperSize DefaultPaperSize = psA4;
+    // The current default format (one of CmdFormat().Defaults(), not owned): while set,
+    // worksheets give new cells its cell format. nullptr (the start) when none.
+    TXLSDefaultFormat* DefaultFormat() const { return FDefaultFormat; }
+    void SetDefaultFormat(TXLSDefaultFormat* AValue) { FDefaultFormat = AValue; }
     TXc12DefinedNames& Names() const { return *FNames; }
     TXc12DefinedNames& InternalNames() const { return *FNames; }
     // The names with the interface's operations; nullptr when the factory made plain ones.
@@ -248,6 +258,7 @@ private:
     std::unique_ptr<TXLSOptionsDialog> FOptionsDialog;
     std::unique_ptr<TXLSWorkbookData> FWorkbookData;
     std::unique_ptr<TXLSCmdFormat> FCmdFormat;
+    TXLSDefaultFormat* FDefaultFormat = nullptr;
     int32_t FCurrFindSheet = 0;
     bool FCompiled = false;
     bool FCalcPending = false;

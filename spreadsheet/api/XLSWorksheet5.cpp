@@ -4,6 +4,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/XLSAutofilter5.h"
+#include "spreadsheet/api/XLSCmdFormat5.h"
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
 #include "spreadsheet/api/XLSCondFormat5.h"
@@ -70,6 +71,9 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
     TXc12DataStyleSheet* styles = &AManager->StyleSheet();
     FRows = std::make_unique<TXLSRows>(FCells, styles);
     FColumns = std::make_unique<TXLSColumns>(&AXc12Sheet->Columns(), styles);
+    FColumns->OnColWidthChange = [this](TXLSColumns*, int32_t ACol, int32_t AWidth) {
+        ColWidthChanged(ACol, AWidth);
+    };
     FCell = std::make_unique<TXLSCell>(styles, FCells);
     FFormattedCell = std::make_unique<TXLSFormattedCell>();
     FRange = std::make_unique<TXLSRange>(AManager, this);
@@ -89,7 +93,19 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
     }
     FDrawing = std::make_unique<TXLSDrawing>(AManager, &doc->GetWsDr(), AManager->Errors());
     FDrawing->SetProps(FColumns.get(), FRows.get());
+    FDrawing->OnAddImage97 = [this](xdr::TCT_TwoCellAnchor* AAnchor) {
+        DrawingAddImage97(AAnchor);
+        return true;
+    };
     AddEditHook([this](const TXLSSheetEdit& AEdit) { FDrawing->SheetEdited(AEdit); });
+}
+
+void TXLSWorksheet::ColWidthChanged(int32_t ACol, int32_t AWidth) {
+    FComments->ColWidthChanged(ACol, AWidth);
+}
+
+void TXLSWorksheet::DrawingAddImage97(xdr::TCT_TwoCellAnchor* AAnchor) {
+    FOwner->AddImage97(AAnchor, Index());
 }
 
 void TXLSWorksheet::AfterRead() {
@@ -126,6 +142,7 @@ bool TXLSWorksheet::FindItem(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) co
 }
 
 int32_t TXLSWorksheet::DefaultStyle(int32_t ACol, int32_t ARow) const {
+    if (const TXLSDefaultFormat* d = FOwner->DefaultFormat()) return d->XF()->Index();
     const TXc12Column* c = FColumns->FindRecord(ACol);
     if (c && c->Style && c->Style->Index() != 0) return c->Style->Index();
     return FCells->GetRowStyle(ARow);
@@ -350,6 +367,11 @@ int32_t TXLSWorksheet::DateTimeStyle(int32_t ACol, int32_t ARow, double AValue) 
 void TXLSWorksheet::SetAsDateTime(int32_t ACol, int32_t ARow, double AValue) {
     CheckWrite(ACol, ARow);
     FOwner->SetCalcPending(true);
+    if (const TXLSDefaultFormat* d = FOwner->DefaultFormat()) {
+        // The default format stands for the caller's choice: no date format is picked.
+        FCells->UpdateFloatOF(ACol, ARow, AValue, d->XF()->Index());
+        return;
+    }
     int32_t style = DateTimeStyle(ACol, ARow, AValue);
     TXLSCellItem c;
     if (FCells->FindCell(ACol, ARow, c) && FCells->GetStyle(c) != style)

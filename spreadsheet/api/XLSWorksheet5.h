@@ -18,6 +18,9 @@
 #include <variant>
 #include <vector>
 
+namespace xdr {
+class TCT_TwoCellAnchor;
+} // namespace xdr
 namespace rtl {
 class TStream;
 }
@@ -336,6 +339,11 @@ public:
     TXLSSheetProtection& Protection();
     TXLSPrintSettings& PrintSettings();
     TXLSWorkbook* Workbook() const { return FOwner; }
+    // The columns' width-change handler: passes the change on to the notes.
+    void ColWidthChanged(int32_t ACol, int32_t AWidth);
+    // The drawing's handler for an inserted picture: the workbook's AddImage97 with this
+    // sheet's index.
+    void DrawingAddImage97(xdr::TCT_TwoCellAnchor* AAnchor);
 
     // ---- Relative cells on this sheet, owned by the caller: A1, a reference text, one cell
     // or an area.
@@ -361,6 +369,30 @@ public:
     void CalculateSheet();
     // Has no effect: results are kept by the formula cells themselves.
     void Calculated(bool AIsCalculated) { (void)AIsCalculated; }
+
+    // ---- Sizing to content. Nothing here measures text, so these change nothing: a width of
+    // 0 and false, and the ranges visit each column or row in turn.
+    int32_t AutoWidthCol(int32_t ACol, int32_t AMinWidth = 0, int32_t AMaxWidth = 0) {
+        (void)ACol, (void)AMinWidth, (void)AMaxWidth;
+        return 0;
+    }
+    void AutoWidthCols(int32_t ACol1, int32_t ACol2, int32_t AMinWidth = 0, int32_t AMaxWidth = 0) {
+        for (int32_t c = ACol1; c <= ACol2; ++c)
+            AutoWidthCol(c, AMinWidth, AMaxWidth);
+    }
+    bool AutoHeightRow(int32_t ARow, int32_t AMinHeight = 0, int32_t AMaxHeight = 0) {
+        (void)ARow, (void)AMinHeight, (void)AMaxHeight;
+        return false;
+    }
+    bool AutoHeightRows(int32_t ARow1, int32_t ARow2, int32_t AMinHeight = 0,
+                        int32_t AMaxHeight = 0) {
+        for (int32_t r = ARow1; r <= ARow2; ++r)
+            AutoHeightRow(r, AMinHeight, AMaxHeight);
+        return false;
+    }
+    void AutoSizeCell(int32_t ACol, int32_t ARow, bool ASizeCol, bool ASizeRow) {
+        (void)ACol, (void)ARow, (void)ASizeCol, (void)ASizeRow;
+    }
 
     // ---- Sorting (XLSWorksheetSort5.cpp)
     // The rows of the block from the first to the last row with a cell in column ACol1,
@@ -389,9 +421,9 @@ public:
     // Whether the cell's format (a missing cell: the column's, else the row's) is locked on a
     // sheet whose protection has its Sheet flag, with or without a password.
     bool IsCellLocked(int32_t ACol, int32_t ARow) const;
-    // A name other programs refuse (empty, over 31 UTF-16 units, with : \ / ? * [ ], or an
-    // apostrophe at either end) reports warning 4011, one a sheet has already 3003; neither
-    // changes the name.
+    // A name over 31 UTF-16 units keeps its first 31. A name other programs refuse (empty,
+    // with : \ / ? * [ ], or an apostrophe at either end) reports warning 4011, one a sheet
+    // has already 3003; neither changes the name.
     void SetName(std::string_view AValue);
     // The tab colour as 0xRRGGBB.
     uint32_t TabColor() const;

@@ -30,6 +30,8 @@ bool TEG_FillProperties::GetAutomatic() const {
     return !FChoice;
 }
 
+void TEG_FillProperties::SetAutomatic(bool) {}
+
 void TVrkImageRef::Found(xls::TXc12GraphicImage* AImage, xls::TXc12GraphicManager* AManager) {
     Release();
     FImage = AImage;

@@ -34,6 +34,11 @@ struct Book {
     TTabulon5 C;
 };
 
+std::string Fixture(const char* AName) {
+    const char* src = std::getenv("ZV_SOURCE_DIR");
+    return std::string(src ? src : ".") + "/tests/fixtures/spreadsheet/api/" + AName;
+}
+
 std::string Output(const std::string& ACommand) {
     std::string out;
     if (FILE* p = ::popen(ACommand.c_str(), "r")) {
@@ -135,4 +140,144 @@ TEST(PrintSettings, QuotedNamesInTheWrittenWorkbook) {
         ("/usr/bin/python3 '" + (dir / "check.py").string() + "' '" + file + "'").c_str());
     fs::remove_all(dir);
     EXPECT_EQ(rc, 0);
+}
+
+// Each print property is its page-setup or margin value under the property's rule: the paper
+// size is the code's low byte, the resolution the horizontal dots per inch only, the Cm margins
+// centimetres over inches.
+TEST(PrintSettings, PropertiesOverThePageSetupAndMargins) {
+    Book b;
+    TXLSPrintSettings& p = b.P();
+    TXc12PageSetup& s = p.PageSetup();
+    using Get = int32_t (TXLSPrintSettings::*)() const;
+    using Set = void (TXLSPrintSettings::*)(int32_t);
+    const struct {
+        const char* Name;
+        Get G;
+        Set S;
+        int32_t TXc12PageSetup::*Field;
+    } ints[] = {
+        {"Copies", &TXLSPrintSettings::Copies, &TXLSPrintSettings::SetCopies,
+         &TXc12PageSetup::Copies},
+        {"ScalingFactor", &TXLSPrintSettings::ScalingFactor, &TXLSPrintSettings::SetScalingFactor,
+         &TXc12PageSetup::Scale},
+        {"StartingPage", &TXLSPrintSettings::StartingPage, &TXLSPrintSettings::SetStartingPage,
+         &TXc12PageSetup::FirstPageNumber},
+        {"Resolution", &TXLSPrintSettings::Resolution, &TXLSPrintSettings::SetResolution,
+         &TXc12PageSetup::HorizontalDpi},
+        {"FitWidth", &TXLSPrintSettings::FitWidth, &TXLSPrintSettings::SetFitWidth,
+         &TXc12PageSetup::FitToWidth},
+        {"FitHeight", &TXLSPrintSettings::FitHeight, &TXLSPrintSettings::SetFitHeight,
+         &TXc12PageSetup::FitToHeight},
+    };
+    int32_t value = 2;
+    for (const auto& x : ints) {
+        (p.*x.S)(value);
+        EXPECT_EQ(s.*x.Field, value) << x.Name;
+        s.*x.Field = value + 1;
+        EXPECT_EQ((p.*x.G)(), value + 1) << x.Name;
+        value += 7;
+    }
+    EXPECT_EQ(s.VerticalDpi, 600); // untouched by Resolution
+
+    p.SetPaperSize(psA5);
+    EXPECT_EQ(s.PaperSize, 11);
+    s.PaperSize = 0x109;
+    EXPECT_EQ(p.PaperSize(), psA4);
+
+    using GetD = double (TXLSPrintSettings::*)() const;
+    using SetD = void (TXLSPrintSettings::*)(double);
+    const struct {
+        const char* Name;
+        SetD S, SCm;
+        GetD G, GCm;
+        double TXc12PageMargins::*Field;
+    } margins[] = {
+#define ROW(N, F)                                                                                  \
+    {#N, &TXLSPrintSettings::Set##N, &TXLSPrintSettings::Set##N##Cm, &TXLSPrintSettings::N,       \
+     &TXLSPrintSettings::N##Cm, &TXc12PageMargins::F}
+        ROW(MarginLeft, Left),     ROW(MarginRight, Right),   ROW(MarginTop, Top),
+        ROW(MarginBottom, Bottom), ROW(HeaderMargin, Header), ROW(FooterMargin, Footer),
+#undef ROW
+    };
+    double inches = 0.25;
+    for (const auto& m : margins) {
+        (p.*m.S)(inches);
+        EXPECT_DOUBLE_EQ(p.Margins().*m.Field, inches) << m.Name;
+        EXPECT_DOUBLE_EQ((p.*m.GCm)(), inches * 2.54) << m.Name;
+        (p.*m.SCm)(5.08);
+        EXPECT_DOUBLE_EQ(p.Margins().*m.Field, 2) << m.Name;
+        EXPECT_DOUBLE_EQ((p.*m.G)(), 2) << m.Name;
+        inches += 0.125;
+    }
+}
+
+// Set through the members, saved: openpyxl reads every value, and LibreOffice, reading the
+// file and writing it again, keeps the paper, scale and page margins (it writes a first page
+// number only when the page setup says to use it). A page setup that
+// LibreOffice wrote reads back through the members.
+TEST(PrintSettings, PropertiesJudgedByOtherPrograms) {
+    const fs::path dir = fs::temp_directory_path() / ("zv_printp_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "page.xlsx").string();
+    {
+        Book b;
+        b.S().SetAsString(0, 0, "Fraktsedel");
+        TXLSPrintSettings& p = b.P();
+        p.SetPaperSize(psA5);
+        p.SetCopies(2);
+        p.SetScalingFactor(85);
+        p.SetStartingPage(4);
+        p.SetResolution(300);
+        p.SetFitWidth(2);
+        p.SetFitHeight(3);
+        p.SetMarginLeftCm(2);
+        p.SetMarginRightCm(1.5);
+        p.SetMarginTopCm(2.5);
+        p.SetMarginBottomCm(1);
+        p.SetHeaderMarginCm(0.5);
+        p.SetFooterMarginCm(0.8);
+        b.C.SaveToFile(file);
+    }
+    std::ofstream(dir / "check.py")
+        << "import openpyxl,subprocess,sys,os\n"
+           "def read(f):\n"
+           "    ws=openpyxl.load_workbook(f).active\n"
+           "    s,m=ws.page_setup,ws.page_margins\n"
+           "    return dict(paper=int(s.paperSize),scale=int(s.scale),first=int(s.firstPageNumber or 0),"
+           "copies=int(s.copies or 1),dpi=int(s.horizontalDpi or 0),fitw=int(s.fitToWidth),"
+           "fith=int(s.fitToHeight),margins=[round(x*2.54,3) for x in "
+           "(m.left,m.right,m.top,m.bottom,m.header,m.footer)])\n"
+           "want=dict(paper=11,scale=85,first=4,copies=2,dpi=300,fitw=2,fith=3,"
+           "margins=[2,1.5,2.5,1,0.5,0.8])\n"
+           "got=read(sys.argv[1])\n"
+           "if got!=want: sys.exit('openpyxl read %r' % got)\n"
+           "d=os.path.dirname(sys.argv[1])\n"
+           "subprocess.run(['soffice','-env:UserInstallation=file://'+d+'/profile','--headless',"
+           "'--convert-to','xlsx:Calc MS Excel 2007 XML','--outdir',d+'/lo',sys.argv[1]],"
+           "capture_output=True,timeout=300,check=True)\n"
+           "lo=read(d+'/lo/page.xlsx')\n"
+           "keys=('paper','scale')\n"
+           "near=all(abs(a-b)<0.01 for a,b in zip(lo['margins'][:4],want['margins'][:4]))\n"
+           "if [lo[k] for k in keys]!=[want[k] for k in keys] or not near:\n"
+           "    sys.exit('LibreOffice kept %r' % lo)\n";
+    const int rc = std::system(
+        ("/usr/bin/python3 '" + (dir / "check.py").string() + "' '" + file + "'").c_str());
+    fs::remove_all(dir);
+    EXPECT_EQ(rc, 0);
+
+    TTabulon5 lo(rtl::TFormatSettings::Invariant());
+    lo.LoadFromFile(Fixture("libreoffice-print.xlsx"));
+    TXLSPrintSettings& p = lo.Items(0)->PrintSettings();
+    EXPECT_EQ(p.PaperSize(), psA5);
+    EXPECT_EQ(p.ScalingFactor(), 80);
+    EXPECT_EQ(p.StartingPage(), 3);
+    EXPECT_EQ(p.Resolution(), 300);
+    EXPECT_EQ(p.Copies(), 1);
+    EXPECT_EQ(p.FitWidth(), 1);
+    EXPECT_NEAR(p.MarginLeftCm(), 2, 0.001);
+    EXPECT_NEAR(p.MarginRightCm(), 1.5, 0.001);
+    EXPECT_NEAR(p.MarginTopCm(), 2.5, 0.001);
+    EXPECT_NEAR(p.MarginBottomCm(), 1, 0.001);
+    EXPECT_DOUBLE_EQ(p.MarginLeft(), 0.7875); // as LibreOffice wrote it, in inches
 }

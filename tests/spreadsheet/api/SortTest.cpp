@@ -95,6 +95,8 @@ TEST(Sort, CalculateExAndCalculateSheet) {
         EXPECT_EQ(s.CalculateEx(1, 0, options), s.Calculate(1, 0)) << options;
     EXPECT_EQ(s.CalculateAsString(1, 0), "15");
     s.Calculated(true);
+    // Calculate leaves the cached result alone: only CalculateSheet stores 15.
+    EXPECT_NE(s.GetAsString(1, 0), "15");
     s.CalculateSheet();
     EXPECT_EQ(s.GetAsString(1, 0), "15");
     EXPECT_EQ(s.CalculateEx(0, 0, 0), TXLSVariant(std::string()));
