@@ -232,7 +232,7 @@ void TXLSFormulaEvaluator::MarkArrayArguments(const std::uint8_t* APtgs, int32_t
             } else if (id == xptgFuncVar || id == xptgUserFunc) {
                 const std::size_t n = p[1];
                 if (id == xptgFuncVar && starts.size() >= n)
-                    MarkArgs(p[2] | (p[3] << 8), &starts[starts.size() - n], n, p);
+                    MarkArgs(p[2] | (p[3] << 8), starts.data() + (starts.size() - n), n, p);
                 if (!take(n, p)) break;
             } else if (id == xptgErr || id == xptgBool || id == xptgNum) {
                 starts.push_back(p);
