@@ -507,6 +507,11 @@ void fn::Sumproduct(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     std::vector<TGrid> grids;
     std::vector<TXLSFormulaValue> args(static_cast<std::size_t>(AArgCount));
     bool hasArray = false;
+    // An array made from a whole column is held to the sheet's used rows (ArrayLastRow); a
+    // whole-column area beside it is read to the same row, as its rows below are blank.
+    int32_t arrayRows = -1;
+    for (int32_t i = 0; i < AArgCount && arrayRows < 0; ++i)
+        if (S.Arg(i).RefType == xfrtArray) arrayRows = S.Arg(i).Array()->Height();
     for (int32_t i = 0; i < AArgCount; ++i) {
         args[static_cast<std::size_t>(i)] = S.Arg(i);
         const TXLSFormulaValue& a = args[static_cast<std::size_t>(i)];
@@ -526,6 +531,7 @@ void fn::Sumproduct(TXLSFormulaEvaluator& E, int32_t AArgCount) {
             }
             g.W = a.Col2 - a.Col1 + 1;
             g.H = a.Row2 - a.Row1 + 1;
+            if (a.Row2 == XLS_MAXROW && arrayRows == ArrayLastRow(a) - a.Row1 + 1) g.H = arrayRows;
             break;
         case xfrtArray:
             g.W = a.Array()->Width();

@@ -169,7 +169,7 @@ bool ConditionStrToVarValue(std::string_view AText, TXLSDbCondOperator& AOp, TXL
             skip = 1;
         }
     } else if (AText == "=") {
-        skip = 1; // "=" alone: equal to the empty text, which blank cells are
+        skip = 1; // "=" alone: the empty text (as a criterion, TextCriterion: blank cells)
     }
     StrToVarValue(AText.substr(skip), AValue, AFormat);
     return true;
@@ -186,7 +186,10 @@ TXLSCriterion TextCriterion(std::string_view AText, const rtl::TFormatSettings& 
     TXLSDbCondOperator op = xdcoEQ;
     TXLSVarValue val;
     ConditionStrToVarValue(AText, op, val, AFormat);
-    return TXLSCriterion(op, val, AText.substr(OperatorLength(AText)));
+    const std::size_t skip = OperatorLength(AText);
+    if (skip > 0 && skip == AText.size() && (op == xdcoEQ || op == xdcoNE))
+        return TXLSCriterion::Blank(op);
+    return TXLSCriterion(op, val, AText.substr(skip));
 }
 
 bool MatchesMask(std::string_view AText, std::string_view APattern) {
@@ -225,6 +228,15 @@ TXLSCriterion::TXLSCriterion(TXLSDbCondOperator AOp, const TXLSVarValue& AValue,
     if (FAlsoText) FText = std::string(ATextPart);
 }
 
+TXLSCriterion TXLSCriterion::Blank(TXLSDbCondOperator AOp) {
+    TXLSVarValue empty;
+    empty.ValType = xfvtString;
+    TXLSCriterion c(AOp, empty);
+    c.FBlankOnly = true;
+    c.FMatchesBlank = AOp == xdcoEQ;
+    return c;
+}
+
 int TXLSCriterion::Order(TXLSFormulaValueType AType, double ANum, bool ABool, TXc12CellError AErr,
                          std::string_view AStr) const {
     switch (AType) {
@@ -246,7 +258,9 @@ bool TXLSCriterion::Matches(const TXLSFormulaValue& A) const {
     case xdcoNE: {
         // Values of another kind are unequal, so "<>" selects them (a blank cell too).
         bool eq;
-        if (blank)
+        if (FBlankOnly)
+            eq = blank;
+        else if (blank)
             eq = FValue.ValType == xfvtString && FPattern.empty();
         else if (A.ValType != FValue.ValType)
             eq = FAlsoText && A.ValType == xfvtString && rtl::SameText(A.vStr, FText);

@@ -273,6 +273,9 @@ public:
     // error also equals the cells holding that text itself (ATextPart: the text after the
     // operator).
     TXLSCriterion(TXLSDbCondOperator AOp, const TXLSVarValue& AValue, std::string_view ATextPart);
+    // The criterion "=" alone (AOp xdcoEQ): blank cells only; "<>" alone (xdcoNE): every cell
+    // that is not blank. A cell holding the empty text is not blank.
+    static TXLSCriterion Blank(TXLSDbCondOperator AOp);
     bool Matches(const TXLSVarValue& A) const;
     // A value as the iterator or the cell store gives it (an empty or blank cell: kind unknown).
     bool Matches(const TXLSFormulaValue& A) const;
@@ -291,6 +294,7 @@ private:
     bool FWild = false;      // the pattern holds *, ? or ~
     bool FAlsoText = false;  // FText also equals a text cell (a criterion text read as a value)
     std::string FText;
+    bool FBlankOnly = false; // compares only whether the cell is blank (Blank)
     bool FMatchesBlank = false;
 };
 

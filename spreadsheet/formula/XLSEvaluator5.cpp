@@ -180,6 +180,31 @@ TXLSFormulaValue TXLSFormulaEvaluator::DoEvaluate(const std::uint8_t* APtgs, int
     return v;
 }
 
+namespace {
+// The arguments a function takes as arrays, first to last (0-based; -1: to the last).
+struct TArrayArgs {
+    int32_t FuncId, First, Last;
+};
+constexpr TArrayArgs kArrayArgs[] = {
+    {xfn5SUMPRODUCT, 0, -1},
+    {xfn5LOOKUP, 1, 2},
+    {xfn5INDEX, 0, 0},
+    {xfn5MATCH, 1, 1},
+};
+} // namespace
+
+void TXLSFormulaEvaluator::MarkArgs(int32_t AFuncId, const std::uint8_t* const* AStarts,
+                                    std::size_t ACount, const std::uint8_t* AFunc) {
+    for (const TArrayArgs& a : kArrayArgs) {
+        if (a.FuncId != AFuncId || static_cast<std::size_t>(a.First) >= ACount) continue;
+        const std::size_t last =
+            a.Last < 0 ? ACount - 1 : std::min(ACount - 1, std::size_t(a.Last));
+        // An argument's tokens end where the next argument's begin (the last one's at the
+        // function token).
+        FArrayArgs.emplace_back(AStarts[a.First], last + 1 < ACount ? AStarts[last + 1] : AFunc);
+    }
+}
+
 void TXLSFormulaEvaluator::MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize) {
     FArrayArgs.clear();
     FOperandStarts.clear();
@@ -206,9 +231,8 @@ void TXLSFormulaEvaluator::MarkArrayArguments(const std::uint8_t* APtgs, int32_t
                 if (!row || !take(static_cast<std::size_t>(row->Max), p)) break;
             } else if (id == xptgFuncVar || id == xptgUserFunc) {
                 const std::size_t n = p[1];
-                if (id == xptgFuncVar && (p[2] | (p[3] << 8)) == xfn5SUMPRODUCT && n > 0 &&
-                    starts.size() >= n)
-                    FArrayArgs.emplace_back(starts[starts.size() - n], p);
+                if (id == xptgFuncVar && starts.size() >= n)
+                    MarkArgs(p[2] | (p[3] << 8), starts.data() + (starts.size() - n), n, p);
                 if (!take(n, p)) break;
             } else if (id == xptgErr || id == xptgBool || id == xptgNum) {
                 starts.push_back(p);
@@ -239,7 +263,7 @@ int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t*
     if (size < 0) throw EXLSError("Invalid ptgs: " + rtl::IntToHex(id, 2));
     const bool inArg = InArrayArgument(P);
     const bool arr = FStack.IsArrayRes() || inArg;
-    // Functions run element by element in an array formula and in SUMPRODUCT's arguments.
+    // Functions run element by element in an array formula and in arguments taken as arrays.
     const bool arrFn = FTargetArea || inArg;
     FStack.SetArrayContext(arrFn);
     switch (id) {

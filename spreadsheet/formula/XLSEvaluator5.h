@@ -129,8 +129,8 @@ public:
     void DoFunction(const std::string& AName, int32_t AArgCount);
     void DoName(const std::string& AName, int32_t ASheetIndex);
     void DoIndirect(int32_t AArgCount);
-    // A function inside an array formula or a SUMPRODUCT argument: run once per element of its
-    // array arguments (those of a value or reference class; area and range arguments, and the
+    // A function inside an array formula or an argument taken as an array: run once per element of
+    // its array arguments (those of a value or reference class; area and range arguments, and the
     // areas given to ROW, COLUMN and the other reference readers, are passed whole), pushing the
     // array of results. AUserName is set for a function the table does not know. AArraysOnly:
     // an ordinary formula, where only arrays (not areas) are walked, and only for functions
@@ -170,9 +170,14 @@ private:
     // A nested evaluation of a defined name's tokens; #NAME? past the nesting bound.
     void EvaluateName(const std::vector<std::uint8_t>& APtgs);
 
-    // Marks the tokens of the arguments of functions that take arrays (SUMPRODUCT): their
-    // operators work on arrays also in a plain formula.
+    // Marks the tokens of the arguments that take arrays (every argument of SUMPRODUCT,
+    // LOOKUP's second and third, INDEX's first, MATCH's second): their operators and functions
+    // work on arrays also in a plain formula, while a reference given there stays a reference.
     void MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize);
+    // Marks the array arguments of one call of AFuncId: ACount arguments whose first tokens are
+    // AStarts[0..ACount), the function token at AFunc.
+    void MarkArgs(int32_t AFuncId, const std::uint8_t* const* AStarts, std::size_t ACount,
+                  const std::uint8_t* AFunc);
     void Warn(const std::string& AText) const; // a warning of the workbook's error manager
     std::string CellName(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const;
     bool InArrayArgument(const std::uint8_t* P) const;

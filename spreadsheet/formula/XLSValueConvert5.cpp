@@ -247,7 +247,8 @@ bool TValueStack::GetAsFloatNum(const TXLSFormulaValue& AValue, double& AResult,
         AResult = v->vBool ? 1 : 0;
         return true;
     case xfvtString:
-        if (fromCell) return false;
+        // A number stored as text (common in imported sheets) reads as that number, from a
+        // cell as given directly; any other text is #VALUE!, as the operators give it.
         if (!TextToFloat(v->vStr, AResult)) {
             AResult = 0;
             AError = errValue;

@@ -170,7 +170,7 @@ public:
     bool GetCellBlank(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) const;
     // True when a value was present; an error goes to AError.
     bool GetAsFloat(const TXLSFormulaValue& AValue, double& AResult, TXc12CellError& AError) const;
-    // As GetAsFloat without dates; an array is #VALUE!.
+    // As GetAsFloat without dates; an array is #VALUE!, a Boolean in a cell no value.
     bool GetAsFloatNum(const TXLSFormulaValue& AValue, double& AResult,
                        TXc12CellError& AError) const;
     TXc12CellError GetAsBoolean(const TXLSFormulaValue& AValue, bool& AResult) const;

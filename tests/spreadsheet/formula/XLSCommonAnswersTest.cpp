@@ -151,6 +151,93 @@ TEST(XLSCommonAnswers, ProductAndTDist) {
     });
 }
 
+// Everyday idioms: "=" and "<>" beside cells holding the empty text, numbers stored as text
+// given where a number is taken from one cell, and arguments taken as arrays in plain formulas
+// (LOOKUP's vectors, INDEX's reference, MATCH's vector, SUMPRODUCT's arguments); the oracle's
+// case file idioms.tsv holds the same cases.
+const char* const kBlanks = "A1=\"\";A2=5;A4=7;B1=1;B2=2;B3=4;B4=8";
+const char* const kKeys = "A1=\"x\";A2=\"y\";A3=\"x\";A4=\"z\";B1=\"p\";B2=\"y\";B3=\"q\";B4=\"y\";"
+                          "C1=1;C2=2;C3=3;C4=4";
+const char* const kFlags = "B1=\"N\";B2=\"S\";B3=\"N\";C1=10;C2=20;C3=30";
+
+TEST(XLSCommonAnswers, EverydayIdioms) {
+    ExpectAnswers({
+        {kBlanks, "COUNTIF(A1:A4,\"=\")", "", "n 1", "\"=\" matches blank cells only"},
+        {kBlanks, "SUMIF(A1:A4,\"=\",B1:B4)", "", "n 4", "\"=\" matches blank cells only"},
+        {kBlanks, "COUNTIF(A1:A4,\"<>\")", "", "n 3",
+         "\"<>\" counts a cell holding the empty text"},
+        {kBlanks, "SUMIFS(B1:B4,A1:A4,\"<>\")", "", "n 11", "\"<>\" in SUMIFS"},
+        {"A1=\"2024\";A2=\"3\";A3=\"15\"", "DATE(A1,A2,A3)", "", "n 45366",
+         "a whole number read from a text cell"},
+        {"A1=\"3\"", "LEFT(\"abcdef\",A1)", "", "s abc", "a number stored as text as a count"},
+        {"A1=\"2\";B1=10;B2=20;B3=30", "INDEX(B1:B3,A1)", "", "n 20",
+         "a number stored as text as an index"},
+        {"A1=4;A2=\"q\";A3=9", "LOOKUP(2,1/(A1:A5<>\"\"),A1:A5)", "", "n 9",
+         "last non-empty value in a plain formula"},
+        {kKeys, "INDEX(C1:C4,MATCH(1,INDEX((A1:A4=\"z\")*(B1:B4=\"y\"),0),0))", "", "n 4",
+         "two-key match without array entry"},
+        {kFlags, "SUMPRODUCT(--(B:B=\"N\"),C:C)", "", "n 40",
+         "whole-column SUMPRODUCT mixing an array and an area"},
+    });
+}
+
+TEST(XLSCommonAnswers, EverydayIdiomsFurther) {
+    ExpectAnswers({
+        {kBlanks, "COUNTIF(A1:A4,\"=\"&D1)", "", "n 1", "\"=\" and a blank criteria cell"},
+        {kBlanks, "COUNTIF(A1:A4,\"<>\"&D1)", "", "n 3", "\"<>\" and a blank criteria cell"},
+        {kBlanks, "AVERAGEIF(A1:A4,\"<>\",B1:B4)", "", "n 3.6666666666666665",
+         "\"<>\" in AVERAGEIF"},
+        {kBlanks, "COUNTIFS(A1:A4,\"=\",B1:B4,\">1\")", "", "n 1", "\"=\" in COUNTIFS"},
+        {kBlanks, "COUNTIF(A1:A4,\"\")", "", "n 2", "the empty criterion: blanks and empty texts"},
+        {"A1=\"K\";A2=\"\";A3=5;A5=7;B1=\"V\";B2=1;B3=2;B4=4;B5=8;D1=\"K\";D2=\"=\"",
+         "DSUM(A1:B5,\"V\",D1:D2)", "", "n 4",
+         "\"=\" in a database criteria area (LibreOffice: 5, see differences.tsv)"},
+        {"A1=\"K\";A2=\"\";A3=5;A5=7;B1=\"V\";B2=1;B3=2;B4=4;B5=8;D1=\"K\";D2=\"<>\"",
+         "DSUM(A1:B5,\"V\",D1:D2)", "", "n 11",
+         "\"<>\" in a database criteria area (LibreOffice: 10)"},
+        {"A1=\"2\";A2=\"3\"", "MID(\"abcdef\",A1,A2)", "", "s bcd", "numbers stored as text"},
+        {"A1=\"2\"", "CHOOSE(A1,\"a\",\"b\",\"c\")", "", "s b", "a number stored as text"},
+        {"A1=\"4\"", "FACT(A1)", "", "n 24", "a number stored as text"},
+        {"A1=\"2.7\";B1=10;B2=20;B3=30", "INDEX(B1:B3,A1)", "", "n 20", "truncated as a number"},
+        {"A1=\"x\"", "LEFT(\"abcdef\",A1)", "", "e #VALUE!", "a text that is no number"},
+        {kKeys, "INDEX(C1:C4,MATCH(1,(A1:A4=\"z\")*(B1:B4=\"y\"),0))", "", "n 4",
+         "MATCH takes its vector as an array"},
+        {"A1=1;A2=2;A3=3", "INDEX(A1:A3*10,2)", "", "n 20",
+         "INDEX takes its reference as an array (LibreOffice intersects it: #VALUE!)"},
+        {"A1=\"a\";A2=5;A3=\"c\"", "LOOKUP(2,1/(A1:A5<>\"\"),A1:A5)", "", "s c",
+         "last non-empty value"},
+    });
+}
+
+TEST(XLSCommonAnswers, EverydayIdiomsOverWholeColumns) {
+    ExpectAnswers({
+        {kBlanks, "COUNTIF(A:A,\"=\")", "", "n 1048573", "the blank cells of the column"},
+        {kBlanks, "COUNTIF(A:A,\"<>\")", "", "n 3", "every cell that is not blank"},
+        {"A1=4;A2=\"q\";A3=9", "LOOKUP(2,1/(A:A<>\"\"),A:A)", "", "n 9", "last non-empty value"},
+        {kKeys, "INDEX(C:C,MATCH(1,INDEX((A:A=\"z\")*(B:B=\"y\"),0),0))", "", "n 4",
+         "two-key match"},
+        {kFlags, "SUMPRODUCT(--(B:B=\"N\"),--(C:C>15),C:C)", "", "n 30", "two arrays and an area"},
+        {"B2=\"N\";B3=\"S\";B4=\"N\";C2=10;C3=20;C4=30",
+         "SUMPRODUCT(--(B2:B1048576=\"N\"),C2:C1048576)", "", "n 40", "columns from row 2"},
+        {kFlags, "SUMPRODUCT(--(B:B=\"N\"),C2:C1048576)", "", "e #VALUE!",
+         "columns of different heights"},
+    });
+}
+
+TEST(XLSCommonAnswers, EverydayIdiomsInArrayFormulas) {
+    ExpectAnswers({
+        {kBlanks, "COUNTIF(A1:A4,\"=\")", "F1:F1", "n 1", "\"=\" matches blank cells only"},
+        {"A1=\"2024\";A2=\"3\";A3=\"15\"", "DATE(A1,A2,A3)", "F1:F1", "n 45366",
+         "numbers stored as text"},
+        {"A1=4;A2=\"q\";A3=9", "LOOKUP(2,1/(A1:A5<>\"\"),A1:A5)", "F1:F1", "n 9",
+         "last non-empty value"},
+        {kKeys, "INDEX(C1:C4,MATCH(1,(A1:A4=\"z\")*(B1:B4=\"y\"),0))", "F1:F1", "n 4",
+         "two-key match"},
+        {kFlags, "SUMPRODUCT(--(B:B=\"N\"),C:C)", "F1:F1", "n 40", "whole-column SUMPRODUCT"},
+        {kFlags, "SUM((B:B=\"N\")*C:C)", "F1:F1", "n 40", "whole columns multiplied"},
+    });
+}
+
 // The engine's own rules where a literal reading would differ, as users of spreadsheets expect
 // them; the oracle's case file kept.tsv holds the same cases with LibreOffice's answers, and
 // differences.tsv the few where LibreOffice answers otherwise (errors of a domain, rounding of

@@ -464,12 +464,21 @@ TEST(XLSValueStack, Conversions) {
     TValueStack s(&book.Manager());
     s.SetFormatSettings(rtl::TFormatSettings::Invariant());
     s.Clear(false, 0, 3, 3);
-    s.Push(0, 0); // A1 holding the text 12
+    cells.UpdateString(0, 1, "x", 0);
+    cells.UpdateBoolean(0, 2, true, 0);
+    s.Push(0, 0); // A1 holding the text 12: its number for the strict reader too
     double d = -1;
     TXc12CellError e;
-    EXPECT_FALSE(s.GetAsFloatNum(s.Peek(0), d, e)); // no value
+    EXPECT_TRUE(s.GetAsFloatNum(s.Peek(0), d, e));
+    EXPECT_EQ(d, 12);
+    EXPECT_EQ(e, errUnknown);
     EXPECT_TRUE(s.GetAsFloat(s.Peek(0), d, e));
     EXPECT_EQ(d, 12);
+    s.Push(0, 1); // a text that is no number
+    EXPECT_TRUE(s.GetAsFloatNum(s.Peek(0), d, e));
+    EXPECT_EQ(e, errValue);
+    s.Push(0, 2); // a Boolean in a cell: no value
+    EXPECT_FALSE(s.GetAsFloatNum(s.Peek(0), d, e));
     s.Push(1, 0, 1, 9); // B1:B10 seen from D4: B4, intersected for the strict reader too
     cells.UpdateFloat(1, 3, 7, 0);
     EXPECT_TRUE(s.GetAsFloatNum(s.Peek(0), d, e));

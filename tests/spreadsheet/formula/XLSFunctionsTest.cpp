@@ -97,7 +97,7 @@ TEST(XLSFunctions, Criteria) {
         {"COUNTIF(A1:A5,\">=10\")", "A1=10;A2=\"12\";A3=11;A4=9", "n 2"},
         {"COUNTIF(A1:A5,\"10\")", "A1=10;A2=\"10\"", "n 2"}, // also the text 10
         {"COUNTIF(A1:A10,\"\")", "A1=1;A2=\"\"", "n 9"},
-        {"COUNTIF(A1:A10,\"<>\")", "A1=1;A2=\"\";A3=\"x\"", "n 2"},
+        {"COUNTIF(A1:A10,\"<>\")", "A1=1;A2=\"\";A3=\"x\"", "n 3"}, // the empty text is no blank
         {"COUNTIF(A1:A4,\"~*\")", "A1=\"*\";A2=\"a\";A3=\"~\"", "n 1"},
         {"COUNTIF(A1:A4,\"a~?\")", "A1=\"a?\";A2=\"ab\"", "n 1"},
         {"COUNTIF(A1:A4,\"~~\")", "A1=\"~\";A2=\"a\"", "n 1"},

@@ -60,7 +60,10 @@ def write_case(xlsfmla, outdir, family, case):
             if sheet not in sheets:
                 wb.create_sheet(sheet)
                 sheets.append(sheet)
-        wb[sheet][ref] = value_of(value)
+        value = value_of(value)
+        # LibreOffice reads a stored empty text as a blank cell; a formula giving the empty
+        # text keeps it a text.
+        wb[sheet][ref] = '=""' if value == '' else value
     if 'Sheet2' not in sheets:
         wb.create_sheet('Sheet2')
         sheets.append('Sheet2')
