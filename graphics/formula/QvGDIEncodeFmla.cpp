@@ -8,6 +8,7 @@
 
 #include "graphics/formula/QvGDIFormulaTypes.h"
 #include "graphics/foundation/QvGDIUtils.h"
+#include "platform/rtl/FormulaTokens.h"
 #include "platform/rtl/Utf8.h"
 
 #include <cmath>
@@ -24,52 +25,12 @@ bool IsRefCode(uint8_t c) {
            c == 0x87 || c == 0x88 || (c >= 0xA2 && c <= 0xA9) || (c >= 0xB0 && c <= 0xB3);
 }
 
+// The shared ranks, but for <, <=, >= and >, which bind a step closer than = and <> here; an
+// id outside them ranks 0.
 int Precedence(uint8_t c) {
-    switch (c) {
-    case xptgISect:
-    case xptgUnion:
-    case xptgRange:
-        return 38;
-    case xptgUPlus:
-    case xptgUMinus:
-        return 37;
-    case xptgPercent:
-        return 36;
-    case xptgPower:
-        return 35;
-    case xptgMul:
-    case xptgDiv:
-        return 34;
-    case xptgAdd:
-    case xptgSub:
-        return 33;
-    case xptgConcat:
-        return 32;
-    case xptgLT:
-    case xptgLE:
-    case xptgGE:
-    case xptgGT:
-        return 31;
-    case xptgEQ:
-    case xptgNE:
-        return 30;
-    case xptgComma:
-        return 6;
-    case 0xBC:
-        return 5;
-    case xptgFuncVar:
-        return 4;
-    case xptgFunc:
-    case xptgUserFunc:
-        return 3;
-    case xptgParen:
-        return 2;
-    case xptgArray:
-        return 1;
-    }
-    char msg[40];
-    std::snprintf(msg, sizeof msg, "Unknown operator %.2X", c);
-    throw QvGDIException(msg);
+    if (c == xptgLT || c == xptgLE || c == xptgGE || c == xptgGT) return 31;
+    const int p = rtl::FormulaOperatorPrecedence(c);
+    return p < 0 ? 0 : p;
 }
 
 uint8_t SimpleOperator(TXLSTokenType t) {

@@ -2,6 +2,8 @@
 // Tokenizer of the graphic formula language: a recursive-descent scanner over the spreadsheet
 // formula syntax (constants, operators, parentheses, calls, names, A1 references, sheet and
 // workbook prefixes, table references) that turns a formula text into a TXLSTokenList.
+#include "platform/rtl/FormulaTokens.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,77 +18,11 @@ struct TXLSTokenPos {
     uint16_t P2 = 0;
 };
 
-enum TXLSTokenValType : uint8_t {
-    xtvtNone,
-    xtvtInteger,
-    xtvtFloat,
-    xtvtChar,
-    xtvtString,
-    xtvtIdetifier,
-    xtvtTokenList
-};
-
-enum TXLSTokenType : uint8_t {
-    xttNone,
-    xttWhitespace,
-    xttComma,
-    xttColon,
-    xttSemicolon,
-    xttSpaceOp,
-    xttExclamation,
-    xttLPar,
-    xttRPar,
-    xttLSqBracket,
-    xttRSqBracket,
-    xttAphostrophe,
-    xttSpace,
-    xttConstErrNull,
-    xttConstErrDiv0,
-    xttConstErrValue,
-    xttConstErrRef,
-    xttConstErrName,
-    xttConstErrNum,
-    xttConstErrNA,
-    xttConstErrGettingData,
-    xttConstLogicalTrue,
-    xttConstLogicalFalse,
-    xttConstString,
-    xttConstArrayBegin,
-    xttConstArrayEnd,
-    xttConstNumber,
-    xttOpHat,
-    xttOpMult,
-    xttOpDiv,
-    xttOpPlus,
-    xttOpMinus,
-    xttOpUMinus,
-    xttOpUPlus,
-    xttOpAmp,
-    xttOpEqual,
-    xttOpNotEqual,
-    xttOpLess,
-    xttOpLessEqual,
-    xttOpGreater,
-    xttOpGreaterEqual,
-    xttOpPercent,
-    xttOpRange,
-    xttOpISect,
-    xttRelCol,
-    xttAbsCol,
-    xttRelRow,
-    xttAbsRow,
-    xttR1C1RelCol,
-    xttR1C1AbsCol,
-    xttR1C1RelRow,
-    xttR1C1AbsRow,
-    xttName,
-    xttFuncName,
-    xttSheetName,
-    xttWorkbookName,
-    xttTable,
-    xttTableCol,
-    xttTableSpecial
-};
+// The token kinds, shared with the spreadsheet engine.
+using rtl::TXLSTokenType;
+using rtl::TXLSTokenValType;
+using enum rtl::TXLSTokenType;
+using enum rtl::TXLSTokenValType;
 
 // One token. The value field in use is given by ValueType: vInteger, vFloat, vChar (one UTF-16
 // code unit) or vStr (UTF-8 text).

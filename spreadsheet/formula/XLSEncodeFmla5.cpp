@@ -3,6 +3,7 @@
 // hold offsets into that buffer, so nothing is allocated per token.
 #include "spreadsheet/formula/XLSEncodeFmla5.h"
 
+#include "platform/rtl/FormulaTokens.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/formula/XLSFmlaDebugData5.h"
@@ -82,39 +83,16 @@ std::uint8_t OperatorId(TXLSTokenType t) {
     }
 }
 
+// The shared ranks, and this engine's own: every comparison on one rank, left to right, as the
+// file grammar has it; the markers of calls, brackets and arrays below the operators; -1 for
+// an id that is no operator.
 int32_t OperatorPrecedence(std::uint8_t AId) {
     switch (AId) {
-    case xptgISect:
-    case xptgUnion:
-    case xptgRange:
-        return 38;
-    case xptgUPlus:
-    case xptgUMinus:
-        return 37;
-    case xptgPercent:
-        return 36;
-    case xptgPower:
-        return 35;
-    case xptgMul:
-    case xptgDiv:
-        return 34;
-    case xptgAdd:
-    case xptgSub:
-        return 33;
-    case xptgConcat:
-        return 32;
-    // One precedence for every comparison, left to right, as the file grammar has it.
     case xptgLess:
     case xptgLessEqual:
     case xptgGreaterEqual:
     case xptgGreater:
-    case xptgEqual:
-    case xptgNotEqual:
         return 30;
-    case xptgComma:
-        return 6;
-    case xptgTable:
-        return 5;
     case xptgFuncVar:
         return 4;
     case xptgFunc:
@@ -125,7 +103,7 @@ int32_t OperatorPrecedence(std::uint8_t AId) {
     case xptgArray:
         return 1;
     default:
-        return -1;
+        return rtl::FormulaOperatorPrecedence(AId);
     }
 }
 

@@ -39,17 +39,7 @@ constexpr TXLSExcelFuncArgs MakeArgs(int32_t AId, const char* AText) {
     return a;
 }
 
-// Rows with a class string only; the count is checked against the list at compile time.
-constexpr int CountArgRows() {
-    int n = 0;
-#define XLS5_COUNT(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)                  \
-    n += (Args != nullptr) ? 1 : 0;
-    XLS5_FUNCTION_LIST(XLS5_COUNT)
-#undef XLS5_COUNT
-    return n;
-}
-static_assert(CountArgRows() == XLS_FUNCTION_ARGS_COUNT);
-
+// The rows with a class string, in list order.
 constexpr std::array<TXLSExcelFuncArgs, XLS_FUNCTION_ARGS_COUNT> MakeArgRows() {
     std::array<TXLSExcelFuncArgs, XLS_FUNCTION_ARGS_COUNT> r{};
     int n = 0;

@@ -376,14 +376,29 @@ struct TXc12FuncData {
 enum TXLSFunctionId5 : int32_t { XLS5_FUNCTION_LIST(XLS5_FUNCTION_ID) };
 #undef XLS5_FUNCTION_ID
 
-constexpr int32_t XLS_FUNCTION_COUNT = 328;
-constexpr int32_t XLS_FUNCTION_ARGS_COUNT = 261;
+// The sizes of the tables, counted from the list: its rows, the rows with argument classes,
+// and the ids (the last row's id + 1; the rows ascend by id).
+#define XLS5_COUNT_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl) +1
+#define XLS5_COUNT_ARGS(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)             \
+    +(Args != nullptr ? 1 : 0)
+#define XLS5_LAST_ID(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl) last = Id;
+constexpr int32_t XLS_FUNCTION_COUNT = 0 XLS5_FUNCTION_LIST(XLS5_COUNT_ROW);
+constexpr int32_t XLS_FUNCTION_ARGS_COUNT = 0 XLS5_FUNCTION_LIST(XLS5_COUNT_ARGS);
+constexpr int32_t XLS_FUNCTION_ID_COUNT = [] {
+    int32_t last = -1;
+    XLS5_FUNCTION_LIST(XLS5_LAST_ID)
+    return last + 1;
+}();
+#undef XLS5_COUNT_ROW
+#undef XLS5_COUNT_ARGS
+#undef XLS5_LAST_ID
 constexpr std::string_view XLS_FUNC_PREFIX = "_xlfn.";
 
 extern const std::array<TXc12FuncData, XLS_FUNCTION_COUNT> Xc12Functions;
 extern const std::array<TXLSExcelFuncArgs, XLS_FUNCTION_ARGS_COUNT> Xc12FunctionArgs;
 
-// Name look-up of the built-in functions: position i is function id i (0..873).
+// Name look-up of the built-in functions: position i is function id i (0 to
+// XLS_FUNCTION_ID_COUNT - 1).
 class TXLSExcelFuncNames {
 public:
     TXLSExcelFuncNames();

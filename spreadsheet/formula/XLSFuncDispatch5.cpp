@@ -15,13 +15,10 @@ namespace xls {
 
 namespace fn {
 
-constexpr int32_t kFuncIdCount = 874; // ids 0..873
-
 // The records by id, built from the function list. The rows are checked here: ascending ids
-// inside the table, as many rows as the name table holds, and every volatile function implemented.
+// and every volatile function implemented.
 struct TFuncTable {
-    std::array<TXLSFuncRecord, kFuncIdCount> ById{};
-    int32_t Rows = 0, Implemented = 0, VolatileRows = 0;
+    std::array<TXLSFuncRecord, XLS_FUNCTION_ID_COUNT> ById{};
     bool Ascending = true, VolatileImplemented = true;
 };
 
@@ -29,12 +26,9 @@ constexpr TFuncTable MakeFuncTable() {
     TFuncTable t;
     int32_t last = -1;
 #define XLS5_DISPATCH_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)           \
-    t.Ascending = t.Ascending && Id > last && Id < kFuncIdCount;                                   \
+    t.Ascending = t.Ascending && Id > last && Id < XLS_FUNCTION_ID_COUNT;                          \
     last = Id;                                                                                     \
     if (t.Ascending) t.ById[Id] = {&Impl, Volatile};                                               \
-    ++t.Rows;                                                                                      \
-    t.Implemented += &Impl != &NotImplemented;                                                     \
-    t.VolatileRows += Volatile;                                                                    \
     t.VolatileImplemented = t.VolatileImplemented && (!Volatile || &Impl != &NotImplemented);
     XLS5_FUNCTION_LIST(XLS5_DISPATCH_ROW)
 #undef XLS5_DISPATCH_ROW
@@ -42,12 +36,8 @@ constexpr TFuncTable MakeFuncTable() {
 }
 
 constexpr TFuncTable G_Funcs = MakeFuncTable();
-static_assert(G_Funcs.Ascending, "function list rows must ascend by id within 0..873");
-static_assert(G_Funcs.Rows == XLS_FUNCTION_COUNT, "function list and name table differ in rows");
-static_assert(G_Funcs.Implemented == XLS_IMPLEMENTED_FUNCTION_COUNT,
-              "implemented functions differ from their count");
-static_assert(G_Funcs.VolatileRows == 11 && G_Funcs.VolatileImplemented,
-              "the eleven volatile functions are implemented");
+static_assert(G_Funcs.Ascending, "function list rows must ascend by id");
+static_assert(G_Funcs.VolatileImplemented, "every volatile function is implemented");
 
 } // namespace fn
 
@@ -63,7 +53,7 @@ const TXc12FuncData& FuncRow(int32_t AFuncId) {
 
 const TXLSFuncRecord& XLSFunctionRecord(int32_t AFuncId) {
     static constexpr TXLSFuncRecord kNone{};
-    return AFuncId >= 0 && AFuncId < fn::kFuncIdCount ? fn::G_Funcs.ById[AFuncId] : kNone;
+    return AFuncId >= 0 && AFuncId < XLS_FUNCTION_ID_COUNT ? fn::G_Funcs.ById[AFuncId] : kNone;
 }
 
 TXLSFuncFn XLSFunctionImpl(int32_t AFuncId) {

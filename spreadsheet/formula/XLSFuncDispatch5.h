@@ -19,10 +19,14 @@ namespace fn {
     void Impl(TXLSFormulaEvaluator& E, int32_t AArgCount);
 XLS5_FUNCTION_LIST(XLS5_DECLARE_IMPL)
 #undef XLS5_DECLARE_IMPL
+void NotImplemented(TXLSFormulaEvaluator& E, int32_t AArgCount);
 } // namespace fn
 
-// The rows with an implementation (checked against the list when the table is built).
-constexpr int32_t XLS_IMPLEMENTED_FUNCTION_COUNT = 315;
+// The rows with an implementation, counted from the list.
+#define XLS5_COUNT_IMPL(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)             \
+    +(&fn::Impl != &fn::NotImplemented ? 1 : 0)
+constexpr int32_t XLS_IMPLEMENTED_FUNCTION_COUNT = 0 XLS5_FUNCTION_LIST(XLS5_COUNT_IMPL);
+#undef XLS5_COUNT_IMPL
 
 // What the dispatch knows of a function id: its implementation (fn::NotImplemented for an id
 // without a function) and whether its value may change without its arguments changing.

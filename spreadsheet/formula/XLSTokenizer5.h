@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/FormulaTokens.h"
 
 #include <cstdint>
 #include <string>
@@ -15,77 +16,13 @@ namespace xls {
 
 class TXLSErrorManager;
 
-enum TXLSTokenType : std::uint8_t {
-    xttNone,       // a character the grammar could not place
-    xttWhitespace, // blanks that are layout only; value: count
-    xttComma,      // list separator
-    xttColon,
-    xttSemicolon,
-    xttSpaceOp, // not produced
-    xttExclamation,
-    xttLPar,
-    xttRPar,
-    xttLSqBracket, // not produced
-    xttRSqBracket,
-    xttAphostrophe, // not produced
-    xttSpace,       // blanks between items; after the final check only at the list's ends
-    xttConstErrNull,
-    xttConstErrDiv0,
-    xttConstErrValue,
-    xttConstErrRef,
-    xttConstErrName,
-    xttConstErrNum,
-    xttConstErrNA,
-    xttConstErrGettingData,
-    xttConstLogicalTrue,
-    xttConstLogicalFalse,
-    xttConstString,
-    xttConstArrayBegin,
-    xttConstArrayEnd,
-    xttConstNumber,
-    xttOpHat,
-    xttOpMult,
-    xttOpDiv,
-    xttOpPlus,
-    xttOpMinus,
-    xttOpUMinus,
-    xttOpUPlus,
-    xttOpAmp,
-    xttOpEqual,
-    xttOpNotEqual,
-    xttOpLess,
-    xttOpLessEqual,
-    xttOpGreater,
-    xttOpGreaterEqual,
-    xttOpPercent,
-    xttOpRange,
-    xttOpISect,
-    xttRelCol,
-    xttAbsCol,
-    xttRelRow,
-    xttAbsRow,
-    xttR1C1RelCol,
-    xttR1C1AbsCol,
-    xttR1C1RelRow,
-    xttR1C1AbsRow,
-    xttName,
-    xttFuncName,
-    xttSheetName,
-    xttWorkbookName,
-    xttTable,
-    xttTableCol,
-    xttTableSpecial
-};
-
-enum TXLSTokenValType : std::uint8_t {
-    xtvtNone,
-    xtvtInteger,
-    xtvtFloat,
-    xtvtChar,
-    xtvtString,
-    xtvtIdetifier,
-    xtvtTokenList
-};
+// The token kinds, shared with the graphic engine. This tokenizer does not produce xttSpaceOp,
+// xttLSqBracket and xttAphostrophe; xttWhitespace holds blanks that are layout only (value:
+// their count), xttSpace blanks between items, after the final check only at the list's ends.
+using rtl::TXLSTokenType;
+using rtl::TXLSTokenValType;
+using enum rtl::TXLSTokenType;
+using enum rtl::TXLSTokenValType;
 
 // 1-based UTF-16 positions of a token's first and last character; 0 for tokens without text.
 struct TXLSTokenPos {

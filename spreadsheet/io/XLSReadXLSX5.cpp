@@ -9,6 +9,7 @@
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
@@ -19,7 +20,6 @@
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace xls {
 
@@ -35,21 +35,6 @@ struct TPackageGuard {
         }
     }
 };
-
-// The kind of a stream by its first bytes: a zip archive, a compound document, or neither.
-enum class TStreamKind { Zip, Compound, Other };
-
-TStreamKind KindOf(rtl::TStream& AStream) {
-    unsigned char head[8] = {};
-    std::int64_t pos = AStream.Position();
-    std::size_t n = AStream.Read(head, sizeof head);
-    AStream.SetPosition(pos);
-    static const unsigned char compound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (n == 8 && std::memcmp(head, compound, 8) == 0) return TStreamKind::Compound;
-    if (n >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] <= 8 && head[3] <= 8)
-        return TStreamKind::Zip;
-    return TStreamKind::Other;
-}
 
 } // namespace
 
@@ -73,14 +58,12 @@ std::unique_ptr<sml::TVRKDocXLSX> TXLSReadXLSX::NewDoc() {
 }
 
 void TXLSReadXLSX::OpenPackage(rtl::TStream& AStream) {
-    switch (KindOf(AStream)) {
-    case TStreamKind::Compound:
-        throw EXLSError("Can not read encrypted file");
-    case TStreamKind::Other:
-        throw EXLSError("XLSX File read error.");
-    case TStreamKind::Zip:
-        break;
-    }
+    // The component's rule for the kind of file, read at the stream's position, which stays.
+    const std::int64_t pos = AStream.Position();
+    const TXLSKnownFiletype kind = FileTypeFromMagic(AStream);
+    AStream.SetPosition(pos);
+    if (kind == xkftCompound) throw EXLSError("Can not read encrypted file");
+    if (kind != xkftZIP) throw EXLSError("XLSX File read error.");
     try {
         FManager.FileData().LoadFromStream(AStream);
     } catch (const EOPCError&) {

@@ -127,6 +127,10 @@ private:
     void ReadStyleColors(sml::TCT_Stylesheet& ASheet);
     TXc12Color GetColor(const sml::TCT_Color& AColor) const;
     void GetFont(const sml::TCT_Font& AFont, TXc12Font& ATarget) const;
+    // The one body of GetFont and GetPrFont: a cell font and a run's properties have the same
+    // elements but for the name (name and rFont).
+    template <class TFontElt, class TNameElt>
+    void FontFrom(const TFontElt& AFont, const TNameElt& AName, TXc12Font& ATarget) const;
     void GetFill(const sml::TCT_Fill& AFill, TXc12Fill& ATarget) const;
     void GetBorders(const sml::TCT_Border& ABorder, TXc12Border& ATarget, bool ADxf) const;
     void GetBorder(const sml::TCT_BorderPr& ABorder, TXc12BorderPr& ATarget) const;

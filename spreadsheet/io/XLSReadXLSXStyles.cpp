@@ -102,16 +102,18 @@ TXc12Color TXLSReadXLSX::GetColor(const sml::TCT_Color& AColor) const {
     return c;
 }
 
-void TXLSReadXLSX::GetFont(const sml::TCT_Font& F, TXc12Font& T) const {
+template <class TFontElt, class TNameElt>
+void TXLSReadXLSX::FontFrom(const TFontElt& F, const TNameElt& AName, TXc12Font& T) const {
     T.Charset = F.FCharset.FWasRead ? F.FCharset.FVal : 0;
     T.Color = F.FColor.FWasRead ? GetColor(F.FColor) : MakeXc12ColorAuto(0);
     if (F.FFamily.FWasRead) T.Family = F.FFamily.FVal;
-    T.Name = F.FName.FWasRead ? F.FName.FVal : std::string();
+    T.Name = AName.FWasRead ? AName.FVal : std::string();
     T.Scheme = EnumOr(F.FScheme.FVal, T.Scheme);
     T.Underline = Underline(F.FU);
     T.SubSuperscript = EnumOr(F.FVertAlign.FVal, T.SubSuperscript);
     T.Size = F.FSz.FWasRead ? F.FSz.FVal : 0;
     TXc12FontStyles s = 0;
+    // b and i with val="0" are off.
     if (On(F.FB)) s |= FontStyleBit(xfsBold);
     if (On(F.FI)) s |= FontStyleBit(xfsItalic);
     if (On(F.FStrike)) s |= FontStyleBit(xfsStrikeOut);
@@ -120,6 +122,10 @@ void TXLSReadXLSX::GetFont(const sml::TCT_Font& F, TXc12Font& T) const {
     if (On(F.FCondense)) s |= FontStyleBit(xfsCondense);
     if (On(F.FExtend)) s |= FontStyleBit(xfsExtend);
     T.Style = s;
+}
+
+void TXLSReadXLSX::GetFont(const sml::TCT_Font& F, TXc12Font& T) const {
+    FontFrom(F, F.FName, T);
 }
 
 void TXLSReadXLSX::GetFill(const sml::TCT_Fill& F, TXc12Fill& T) const {
@@ -360,24 +366,7 @@ void TXLSReadXLSX::ReadStyleColors(sml::TCT_Stylesheet& S) {
 
 TXc12Font* TXLSReadXLSX::GetPrFont(const sml::TCT_RPrElt& R) {
     TXc12Font f;
-    f.Charset = R.FCharset.FWasRead ? R.FCharset.FVal : 0;
-    f.Color = R.FColor.FWasRead ? GetColor(R.FColor) : MakeXc12ColorAuto(0);
-    if (R.FFamily.FWasRead) f.Family = R.FFamily.FVal;
-    f.Name = R.FRFont.FWasRead ? R.FRFont.FVal : std::string();
-    f.Scheme = EnumOr(R.FScheme.FVal, f.Scheme);
-    f.Underline = Underline(R.FU);
-    f.SubSuperscript = EnumOr(R.FVertAlign.FVal, f.SubSuperscript);
-    f.Size = R.FSz.FWasRead ? R.FSz.FVal : 0;
-    TXc12FontStyles s = 0;
-    // b and i with val="0" are off, as for cell fonts.
-    if (On(R.FB)) s |= FontStyleBit(xfsBold);
-    if (On(R.FI)) s |= FontStyleBit(xfsItalic);
-    if (On(R.FStrike)) s |= FontStyleBit(xfsStrikeOut);
-    if (On(R.FOutline)) s |= FontStyleBit(xfsOutline);
-    if (On(R.FShadow)) s |= FontStyleBit(xfsShadow);
-    if (On(R.FCondense)) s |= FontStyleBit(xfsCondense);
-    if (On(R.FExtend)) s |= FontStyleBit(xfsExtend);
-    f.Style = s;
+    FontFrom(R, R.FRFont, f);
     TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
     for (int32_t i = 0; i < fonts.Count(); ++i) {
         TXc12Font* have = fonts.Items(i);

@@ -4,12 +4,15 @@ its own folder and of the folders before it, never of one after it.
 
     app_layers.py SOURCE_DIR
 
-Reads every #include "app/..." of app/**/*.{h,cpp} and, for an included "ui_NAME.h", the custom
+Reads every #include "app/..." of app/**/*.{h,cpp} (a relative one such as "../shell/X.h"
+resolved from the including file's folder first, as the compiler does) and, for an included "ui_NAME.h", the custom
 widget headers of resources/ui/NAME.ui (the generated header includes them for the source).
 Prints each include that points upwards and exits 1; exits 0 when there is none. Before the
-tree, it checks itself on a small tree with one upward include and one unknown folder."""
+tree, it checks itself on a small tree with upward includes (one by a relative path) and one
+unknown folder."""
 
 import pathlib
+import posixpath
 import re
 import sys
 import tempfile
@@ -36,6 +39,17 @@ def folder_of(path):
     return parts[1] if len(parts) > 2 and parts[0] == "app" else None
 
 
+def resolve(root, rel, target):
+    """The include as a path from root: a name found beside the including file (the compiler
+    looks there first) or one that climbs ("../shell/M.h") is taken from the file's folder, any
+    other from the root (the include path)."""
+    here = posixpath.dirname(rel)
+    beside = posixpath.normpath(posixpath.join(here, target))
+    if target.startswith(("./", "../")) or (root / beside).is_file():
+        return beside
+    return target
+
+
 def ui_headers(root, name):
     ui = root / "resources" / "ui" / (name + ".ui")
     if not ui.is_file():
@@ -58,7 +72,7 @@ def problems(root):
         text = source.read_text(encoding="utf-8", errors="replace")
         for line_no, target in ((text.count("\n", 0, m.start()) + 1, m.group(1))
                                 for m in INCLUDE.finditer(text)):
-            targets = [target]
+            targets = [resolve(root, rel, target)]
             ui = re.fullmatch(r"ui_(\w+)\.h", target)
             if ui:
                 targets = ui_headers(root, ui.group(1))
@@ -69,19 +83,21 @@ def problems(root):
                 if there not in RANKS:
                     found.append(f"{rel}:{line_no}: includes {t} of a folder outside the order")
                 elif RANKS[there] > RANKS[here]:
-                    via = f" (through {target})" if t != target else ""
+                    via = f" (through {target})" if ui else ""
                     found.append(f"{rel}:{line_no}: app/{here}/ includes {t}{via}, "
                                  f"which stands above it")
     return found
 
 
 def self_check():
-    """The check finds an upward include, one through a window layout, and a new folder."""
+    """The check finds an upward include, one that climbs by a relative path, one through a
+    window layout, and a new folder."""
     with tempfile.TemporaryDirectory() as tmp:
         root = pathlib.Path(tmp)
         files = {
             "app/common/A.h": '#include "app/common/B.h"\n',
             "app/data/D.cpp": '#include "app/settings/S.h"\n#include "app/shell/M.h"\n',
+            "app/common/R.h": '#include "B.h"\n#include "../common/B.h"\n#include "../shell/M.h"\n',
             "app/print/P.cpp": '#include "ui_frmX.h"\n',
             "app/extra/E.cpp": "",
             "resources/ui/frmX.ui": "<ui><header>app/shell/Box.h</header></ui>",
@@ -90,8 +106,9 @@ def self_check():
             (root / name).parent.mkdir(parents=True, exist_ok=True)
             (root / name).write_text(text, encoding="utf-8")
         got = problems(root)
-        wanted = ["app/data/D.cpp:2:", "app/extra/E.cpp:", "app/print/P.cpp:1:"]
-        if len(got) != 3 or any(not g.startswith(w) for g, w in zip(sorted(got), wanted)):
+        wanted = ["app/common/R.h:3:", "app/data/D.cpp:2:", "app/extra/E.cpp:",
+                  "app/print/P.cpp:1:"]
+        if len(got) != len(wanted) or any(not g.startswith(w) for g, w in zip(sorted(got), wanted)):
             print("self-check failed:", *got, sep="\n  ")
             return False
     return True

@@ -9,10 +9,20 @@
 namespace xls {
 
 TEST(FunctionTable, OneListGivesTableArgumentRowsAndLookup) {
-    EXPECT_EQ(Xc12Functions.size(), 328u);
-    EXPECT_EQ(Xc12FunctionArgs.size(), 261u);
+    // The sizes follow the list: one id per row, a class row for each row that names classes,
+    // the look-up as long as the last id.
     const TXLSExcelFuncNames& f = G_XLSExcelFuncNames();
-    EXPECT_EQ(f.Count(), 874);
+    const TXc12FuncData& last = Xc12Functions.back();
+    EXPECT_EQ(f.Count(), last.Id + 1);
+    EXPECT_EQ(f.Count(), XLS_FUNCTION_ID_COUNT);
+    std::size_t withClasses = 0, listed = 0;
+    for (const TXc12FuncData& r : Xc12Functions)
+        withClasses += r.Args != nullptr;
+    for (int32_t id = 0; id < f.Count(); ++id)
+        listed += f.GetItems(id) != nullptr;
+    EXPECT_EQ(listed, Xc12Functions.size());
+    EXPECT_EQ(withClasses, Xc12FunctionArgs.size());
+    EXPECT_GT(Xc12FunctionArgs.size(), Xc12Functions.size() / 2);
     struct {
         const char* Name;
         int32_t Id;
@@ -22,7 +32,8 @@ TEST(FunctionTable, OneListGivesTableArgumentRowsAndLookup) {
         EXPECT_EQ(f.FindId(c.Name), c.Id) << c.Name;
     EXPECT_EQ(f.FindName(53), "");
     EXPECT_EQ(f.FindName(873), "EDATE");
-    EXPECT_THROW(f.FindName(874), EXLSError);
+    EXPECT_EQ(f.FindName(last.Id), last.Name);
+    EXPECT_THROW(f.FindName(last.Id + 1), EXLSError);
     int32_t mn = 0, mx = 0;
     EXPECT_FALSE(f.ArgCount(4, mn, mx));
     EXPECT_EQ(mn, 1);

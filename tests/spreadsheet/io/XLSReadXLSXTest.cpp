@@ -193,11 +193,18 @@ TEST(ReadPackage, Refusals) {
         std::string Bytes;
         std::string Message;
     };
+    // The kind of file by the component's rule (XLSUtils5): a compound document by its first
+    // six bytes, a zip archive only by a local file header.
     std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     compound += std::string(512, '\0');
+    std::string compound6("\xD0\xCF\x11\xE0\xA1\xB1\0\0", 8);
+    compound6 += std::string(512, '\0');
+    std::string emptyZip("PK\x05\x06", 4); // an end record alone: an archive without entries
+    emptyZip += std::string(18, '\0');
     for (const TCase& c :
          {TCase{"just some text", "XLSX File read error."},
           TCase{compound, "Can not read encrypted file"},
+          TCase{compound6, "Can not read encrypted file"}, TCase{emptyZip, "XLSX File read error."},
           TCase{test::ReadTestPackage("", "", "", true), "More than one workbook in OPC"}}) {
         TBook b;
         try {
