@@ -130,33 +130,56 @@ bool TValueStack::CollectAllValuesA(std::vector<double>& AValues, int32_t ACount
 // ---- Sums, means, extremes ---------------------------------------------------------------------
 
 namespace {
+// Adds the numbers of column ACol of ACells, rows ARow1 .. ARow2, to ASum in row order, as SUM's
+// number reading takes them from cells (booleans and texts skipped); false at the first error,
+// which AError receives. Each cell is found by its address alone, its text never copied.
+bool SumColumn(const TXLSCellMMU& ACells, int32_t ACol, int32_t ARow1, int32_t ARow2, double& ASum,
+               TXc12CellError& AError, int64_t& AReads) {
+    ARow2 = std::min(ARow2, ACells.GetLastRow()); // no row past the last holds a cell
+    TXLSCellItem c;
+    for (int32_t r = ARow1; r <= ARow2; ++r) {
+        ++AReads;
+        if (!ACells.FindCell(ACol, r, c)) continue;
+        switch (ACells.CellType(c)) {
+        case xctFloat:
+        case xctFloatFormula:
+            ASum += ACells.GetFloat(c);
+            break;
+        case xctError:
+            AError = ACells.GetError(c);
+            return false;
+        case xctErrorFormula:
+            AError = ACells.GetFormulaValError(c);
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 // SUM of one column area through the pass's running sums: only the rows below those already
 // summed from the same top row are read, added in the same order as a plain sum. False (nothing
-// pushed) for another argument or an area ending above the rows summed.
-bool RunningSum(TValueStack& S, TXLSColumnSums& ASums, TXLSFormulaValue AArg) {
+// pushed) for another argument, a short area without a sum kept, or an area ending above the
+// rows summed.
+bool RunningSum(TValueStack& S, TXLSColumnSums& ASums, const TXLSFormulaValue& AArg) {
     if (AArg.RefType != xfrtArea || !AArg.Cells || AArg.Col1 != AArg.Col2) return false;
     // SUBTOTAL and AGGREGATE sum through here skipping hidden rows, errors or nested totals.
     const TValStackIterator& it = S.Iterator();
     if (it.IgnoreHidden || it.IgnoreError || it.IgnoreSubtotals) return false;
-    TXLSColumnSums::TEntry& e = ASums.Find(AArg.Cells, AArg.Col1, AArg.Row1);
-    if (e.Row2 > AArg.Row2) return false;
-    if (!e.Failed && e.Row2 < AArg.Row2) {
-        TXLSFormulaValue rest = AArg;
-        rest.Row1 = e.Row2 + 1;
-        double s = e.Sum;
-        if (!ReadArg(S, rest, TReading::Number, [&](double x) { s += x; })) {
-            e.Failed = true; // ReadArg pushed the first error met
-            e.Error = S.Peek(0).vErr;
-            e.Row2 = AArg.Row2;
-            return true;
-        }
-        e.Sum = s;
+    TXLSColumnSums::TEntry* e = ASums.Find(AArg.Cells, AArg.Col1, AArg.Row1, AArg.Row2);
+    if (!e || e->Row2 > AArg.Row2) return false;
+    if (!e->Failed && e->Row2 < AArg.Row2) {
+        double s = e->Sum;
+        e->Failed =
+            !SumColumn(*AArg.Cells, AArg.Col1, e->Row2 + 1, AArg.Row2, s, e->Error, S.CellReads);
+        e->Sum = s;
     }
-    e.Row2 = AArg.Row2;
-    if (e.Failed)
-        S.Push(e.Error);
+    e->Row2 = AArg.Row2;
+    if (e->Failed)
+        S.Push(e->Error);
     else
-        S.PushNum(e.Sum);
+        S.PushNum(e->Sum);
     return true;
 }
 } // namespace

@@ -20,6 +20,7 @@ void TValueStack::GetCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow,
                                TXLSFormulaValue& AValue) const {
     TXLSCellItem item;
     AValue.vStr.clear();
+    ++CellReads;
     if (!ACells || !ACells->FindCell(ACol, ARow, item)) {
         AValue.Empty = true;
         AValue.ValType = xfvtUnknown;

@@ -253,6 +253,9 @@ public:
     // The pass's copies of column areas read again (criteria ranges, lookup columns); nullptr
     // outside a recalculation. Not owned.
     TXLSColumnCache* ColumnCache = nullptr;
+    // Cells read by address through the stack (GetCellValue, the running sums), counted over
+    // its life: what a calculation's reading costs, for tests that bound it.
+    mutable int64_t CellReads = 0;
     TXc12Manager* Manager() const { return FManager; }
     TXLSCellMMU* Cells() const { return FCells; }
     int32_t SheetIndex() const { return FSheetIndex; }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -337,6 +338,35 @@ TEST(Recalc, RunningTotalsEqualEachRangeSummedAlone) {
     s.SetAsError(7, 40, errDiv0);
     b.C.Calculate();
     check();
+}
+
+// Running totals beside moving windows over the same column: each total reads only its new row
+// and each window its own rows, whatever mix of tops the column sees (two fixed tops, a short
+// window and a longer one that keeps a sum of its own on every row), so the pass reads about 62
+// cells a row, not the n²/2 of running totals read again; every sum equals its range summed
+// alone.
+TEST(Recalc, RunningTotalsBesideMovingWindowsReadEachCellFewTimes) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    constexpr int32_t n = 2000;
+    const double values[] = {0.1, 1e16, 0.2, -1e16, 0.3, 1.0 / 3, 7e-17, 2.5, -0.7};
+    for (int32_t r = 0; r < n; ++r) {
+        const std::string row = std::to_string(r + 1);
+        s.SetAsFloat(0, r, values[r % 9] * (r + 1));
+        s.SetAsFormula(1, r, "SUM($A$1:A" + row + ")");
+        s.SetAsFormula(2, r, "SUM(A" + std::to_string(std::max(1, r - 8)) + ":A" + row + ")");
+        if (r >= 99) s.SetAsFormula(3, r, "SUM($A$100:A" + row + ")");
+        s.SetAsFormula(4, r, "SUM(A" + std::to_string(std::max(1, r - 48)) + ":A" + row + ")");
+    }
+    b.C.CompileFormulas();
+    const int64_t before = b.H().Evaluator().Stack().CellReads;
+    b.C.Calculate();
+    const int64_t reads = b.H().Evaluator().Stack().CellReads - before;
+    EXPECT_GT(reads, int64_t(n) * 55); // the windows' own rows are read
+    EXPECT_LT(reads, int64_t(n) * 64 + 4000);
+    for (int32_t r = 0; r < n; ++r)
+        for (const int32_t c : {1, 2, 3, 4})
+            if (c != 3 || r >= 99) ExpectAsAlone(b, c, r);
 }
 
 // Criteria functions and exact lookups reading one column area again and again in a pass read
