@@ -6,7 +6,11 @@
 // timed. Cold: each side writes once in a fresh process, five runs, alternating. Warm: nine
 // runs each in this process, alternating. The three outputs must be the same line by line
 // (indentation and line ends aside: ours indents a shape one level deeper than a group beside it
-// and ends lines with CR). Then the two readers of the output are timed.
+// and ends lines with CR). Then the two readers of the output are timed. Last, ten real
+// path-heavy drawings: each read into the model, then written warm by ours, by xmlTextWriter
+// (every number of the path data and other number lists formatted from a double with
+// std::to_chars) and by lxml's tostring (a floor: it copies the text of the tree), CPU medians
+// of five samples, the outputs compared line by line, the geometric means of the ratios.
 #include "bench/ColdRun.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
@@ -24,9 +28,11 @@
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -120,10 +126,17 @@ std::string FirstDifference(const std::string& A, const std::string& B) {
 
 // The peer's own tree of the drawing: element names, attributes in their order (numbers kept
 // as doubles where the shortest text that reads back gives the text again) and text.
+// A number of a list (path data, points, transforms, a view box) with the text before it.
+struct TPeerListItem {
+    std::string Before;
+    double Number = 0;
+    bool HasNumber = false;
+};
 struct TPeerAttribute {
     std::string Name, Text;
     double Number = 0;
     bool IsNumber = false;
+    std::vector<TPeerListItem> List; // a number list, when not empty
 };
 struct TPeerNode {
     std::string Name, Text;
@@ -143,6 +156,44 @@ bool AsNumber(const char* AText, double& AValue) {
     return std::string_view(back, ShortestText(AValue, back, sizeof back)) == AText;
 }
 
+bool IsNumberList(const std::string& AName) {
+    return AName == "d" || AName == "points" || AName == "transform" || AName == "viewBox" ||
+           AName == "stroke-dasharray";
+}
+
+// A number list as numbers kept as doubles (where the shortest text gives the token back) with
+// the letters and separators between them.
+std::vector<TPeerListItem> PeerList(std::string_view AText) {
+    std::vector<TPeerListItem> list;
+    std::string before;
+    auto inNumber = [&](std::size_t j) {
+        const char c = AText[j];
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'E' || c == 'e' ||
+               ((c == '-' || c == '+') && (AText[j - 1] == 'E' || AText[j - 1] == 'e'));
+    };
+    for (std::size_t i = 0; i < AText.size();) {
+        const char c = AText[i];
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-' && c != '.') {
+            before += c, ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < AText.size() && inNumber(j))
+            ++j;
+        const std::string token(AText.substr(i, j - i));
+        double value = 0;
+        if (AsNumber(token.c_str(), value)) {
+            list.push_back({std::move(before), value, true});
+            before.clear();
+        } else {
+            before += token;
+        }
+        i = j;
+    }
+    if (!before.empty()) list.push_back({std::move(before), 0, false});
+    return list;
+}
+
 TPeerNode PeerTree(xmlNodePtr ANode) {
     TPeerNode n;
     n.Name = reinterpret_cast<const char*>(ANode->name);
@@ -153,7 +204,10 @@ TPeerNode PeerTree(xmlNodePtr ANode) {
         n.Attributes.push_back(
             {ns->prefix ? "xmlns:" + std::string(reinterpret_cast<const char*>(ns->prefix))
                         : std::string("xmlns"),
-             reinterpret_cast<const char*>(ns->href)});
+             reinterpret_cast<const char*>(ns->href),
+             0,
+             false,
+             {}});
     for (xmlAttrPtr a = ANode->properties; a; a = a->next) {
         xmlChar* value = xmlNodeListGetString(ANode->doc, a->children, 1);
         TPeerAttribute attr;
@@ -162,7 +216,8 @@ TPeerNode PeerTree(xmlNodePtr ANode) {
             attr.Name = reinterpret_cast<const char*>(a->ns->prefix) + (":" + attr.Name);
         const char* text = value ? reinterpret_cast<const char*>(value) : "";
         attr.IsNumber = AsNumber(text, attr.Number);
-        if (!attr.IsNumber) attr.Text = text;
+        if (!attr.IsNumber && IsNumberList(attr.Name)) attr.List = PeerList(text);
+        if (!attr.IsNumber && attr.List.empty()) attr.Text = text;
         n.Attributes.push_back(std::move(attr));
         xmlFree(value);
     }
@@ -177,7 +232,19 @@ TPeerNode PeerTree(xmlNodePtr ANode) {
 void PeerWrite(xmlTextWriterPtr AWriter, const TPeerNode& ANode) {
     auto x = [](const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); };
     xmlTextWriterStartElement(AWriter, x(ANode.Name));
+    thread_local std::string list;
     for (const TPeerAttribute& a : ANode.Attributes) {
+        if (!a.List.empty()) {
+            list.clear();
+            for (const TPeerListItem& item : a.List) {
+                list += item.Before;
+                if (!item.HasNumber) continue;
+                char number[40];
+                list.append(number, ShortestText(item.Number, number, sizeof number));
+            }
+            xmlTextWriterWriteAttribute(AWriter, x(a.Name), x(list));
+            continue;
+        }
         if (!a.IsNumber) {
             xmlTextWriterWriteAttribute(AWriter, x(a.Name), x(a.Text));
             continue;
@@ -292,9 +359,154 @@ template <class F> double Millis(int ARuns, F AStep) {
     return total / ARuns;
 }
 
+// ---- Real drawings -------------------------------------------------------------------------
+
+// Path-heavy drawings of packages the set-up installs (gimp-data, libreoffice-common): icons and
+// artwork drawn in editors, mostly path data. A drawing the machine lacks is left out and said.
+const char* const kRealDrawings[] = {
+    "/usr/lib/libreoffice/program/shell/about.svg",
+    "/usr/share/icons/hicolor/scalable/apps/libreoffice-base.svg",
+    "/usr/share/icons/hicolor/scalable/apps/libreoffice-math.svg",
+    "/usr/lib/libreoffice/program/shell/logo.svg",
+    "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-color-water.svg",
+    "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-convert-rgb.svg",
+    "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-web.svg",
+    "/usr/share/gimp/2.0/icons/Color/scalable/apps/document-save-as.svg",
+    "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-prefs-tool-options.svg",
+    "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-prefs-icon-theme.svg",
+};
+
+// The bytes of path data ("d" values) in a written drawing.
+std::size_t PathBytes(std::string_view AText) {
+    std::size_t n = 0;
+    for (std::size_t at = AText.find(" d=\""); at != std::string_view::npos;
+         at = AText.find(" d=\"", at + 1))
+        n += AText.find('"', at + 4) - at - 4;
+    return n;
+}
+
+// Lines() without the declaration (lxml quotes its pseudo-attributes with apostrophes) and with
+// the quotes that text content may spell as references or not spelled out.
+std::string BodyLines(std::string_view AText) {
+    std::string lines = Lines(AText);
+    if (lines.starts_with("<?xml")) lines.erase(0, lines.find('\n') + 1);
+    for (const char* entity : {"&quot;", "&apos;"})
+        for (std::size_t at = lines.find(entity); at != std::string::npos;
+             at = lines.find(entity, at))
+            lines.replace(at, 6, entity[1] == 'q' ? "\"" : "'");
+    return lines;
+}
+
+// CPU microseconds of one run of AStep: the median of five samples of ARepeats runs each, after
+// one sample that warms up.
+template <class F> double CpuMicros(int ARepeats, F AStep) {
+    std::vector<double> samples;
+    for (int s = 0; s <= 5; ++s) {
+        const double t0 = measure::CpuSeconds();
+        for (int r = 0; r < ARepeats; ++r)
+            AStep();
+        if (s > 0) samples.push_back((measure::CpuSeconds() - t0) * 1e6 / ARepeats);
+    }
+    return measure::Median(samples);
+}
+
+struct TRealRow {
+    std::string Name;
+    std::size_t Bytes = 0, PathBytes = 0;
+    double Ours = 0, TextWriter = 0, Dump = 0; // CPU microseconds of one write
+};
+
+// One drawing: read into the model before any clock, written by ours; the peers take what ours
+// wrote. False when a peer fails or an output differs.
+bool RealDrawing(const std::string& AFile, const std::string& ADir, TRealRow& ARow) {
+    TQvGDIManager manager;
+    TQvGDIReadSVG(&manager).LoadFromBytes(rtl::ReadFileBytes(AFile));
+    const std::string ours = Write(manager);
+    ARow.Name = fs::path(AFile).filename().string();
+    ARow.Bytes = ours.size(), ARow.PathBytes = PathBytes(ours);
+    TPeerNode tree;
+    if (!LoadPeerTree(ours, tree)) return false;
+    const std::string theirs = PeerWriteAll(tree);
+    // About 20 ms a sample on each side.
+    const auto t0 = Clock::now();
+    Write(manager);
+    const double once = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    const int repeats = std::max(1, int(20000 / std::max(once, 1.0)));
+    std::string out;
+    ARow.Ours = CpuMicros(repeats, [&] { out = Write(manager); });
+    if (out != ours) return std::fprintf(stderr, "%s: two writes differ\n", AFile.c_str()), false;
+    ARow.TextWriter = CpuMicros(repeats, [&] { out = PeerWriteAll(tree); });
+    const std::string in = ADir + "/in.svg", dumped = ADir + "/dump.svg";
+    std::ofstream(in, std::ios::binary) << ours;
+    const std::string cmd = "/usr/bin/python3 " + std::string(ZV_LXML_DUMP) + " " + in + " " +
+                            std::to_string(repeats) + " 5 " + dumped;
+    double wall = 0;
+    if (std::sscanf(measure::Output(cmd).c_str(), "%lf %lf", &ARow.Dump, &wall) != 2) {
+        std::fprintf(stderr, "%s: lxml_dump.py failed (%s)\n", AFile.c_str(), cmd.c_str());
+        return false;
+    }
+    const std::string lines = BodyLines(ours);
+    for (const std::string& peer : {theirs, rtl::ReadFileBytes(dumped)})
+        if (BodyLines(peer) != lines) {
+            std::fprintf(stderr, "%s: outputs differ:%s\n", AFile.c_str(),
+                         FirstDifference(lines, BodyLines(peer)).c_str());
+            return false;
+        }
+    return true;
+}
+
+// The writer against lxml's tree dump (a floor: it copies text, ours formats every number from
+// a double) and against libxml2's xmlTextWriter formatting the same numbers with std::to_chars.
+int RealDrawings() {
+    std::string dir = (fs::temp_directory_path() / "zv_bench_svgrealXXXXXX").string();
+    if (!mkdtemp(dir.data())) return 1;
+    std::vector<TRealRow> rows;
+    bool ok = true;
+    for (const char* file : kRealDrawings) {
+        if (!fs::exists(file)) {
+            std::printf("left out (not on this machine): %s\n", file);
+            continue;
+        }
+        TRealRow row;
+        ok = RealDrawing(file, dir, row) && ok;
+        rows.push_back(row);
+    }
+    fs::remove_all(dir);
+    if (!ok || rows.empty()) return 1;
+    std::printf("\nreal drawings: warm CPU of one write, medians of 5 samples (us)\n");
+    std::printf("%-30s %8s %6s %9s %9s %9s %9s %9s\n", "drawing", "bytes", "path%", "writer",
+                "lxml", "textwrtr", "w/lxml", "w/textw");
+    double logDump = 0, logText = 0;
+    for (const TRealRow& r : rows) {
+        std::printf("%-30s %8zu %5.0f%% %9.1f %9.1f %9.1f %9.2f %9.2f\n", r.Name.c_str(), r.Bytes,
+                    100.0 * double(r.PathBytes) / double(r.Bytes), r.Ours, r.Dump, r.TextWriter,
+                    r.Ours / r.Dump, r.Ours / r.TextWriter);
+        logDump += std::log(r.Ours / r.Dump), logText += std::log(r.Ours / r.TextWriter);
+    }
+    const double n = double(rows.size());
+    std::printf("geometric mean over %zu drawings: writer/lxml tostring (floor) %.2f, "
+                "writer/xmlTextWriter with to_chars %.2f\n",
+                rows.size(), std::exp(logDump / n), std::exp(logText / n));
+    std::printf("checked: equal (every drawing's three outputs line by line, indentation, line "
+                "ends and the declaration aside)\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // "--real": only the real drawings.
+    if (argc == 2 && std::strcmp(argv[1], "--real") == 0) return RealDrawings();
+    // "--repeat-file FILE N": our warm write of a drawing N times, for a sampling profiler.
+    if (argc == 4 && std::strcmp(argv[1], "--repeat-file") == 0) {
+        TQvGDIManager manager;
+        TQvGDIReadSVG(&manager).LoadFromBytes(rtl::ReadFileBytes(argv[2]));
+        std::size_t total = 0;
+        for (int i = std::atoi(argv[3]); i > 0; --i)
+            total += Write(manager).size();
+        std::printf("%zu bytes written\n", total);
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--side") == 0)
         return std::strcmp(argv[2], "writer") == 0       ? Ours()
                : std::strcmp(argv[2], "textwriter") == 0 ? Peer(argv[3])
@@ -388,5 +600,5 @@ int main(int argc, char** argv) {
     std::printf("reading it back (warm, mean of %d): full reader %.2f ms, fast reader %.2f ms "
                 "(%.1f times faster)\n",
                 runs, full, mini, full / mini);
-    return 0;
+    return RealDrawings();
 }

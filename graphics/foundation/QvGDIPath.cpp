@@ -2,6 +2,7 @@
 #include "graphics/foundation/QvGDIPath.h"
 
 #include "graphics/foundation/QvGDIUtils.h"
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
@@ -184,12 +185,22 @@ void TQvGDIPathCmd::SetValues(std::span<const double> AValues) {
 }
 
 std::string TQvGDIPathCmd::AsString() const {
-    std::string s = QvGDIPathCommandTypeId[FCommand];
-    for (double v : FValues) {
-        s += ' ';
-        s += XmlFloatToStr(v);
-    }
+    std::string s(TextRoom(), '\0');
+    s.resize(size_t(WriteText(s.data()) - s.data()));
     return s;
+}
+
+size_t TQvGDIPathCmd::TextRoom() const {
+    return 1 + FValues.size() * (1 + rtl::kFloatChars);
+}
+
+char* TQvGDIPathCmd::WriteText(char* AOut) const {
+    *AOut++ = QvGDIPathCommandTypeId[FCommand][0];
+    for (double v : FValues) {
+        *AOut++ = ' ';
+        AOut = rtl::FloatToChars(AOut, v);
+    }
+    return AOut;
 }
 
 std::string TQvGDIPathCmd::AsCmdString() const {
@@ -479,13 +490,24 @@ void TQvGDIPath::AddCommand(char ALetter, std::span<const double> AValues) {
 // ---- Path data -------------------------------------------------------------------------------
 
 std::string TQvGDIPath::GetAsString() const {
-    std::string s;
-    s.reserve(FCommands.size() * 16);
-    for (const auto& c : FCommands) {
-        if (!s.empty()) s += ' ';
-        s += c->AsString();
-    }
+    std::string s(TextRoom(), '\0');
+    s.resize(size_t(WriteText(s.data()) - s.data()));
     return s;
+}
+
+size_t TQvGDIPath::TextRoom() const {
+    size_t room = 0;
+    for (const auto& c : FCommands)
+        room += 1 + c->TextRoom();
+    return room;
+}
+
+char* TQvGDIPath::WriteText(char* AOut) const {
+    for (size_t i = 0; i < FCommands.size(); ++i) {
+        if (i > 0) *AOut++ = ' ';
+        AOut = FCommands[i]->WriteText(AOut);
+    }
+    return AOut;
 }
 
 // SVG's error rule: the path keeps everything before the first error (text that is no command or

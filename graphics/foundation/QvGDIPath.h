@@ -70,6 +70,9 @@ public:
 
     // "M 10 20"; a single "Z" for a close command.
     std::string AsString() const;
+    // AsString's text written at AOut (TextRoom() bytes of room); returns the end.
+    char* WriteText(char* AOut) const;
+    size_t TextRoom() const;
     std::string AsCmdString() const;
     // Display name, ": " and every value in one-decimal form followed by a blank (debugging).
     std::string AsText() const;
@@ -132,6 +135,10 @@ public:
 
     // SVG path data: upper-case letters, absolute coordinates, every command with its letter.
     std::string GetAsString() const;
+    // GetAsString's text written at AOut, which has TextRoom() bytes of room; returns the end.
+    // Writers put path data straight into their output this way, with no string per number.
+    char* WriteText(char* AOut) const;
+    size_t TextRoom() const;
     // Parses SVG path data and appends its commands (relative, horizontal, vertical and
     // shorthand forms made absolute; arc flags may be written without separators, as SVG
     // allows). Malformed data never raises: as SVG says, the path keeps what came before the

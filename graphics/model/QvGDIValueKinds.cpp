@@ -126,11 +126,13 @@ void TQvGDIValueEnumVertAlign::SetAsString(const std::string& AText) {
 // ---- List of numbers -------------------------------------------------------------------------
 
 std::string TQvGDIValueFloatArray::GetAsString() const {
-    std::string s;
-    for (double x : FValues) {
-        if (!s.empty()) s += ' ';
-        s += XmlFloatToStr(x);
+    std::string s(FValues.size() * (1 + rtl::kFloatChars), '\0');
+    char* out = s.data();
+    for (size_t i = 0; i < FValues.size(); ++i) {
+        if (i > 0) *out++ = ' ';
+        out = rtl::FloatToChars(out, FValues[i]);
     }
+    s.resize(size_t(out - s.data()));
     return s;
 }
 

@@ -26,83 +26,12 @@ namespace {
 constexpr char kLineEnd = '\r';
 
 // The longest number text: 15 digits, sign, point, "0.000" or an exponent.
-constexpr size_t kNumberRoom = 32;
+constexpr size_t kNumberRoom = rtl::kFloatChars;
 
-// Writes AValue in the general form of rtl::XmlFloatToStr (15 significant digits, fixed
-// notation for 1E-4 <= |value| < 1E15, else "1.5E20") into ABuf (kNumberRoom bytes); returns
-// the length. Where the shortest text that reads back as the value has at most 15 digits, the
-// value rounded to 15 digits is that text: the double lies closer to it than half a step of the
-// 15-digit grid (true for all but subnormal values). Those digits are used directly; other
-// values take the general conversion.
+// Writes AValue in the general form of rtl::XmlFloatToStr into ABuf (kNumberRoom bytes);
+// returns the length.
 size_t FormatNumber(char* ABuf, double AValue) {
-    if (AValue == 0) {
-        ABuf[0] = '0';
-        return 1;
-    }
-    // Whole numbers below 1E15 are written with all their digits, as integers.
-    if (std::fabs(AValue) < 1e15 && AValue == std::trunc(AValue))
-        return size_t(std::to_chars(ABuf, ABuf + kNumberRoom, int64_t(AValue)).ptr - ABuf);
-    // Hundredths (most coordinates): when the decimal n / 100 reads back as the value it is the
-    // shortest text that does (doubles this size lie far closer together than 0.01).
-    if (std::fabs(AValue) < 1e12) {
-        const double hundredths = std::nearbyint(AValue * 100);
-        if (hundredths / 100 == AValue) {
-            int64_t n = int64_t(hundredths);
-            char* p = ABuf;
-            if (n < 0) *p++ = '-', n = -n;
-            p = std::to_chars(p, ABuf + kNumberRoom, n / 100).ptr;
-            *p++ = '.';
-            *p++ = char('0' + n % 100 / 10);
-            if (n % 10) *p++ = char('0' + n % 10);
-            return size_t(p - ABuf);
-        }
-    }
-    char buf[48];
-    const auto r = std::isnormal(AValue)
-                       ? std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific)
-                       : std::to_chars_result{buf, std::errc::value_too_large};
-    const char* e = r.ec == std::errc() ? std::find(buf, r.ptr, 'e') : r.ptr;
-    char digits[24];
-    int n = 0;
-    for (const char* p = buf; p < e && n < 24; ++p)
-        if (*p >= '0' && *p <= '9') digits[n++] = *p;
-    int exponent = 0;
-    if (e == r.ptr || n > 15 ||
-        std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exponent).ec != std::errc()) {
-        const std::string text = rtl::XmlFloatToStr(AValue);
-        const size_t length = std::min(text.size(), kNumberRoom);
-        std::memcpy(ABuf, text.data(), length);
-        return length;
-    }
-    while (n > 1 && digits[n - 1] == '0')
-        --n;
-    char* out = ABuf;
-    auto put = [&](const char* AFrom, size_t ACount) {
-        std::memcpy(out, AFrom, ACount);
-        out += ACount;
-    };
-    if (buf[0] == '-') *out++ = '-';
-    if (exponent >= -4 && exponent < 15) {
-        if (exponent < 0) {
-            put("0.000", size_t(1 - exponent));
-            put(digits, size_t(n));
-        } else if (exponent + 1 >= n) {
-            put(digits, size_t(n));
-            put("00000000000000", size_t(exponent + 1 - n));
-        } else {
-            put(digits, size_t(exponent + 1));
-            *out++ = '.';
-            put(digits + exponent + 1, size_t(n - exponent - 1));
-        }
-        return size_t(out - ABuf);
-    }
-    *out++ = digits[0];
-    if (n > 1) {
-        *out++ = '.';
-        put(digits + 1, size_t(n - 1));
-    }
-    *out++ = 'E';
-    return size_t(std::to_chars(out, ABuf + kNumberRoom, exponent).ptr - ABuf);
+    return size_t(rtl::FloatToChars(ABuf, AValue) - ABuf);
 }
 
 void AppendNumber(std::string& AOut, double AValue) {

@@ -86,6 +86,14 @@ public:
     void Add(std::string_view AName, std::string_view AValue);
     // Appends a value that holds no markup character (a number, a colour, a keyword).
     void AddPlain(std::string_view AName, std::string_view AValue);
+    // Appends a value without markup characters that AWrite writes in place: AWrite takes where
+    // the value goes, with ARoom bytes of room, and returns its end. Path data and number lists
+    // go straight into the tag this way, with no text of their own.
+    template <class F> void AddPlainWritten(std::string_view AName, size_t ARoom, F AWrite) {
+        Open(AName, ARoom);
+        FSize = size_t(AWrite(FData + FSize) - FData);
+        FData[FSize++] = '"';
+    }
     size_t size() const { return FCount; }
     bool empty() const { return FCount == 0; }
     void clear() { FSize = FCount = 0; }
@@ -271,7 +279,10 @@ public:
     void DoCollectObjectDefs(const TQvGDIObject& AObject);
     // Writes the gradients of the objects of AGroup (depth first) into the definitions.
     void DoCollectDefs(const TQvGDIGroupObject& AGroup);
+    // "x,y " for every point of a polyline or polygon.
     static std::string DoPolyPoints(const TQvGDIWriteSVG& AWriter, const TQvGDIObject& AObject);
+    // The same as the "points" attribute, written straight into the tag.
+    static void AddPolyPoints(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
 
 private:
     // Shapes, texts and the other kinds of the walk (QvGDIWriteSVGWalk.cpp).

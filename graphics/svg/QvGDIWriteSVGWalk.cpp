@@ -18,6 +18,7 @@
 #include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/Streams.h"
 
 #include <algorithm>
@@ -735,13 +736,17 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     case qgotPolyline:
     case qgotPolygon:
         name = AObject.Type() == qgotPolygon ? "polygon" : "polyline";
-        AddAttr(a, "points", DoPolyPoints(*this, AObject));
+        AddPolyPoints(a, AObject);
         AddShapeProperties(a, AObject);
         break;
     case qgotPath: {
         auto& p = static_cast<const TQvGDIPathObject&>(AObject);
         name = "path";
-        AddAttr(a, "d", p.GetPath() ? p.GetPath()->GetAsString() : std::string());
+        if (const TQvGDIPath* path = p.GetPath())
+            a.AddPlainWritten("d", path->TextRoom(),
+                              [path](char* AOut) { return path->WriteText(AOut); });
+        else
+            AddAttr(a, "d", std::string_view());
         AddShapeProperties(a, AObject);
         break;
     }
@@ -791,13 +796,37 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     DoAnimations(ALevel, name, AObject, a);
 }
 
-std::string TQvGDIWriteSVG::DoPolyPoints(const TQvGDIWriteSVG& AWriter,
-                                         const TQvGDIObject& AObject) {
-    std::string r;
+namespace {
+
+// "x,y " for every point of the object, written at AOut (PointsRoom bytes of room).
+size_t PointsRoom(const TQvGDICoordObject* ACoords) {
+    return ACoords ? size_t(ACoords->Count()) * (2 * rtl::kFloatChars + 2) : 0;
+}
+
+char* WritePoints(char* AOut, const TQvGDICoordObject* ACoords) {
+    for (int i = 0; ACoords && i < ACoords->Count(); ++i) {
+        AOut = rtl::FloatToChars(AOut, ACoords->X(i));
+        *AOut++ = ',';
+        AOut = rtl::FloatToChars(AOut, ACoords->Y(i));
+        *AOut++ = ' ';
+    }
+    return AOut;
+}
+
+} // namespace
+
+std::string TQvGDIWriteSVG::DoPolyPoints(const TQvGDIWriteSVG&, const TQvGDIObject& AObject) {
     auto* c = QvGDIKindCast<const TQvGDICoordObject>(&AObject);
-    for (int i = 0; c && i < c->Count(); ++i)
-        r += AWriter.NiceNumber(c->X(i)) + "," + AWriter.NiceNumber(c->Y(i)) + " ";
+    std::string r(PointsRoom(c), '\0');
+    r.resize(size_t(WritePoints(r.data(), c) - r.data()));
     return r;
+}
+
+void TQvGDIWriteSVG::AddPolyPoints(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                   const TQvGDIObject& AObject) {
+    auto* c = QvGDIKindCast<const TQvGDICoordObject>(&AObject);
+    AAttrs.AddPlainWritten("points", PointsRoom(c),
+                           [c](char* AOut) { return WritePoints(AOut, c); });
 }
 
 // ---- Texts ---------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace rtl {
@@ -100,6 +102,156 @@ std::string FloatToStrGeneral(double value, int precision, const TFormatSettings
 
 std::string FloatToStr(double value, const TFormatSettings& fs) {
     return FloatToStrGeneral(value, 15, fs);
+}
+
+namespace {
+
+char* Put(char* out, const char* from, std::size_t count) {
+    std::memcpy(out, from, count);
+    return out + count;
+}
+
+// The paths below give the value rounded to 15 significant digits without the exact
+// conversion where they can tell it safely: scaling for the fixed range, else the shortest
+// digits (which are the 15-digit text when there are at most 15 of them: such a decimal lies
+// within half an ulp of the value, the 15-digit grid around it more than four ulps apart) or
+// those digits rounded; values too close to a half take the exact conversion.
+
+// Whole numbers below 1E15 have at most 15 digits: all of them are written.
+char* WholeToChars(char* out, double value) {
+    return std::to_chars(out, out + kFloatChars, static_cast<std::int64_t>(value)).ptr;
+}
+
+// Digits d1 d2 ... dn (no trailing zeros) of value d1.d2...dn × 10^exponent in the general
+// form: fixed for exponents -4 to 14, else "d1.d2...E<exponent>".
+char* GeneralToChars(char* out, bool negative, const char* digits, int n, int exponent) {
+    if (negative) *out++ = '-';
+    if (exponent >= -4 && exponent < 15) {
+        if (exponent < 0) {
+            out = Put(out, "0.000", static_cast<std::size_t>(1 - exponent));
+            return Put(out, digits, static_cast<std::size_t>(n));
+        }
+        if (exponent + 1 >= n) {
+            out = Put(out, digits, static_cast<std::size_t>(n));
+            return Put(out, "00000000000000", static_cast<std::size_t>(exponent + 1 - n));
+        }
+        out = Put(out, digits, static_cast<std::size_t>(exponent + 1));
+        *out++ = '.';
+        return Put(out, digits + exponent + 1, static_cast<std::size_t>(n - exponent - 1));
+    }
+    *out++ = digits[0];
+    if (n > 1) {
+        *out++ = '.';
+        out = Put(out, digits + 1, static_cast<std::size_t>(n - 1));
+    }
+    *out++ = 'E';
+    return std::to_chars(out, out + 8, exponent).ptr;
+}
+
+// The digits and the exponent of to_chars' scientific text "-d.ddde+xx" (sign left out).
+struct TScientific {
+    char Digits[24];
+    int Count = 0, Exponent = 0;
+};
+
+TScientific ReadScientific(const char* AFrom, const char* AEnd) {
+    TScientific r;
+    const char* p = AFrom;
+    for (; p < AEnd && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9' && r.Count < 24) r.Digits[r.Count++] = *p;
+    const bool negative = p + 1 < AEnd && p[1] == '-';
+    for (p += 2; p < AEnd; ++p)
+        r.Exponent = r.Exponent * 10 + (*p - '0');
+    if (negative) r.Exponent = -r.Exponent;
+    return r;
+}
+
+// Rounds shortest digits of 16 or 17 to 15. The shortest text lies within half an ulp of the
+// value, that is within 1.12 × (d1 + 1) units of the 17th digit; when the digits cut off are
+// further than that from a half, the value rounds the same way. False when too close to call.
+bool RoundTo15(TScientific& ADecimal) {
+    const int tail =
+        (ADecimal.Digits[15] - '0') * 10 + (ADecimal.Count > 16 ? ADecimal.Digits[16] - '0' : 0);
+    const int first = ADecimal.Digits[0] - '0' + 1;
+    const int margin = first + first / 8 + 1;
+    if (tail > 50 - margin && tail < 50 + margin) return false;
+    ADecimal.Count = 15;
+    if (tail > 50) {
+        int i = 14;
+        for (; i >= 0 && ADecimal.Digits[i] == '9'; --i)
+            ADecimal.Digits[i] = '0';
+        if (i >= 0) {
+            ++ADecimal.Digits[i];
+        } else { // 9.99...9 became 10.0...0
+            ADecimal.Digits[0] = '1';
+            ++ADecimal.Exponent;
+        }
+    }
+    return true;
+}
+
+// 10^0 to 10^19, each exactly a double.
+constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                            1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+// The 15 digits of a magnitude from 1E-4 to below 1E15 by scaling it to 15 digits before the
+// point: the product, below 2^50, is within 1/16 of the exact one, so where its fraction is not
+// near a half its nearest integer is the value rounded to 15 digits. False when too close to
+// call (exact halves included).
+bool ScaledTo15(double AMagnitude, TScientific& ADecimal) {
+    int exponent = (std::ilogb(AMagnitude) * 78913) >> 18; // floor(log10(2^e)): E or E - 1
+    double scaled = 0;
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = 14 - exponent;
+        if (k < 0 || k > 19) return false;
+        scaled = AMagnitude * kTens[k];
+        if (scaled >= 1e15)
+            ++exponent;
+        else if (scaled < 1e14)
+            --exponent;
+        else
+            break;
+    }
+    if (!(scaled >= 1e14 && scaled < 1e15)) return false;
+    if (std::fabs(scaled - std::floor(scaled) - 0.5) < 0.125) return false;
+    auto digits = static_cast<std::uint64_t>(std::nearbyint(scaled));
+    if (digits == 1000000000000000u) { // 9.99...9|7 became 10.0...0
+        digits /= 10;
+        ++exponent;
+    }
+    std::to_chars(ADecimal.Digits, ADecimal.Digits + sizeof ADecimal.Digits, digits);
+    ADecimal.Count = 15;
+    ADecimal.Exponent = exponent;
+    return true;
+}
+
+} // namespace
+
+char* FloatToChars(char* out, double value) {
+    if (value == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && value == std::trunc(value)) return WholeToChars(out, value);
+    if (!std::isnormal(value)) {
+        const std::string text = FloatToStrGeneral(value, 15, TFormatSettings::Invariant());
+        return Put(out, text.data(), std::min(text.size(), kFloatChars));
+    }
+    TScientific d;
+    if (!(magnitude >= 1e-4 && magnitude < 1e15 && ScaledTo15(magnitude, d))) {
+        char buf[48];
+        const char* from = buf + (value < 0);
+        auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+        d = ReadScientific(from, r.ptr);
+        if (d.Count > 15 && !RoundTo15(d)) {
+            r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+            d = ReadScientific(from, r.ptr);
+        }
+    }
+    while (d.Count > 1 && d.Digits[d.Count - 1] == '0')
+        --d.Count;
+    return GeneralToChars(out, value < 0, d.Digits, d.Count, d.Exponent);
 }
 
 bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& fs) {

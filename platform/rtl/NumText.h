@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,11 +20,18 @@ namespace rtl {
 // fixed notation when 1E-4 <= |value| < 1E15, else "1.5E20" / "1E-5" (no '+', no leading zeros
 // in the exponent). Zero gives "0", not-a-number "NAN", infinities "INF" and "-INF".
 std::string FloatToStr(double value, const TFormatSettings& fs = TFormatSettings::Invariant());
-// The general format with `precision` significant digits (1 to 17).
+// Room FloatToChars needs: 15 digits, sign, point and "0.000", or an exponent.
+inline constexpr std::size_t kFloatChars = 32;
+// FloatToStr with the invariant settings written at `out` (kFloatChars bytes of room); returns
+// the end. No allocation: writers of long number lists (path data, points) format straight
+// into their output.
+char* FloatToChars(char* out, double value);
 // FloatToStr with the invariant settings: the form of numbers in every file the system writes.
 inline std::string XmlFloatToStr(double value) {
-    return FloatToStr(value, TFormatSettings::Invariant());
+    char buf[kFloatChars];
+    return std::string(buf, FloatToChars(buf, value));
 }
+// The general format with `precision` significant digits (1 to 17).
 std::string FloatToStrGeneral(double value, int precision,
                               const TFormatSettings& fs = TFormatSettings::Invariant());
 

@@ -1,11 +1,16 @@
 // The path model: SVG path data in and out, bounds, commands and the arc's centre form.
 #include "graphics/foundation/QvGDIPath.h"
 #include "graphics/foundation/QvGDIUtils.h"
+#include "platform/rtl/NumText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace {
 std::string Parse(const char* d) {
@@ -186,6 +191,63 @@ TEST(PathCommands, TextForms) {
     EXPECT_EQ(p.Items(0)->AsCmdString(), "Move to");
     EXPECT_EQ(p.Items(0)->AsText(), "Move to: 10.0 20.0 ");
     EXPECT_EQ(p.AsText(), "Move to: 10.0 20.0 \rLine to: 0.0 2.0 \rClose: \r");
+}
+
+// Path data written straight into a buffer must be the text it always was: the letter, then
+// each value's general form (rtl::FloatToStr) after a blank, commands joined by blanks. Every
+// kind of command, with numbers of every kind, and never more bytes than the room it asks for.
+TEST(PathData, TextIsTheGeneralFormOfEveryValue) {
+    uint64_t state = 0x2545F4914F6CDD1Dull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    auto number = [&] {
+        const uint64_t r = next();
+        switch (r % 5) {
+        case 0:
+            return double(int64_t(r >> 40) - (1 << 23)) / 100; // hundredths
+        case 1:
+            return double(int64_t(r >> 20) % 100000) / 8; // whole and binary
+        case 2:
+            return double(r >> 11) / double(1ull << 53) * 1e3; // 16-17 digits
+        case 3:
+            return double(r % 1000) * std::pow(10, double(int(r >> 56) - 128) / 4);
+        default: {
+            double v;
+            std::memcpy(&v, &r, sizeof v); // any bit pattern
+            return v;
+        }
+        }
+    };
+    const TQvGDIPathCommandType kinds[] = {qgpctMoveTo,    qgpctLineTo, qgpctBezierTo,
+                                           qgpctQBezierTo, qgpctArcTo,  qgpctClose};
+    const size_t counts[] = {2, 2, 6, 4, 7, 0};
+    for (int round = 0; round < 2000; ++round) {
+        TQvGDIPath p;
+        std::vector<std::string> pieces;
+        std::string expected;
+        for (int i = 0; i < 12; ++i) {
+            const size_t k = next() % 6;
+            std::vector<double> values(counts[k]);
+            for (double& v : values)
+                v = number();
+            p.AddCommand(kinds[k], values);
+            std::string piece = QvGDIPathCommandTypeId[k];
+            for (double v : values)
+                piece += " " + rtl::FloatToStr(v);
+            expected += (expected.empty() ? "" : " ") + piece;
+            pieces.push_back(std::move(piece));
+        }
+        ASSERT_EQ(p.GetAsString(), expected);
+        for (int i = 0; i < p.Count(); ++i)
+            ASSERT_EQ(p.Items(i)->AsString(), pieces[size_t(i)]);
+        std::string buffer(p.TextRoom(), '#');
+        const char* end = p.WriteText(buffer.data());
+        ASSERT_EQ(std::string_view(buffer.data(), size_t(end - buffer.data())), expected);
+    }
 }
 
 TEST(PathCommands, PointsAndLookups) {

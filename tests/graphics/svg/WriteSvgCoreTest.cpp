@@ -73,7 +73,7 @@ TEST(WriteSvgNumbers, SameTextAsTheGeneralForm) {
     }
     for (double v : values) {
         if (v == 0) continue;
-        ASSERT_EQ(w.NiceNumber(v), rtl::XmlFloatToStr(v)) << std::hexfloat << v;
+        ASSERT_EQ(w.NiceNumber(v), rtl::FloatToStr(v)) << std::hexfloat << v;
     }
 }
 

@@ -1,6 +1,7 @@
 // The drawing writer's walk: root and definitions, levels, shapes, texts, references, and the
 // parts of a drawing (clip paths, markers, filters, layouts, descriptions, visibility) written
 // back in the forms the reader reads. Whole files are judged by xmllint and rsvg-convert.
+#include "graphics/foundation/QvGDIPath.h"
 #include "graphics/model/QvGDIAnimate.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
@@ -11,12 +12,14 @@
 #include "graphics/model/QvGDIText.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/Streams.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -78,6 +81,34 @@ TEST(WriteSvgWalk, ShapesAndLevels) {
     EXPECT_TRUE(Has(s, "x=\"1\" y=\"2\" rx=\"0\" width=\"3\" height=\"4\"/>"))
         << "a rounded rectangle keeps rx: " << s;
     EXPECT_TRUE(Has(s, "d=\"M 10 20 L 30 40\" fill-rule=\"evenodd\"")) << s;
+}
+
+// Path data and points go straight into the tag: the same text as each number's general form
+// joined as before, also when the value outgrows the tag's own room.
+TEST(WriteSvgWalk, PathDataAndPointsWrittenInPlace) {
+    TQvGDIManager m;
+    TQvGDIGroupObject* g = m.RootSVG()->AddGroup();
+    TQvGDIPath* path = g->AddPath()->GetPath();
+    std::vector<double> points;
+    std::string d, pointsText;
+    for (int i = 0; i < 300; ++i) {
+        const double x = i * 0.37 - 20, y = std::sqrt(double(i)) * 1e-3, z = 1e17 / (i + 1);
+        path->AddCommand(i == 0 ? qgpctMoveTo : qgpctBezierTo,
+                         i == 0 ? std::vector<double>{x, y}
+                                : std::vector<double>{x, y, z, -x, y * 7, 0.5});
+        d += std::string(d.empty() ? "M" : " C") + " " + rtl::FloatToStr(x) + " " +
+             rtl::FloatToStr(y);
+        if (i > 0)
+            d += " " + rtl::FloatToStr(z) + " " + rtl::FloatToStr(-x) + " " +
+                 rtl::FloatToStr(y * 7) + " 0.5";
+        points.insert(points.end(), {x, z});
+        pointsText += rtl::FloatToStr(x) + "," + rtl::FloatToStr(z) + " ";
+    }
+    path->Close();
+    g->AddPolyline(points);
+    const std::string s = Save(m);
+    EXPECT_TRUE(Has(s, " d=\"" + d + " Z\"")) << s.substr(0, 400);
+    EXPECT_TRUE(Has(s, " points=\"" + pointsText + "\"")) << s.substr(0, 400);
 }
 
 TEST(WriteSvgWalk, GradientsAreNumberedAndReferred) {
@@ -197,7 +228,10 @@ TEST(WriteSvgWalk, SavingTwiceAndAFailedFileSave) {
 TEST(WriteSvgWalk, SameBytesIntoEveryKindOfStream) {
     TQvGDIManager m;
     for (int i = 0; i < 3000; ++i)
-        m.RootSVG()->AddRect(i, i / 2.0, 5.25, 5, 0x336699, 0x000080, 1)->Fill()->AddLinearGradient();
+        m.RootSVG()
+            ->AddRect(i, i / 2.0, 5.25, 5, 0x336699, 0x000080, 1)
+            ->Fill()
+            ->AddLinearGradient();
     TQvGDIWriteSVG w(&m);
     rtl::TMemoryStream whole;
     w.SaveToStream(whole);

@@ -6,9 +6,14 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 using namespace rtl;
 
@@ -60,6 +65,71 @@ TEST(FloatToStr, GeneralFormatAndBack) {
         ASSERT_TRUE(TryStrToFloat(c.text, back));
         // Back within the 15 digits written.
         EXPECT_NEAR(back, c.value, std::abs(c.value) * 1e-14);
+    }
+}
+
+// The writers' conversion without allocation must give the general form's text for every
+// kind of double: integers, hundredths, short decimals, values of 16 and 17 shortest digits,
+// subnormals, the ends of the fixed range, and any bit pattern at all.
+TEST(FloatToStr, CharsGiveTheGeneralFormForEveryDouble) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1e-4,
+                                  9.99999999999999e-5,
+                                  1e15,
+                                  999999999999999.0,
+                                  999999999999999.9,
+                                  1e-5,
+                                  123456789012345.6,
+                                  5e-324,
+                                  2.2250738585072014e-308,
+                                  1.7976931348623157e308,
+                                  0.1,
+                                  1e14,
+                                  1e16,
+                                  -2.5e-7,
+                                  1e12,
+                                  999999999999.99,
+                                  -0.05,
+                                  0.30000000000000004,
+                                  INFINITY,
+                                  -INFINITY,
+                                  NAN};
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t r = next();
+        double v;
+        std::memcpy(&v, &r, sizeof v); // any bit pattern
+        values.push_back(v);
+        values.push_back(double(int64_t(r % 2000001) - 1000000) /
+                         double(1 << (r >> 60))); // binary fractions
+        values.push_back(double(int64_t(r % 200000001) - 100000000) /
+                         std::pow(10, double(r >> 61))); // decimals
+        values.push_back(double(r % 1000) *
+                         std::pow(10, double(int(r >> 56) - 128) / 4));  // all scales
+        values.push_back(std::nextafter(double(r % 100000) / 100, 0.0)); // beside hundredths
+        // Sums as absolute path data gets them from relative steps (16 and 17 digits).
+        values.push_back(double(int64_t(r % 100000000) - 50000000) / 1e5 + double(r >> 40) / 1e6);
+        // Halfway at the 16th digit and beside it: the rounding to 15 digits is close to call.
+        char text[40];
+        std::snprintf(text, sizeof text, "%d.%014llu5e%d", int(r % 9) + 1,
+                      (unsigned long long)(r >> 17) % 100000000000000ull, int(r % 41) - 20);
+        const double half = std::strtod(text, nullptr);
+        values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300),
+                                     9.999999999999995 * std::pow(10, double(r % 30) - 15)});
+    }
+    char buf[kFloatChars];
+    for (double v : values) {
+        const std::string expected = FloatToStrGeneral(v, 15);
+        ASSERT_EQ(std::string_view(buf, size_t(FloatToChars(buf, v) - buf)), expected)
+            << std::hexfloat << v;
+        ASSERT_EQ(XmlFloatToStr(v), expected);
     }
 }
 
