@@ -241,7 +241,7 @@ std::string TXLSFormulaDecoder::Decode(TXLSCellMMU* ACells, int32_t ASheetIndex,
     FStack.Clear();
     FBlanks.clear();
     FPrevId = 0;
-    FTableGone = false;
+    FTableGone = FTableThisRow = false;
     const std::uint8_t* p = APtgs;
     const std::uint8_t* end = APtgs + std::max(APtgsSize, 0);
     while (p < end && p != AStopPtgs) {
@@ -470,6 +470,7 @@ void TXLSFormulaDecoder::TableToken(const std::uint8_t* P, const std::uint8_t* A
                                     const std::string& ABlanks) {
     if (P[0] == xptgTableSpecial) {
         std::uint8_t sp = P[1] <= 5 ? P[1] : 0;
+        FTableThisRow = FTableThisRow || sp == xtssThisRow;
         FStack.Push("[" + std::string(kSpecialTexts[sp]) + "]");
         return;
     }
@@ -503,6 +504,8 @@ void TXLSFormulaDecoder::TableToken(const std::uint8_t* P, const std::uint8_t* A
     const TXc12Tables* tabs = TablesOf(t.Sheet == 0xFFFF ? -1 : t.Sheet);
     bool implicit = t.ArgCount & XLS_TABLE_IMPLICIT;
     t.ArgCount &= ~XLS_TABLE_IMPLICIT;
+    const bool thisRow = FTableThisRow;
+    FTableThisRow = false;
     if (FTableGone || P[6] != xptgArea || !tabs || t.TableId >= tabs->Count()) {
         FTableGone = false;
         for (int32_t i = 0; i < t.ArgCount && FStack.Count() > 0; ++i)
@@ -510,10 +513,11 @@ void TXLSFormulaDecoder::TableToken(const std::uint8_t* P, const std::uint8_t* A
         FStack.Push(ABlanks + "#REF!");
         return;
     }
-    // The file form always names the table, so the text reads back in any cell; the user's
-    // form keeps an item typed without it ([@Price] in the table's own cells).
-    std::string name =
-        ABlanks + (implicit && !FSaveToFile ? std::string() : tabs->GetItems(t.TableId).Name);
+    // An item written without its table's name keeps that form ([Price] in a totals row, as
+    // other programs write it), but the file form names the table of a #This Row item
+    // (Table1[[#This Row],[Price]] for [@Price]), the form other programs read.
+    const bool named = !implicit || (FSaveToFile && thisRow);
+    std::string name = ABlanks + (named ? tabs->GetItems(t.TableId).Name : std::string());
     if (t.ArgCount == 1 && (FPrevId == xptgTableCol || FPrevId == xptgTableSpecial)) {
         std::string item = FStack.Pop();
         FStack.Push(name + item);

@@ -274,7 +274,8 @@ TEST(RefsKeep, TableColumnsFollow) {
 }
 
 // An item typed without its table's name in a table's own cell names that table: it
-// compiles, calculates, and is written with the table's name so it reads back anywhere.
+// compiles and calculates; a #This Row item is written with the table's name, the form other
+// programs read, a column alone as they write it themselves (a totals row's SUBTOTAL([Price])).
 TEST(RefsKeep, StructuredReferenceTypedInsideItsTable) {
     TTableBook b;
     b.S1->Xc12Sheet()->Tables()[0].Ref.Col2 = 3; // Sales gains column D
@@ -287,8 +288,8 @@ TEST(RefsKeep, StructuredReferenceTypedInsideItsTable) {
         double Value;
     } cases[] = {
         {1, "[@Price]*2", "Sales[[#This Row],[Price]]*2", 20},
-        {2, "SUM([Price])", "SUM(Sales[Price])", 60},
-        {3, "[Units]", "Sales[Units]", 3}, // the implicit intersection with row 4
+        {2, "SUM([Price])", "SUM([Price])", 60},
+        {3, "[Units]", "[Units]", 3}, // the implicit intersection with row 4
     };
     for (const auto& c : cases) {
         b.S1->SetAsFormula(3, c.Row, c.Typed);

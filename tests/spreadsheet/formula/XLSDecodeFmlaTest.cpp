@@ -47,8 +47,8 @@ TEST_F(Decoder, PackageFormReadsBack) {
         {"SUM(Table1[[Price]:[Tax]])+Table1[#This Row]", "="},
         {"Table1[[#This Row],[It''s]]", "="},
         {"table1[price]", "Table1[Price]"},
-        {"SUBTOTAL(109,[Price])+SUM([[#This Row],[Tax]])", // inside Table1: named when written
-         "SUBTOTAL(109,Table1[Price])+SUM(Table1[[#This Row],[Tax]])"},
+        {"SUBTOTAL(109,[Price])+SUM([[#This Row],[Tax]])", // inside Table1: a row item is named
+         "SUBTOTAL(109,[Price])+SUM(Table1[[#This Row],[Tax]])"},
         {"Other[A]*Table1[Tax]", "="},
         {"-A1%", "="},
         {"2^-1", "="},
@@ -64,14 +64,14 @@ TEST_F(Decoder, PackageFormReadsBack) {
 
 // A structured reference as an argument among others: IF, CHOOSE and SUM around a qualified
 // and an unqualified column, #All, #Headers and the @ short form (written in the long form, with
-// the table named). Each text compiles, and its package text compiles again to the same text.
+// its table named). Each text compiles, and its package text compiles again to the same text.
 TEST_F(Decoder, TableArgumentsWriteBackAsRead) {
     const std::pair<const char*, const char*> items[] = {
         {"Table1[Price]", "="},
-        {"[Price]", "Table1[Price]"},
+        {"[Price]", "="},
         {"Table1[#All]", "="},
-        {"[#All]", "Table1[#All]"},
-        {"[#Headers]", "Table1[#Headers]"},
+        {"[#All]", "="},
+        {"[#Headers]", "="},
         {"Table1[[#Headers],[Tax]]", "="},
         {"[@Price]", "Table1[[#This Row],[Price]]"},
         {"Table1[@[It''s]]", "Table1[[#This Row],[It''s]]"},
