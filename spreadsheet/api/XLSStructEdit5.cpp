@@ -38,7 +38,7 @@ void InsertLinesInAreas(TBaseCellAreas& AAreas, bool ARows, int32_t AAt, int32_t
         TCellArea& a = AAreas.Items(i);
         int32_t first = ARows ? a.Row1() : a.Col1();
         int32_t end = ARows ? a.Row2() : a.Col2();
-        if (end < AAt) continue;
+        if (end < AAt || (first == 0 && end >= last)) continue; // C:C keeps every row
         if (first >= AAt) first += ACount;
         end = std::min(end + ACount, last);
         if (first > last) {
@@ -53,10 +53,26 @@ void InsertLinesInAreas(TBaseCellAreas& AAreas, bool ARows, int32_t AAt, int32_t
 }
 
 void DeleteLinesInAreas(TBaseCellAreas& AAreas, bool ARows, int32_t AFirst, int32_t ALast) {
+    // An area over every row (or column) keeps them all: its end is put back after the edit.
+    const int32_t last = ARows ? XLS_MAXROW : XLS_MAXCOL;
+    std::vector<const TCellArea*> whole;
+    for (int32_t i = 0; i < AAreas.Count(); ++i) {
+        const TCellArea& a = AAreas.Items(i);
+        if ((ARows ? a.Row1() : a.Col1()) == 0 && (ARows ? a.Row2() : a.Col2()) >= last)
+            whole.push_back(&a);
+    }
     if (ARows)
         AAreas.DeleteAndAdjustRows(AFirst, ALast);
     else
         AAreas.DeleteAndAdjustColumns(AFirst, ALast);
+    for (int32_t i = 0; i < AAreas.Count() && !whole.empty(); ++i) {
+        TCellArea& a = AAreas.Items(i);
+        if (std::find(whole.begin(), whole.end(), &a) == whole.end()) continue;
+        if (ARows)
+            a.SetSize(a.Col1(), 0, a.Col2(), last);
+        else
+            a.SetSize(0, a.Row1(), last, a.Row2());
+    }
 }
 
 namespace {
@@ -397,7 +413,7 @@ bool TXLSWorksheet::CompileFormula(int32_t ACol, int32_t ARow) {
     TXLSPtgBytes ptgs;
     int32_t size = 0;
     try {
-        size = FOwner->Formulas()->EncodeFormula(text, ptgs, Index());
+        size = EncodeCellFormula(text, ptgs, ACol, ARow);
     } catch (const EXLSError&) {
         size = 0; // a text that does not compile stays as it is
     }

@@ -102,6 +102,9 @@ public:
     // it stands when it does not compile or the tokens did not change.
     std::string FollowFormulaText(const std::string& AText, int32_t AOwnSheet,
                                   const std::function<void(std::uint8_t*, int32_t)>& AEdit);
+    // A sheet renamed by ARename: the formula texts of every sheet's validations, conditional
+    // formats, hyperlink targets and table columns that name it are written with its new name.
+    void RenameInFormulaTexts(const std::function<void()>& ARename);
     bool FormulasUncalced() const;
     void SetFormulasUncalced(bool AValue);
     bool LocalizedFormulas = true;

@@ -19,6 +19,7 @@
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSRelCells5.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataAutofilter5.h"
 #include "spreadsheet/model/Xc12DataTable5.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -268,22 +269,86 @@ template <class F> void FormulaTextsFollow(TXc12DataWorksheet& ASheet, F AText) 
         }
 }
 
+// The columns an edit of lines takes from a table or adds to it, as column indexes: Del1 to
+// Del2 deleted (none when Del1 > Del2; never all of them, the table then goes whole), or
+// Count new ones inserted at InsertAt (-1: none).
+struct TColumnEdit {
+    int32_t Del1 = 0, Del2 = -1, InsertAt = -1, Count = 0;
+};
+
+TColumnEdit ColumnEditOf(const TXc12Table& ATable, const TLineEdit& AEdit) {
+    TColumnEdit e;
+    const int32_t first = ATable.Ref.Col1, last = ATable.Ref.Col2;
+    const int32_t n = ATable.TableColumns().Count();
+    if (AEdit.Move || AEdit.Rows) return e;
+    if (AEdit.Delta < 0) {
+        const int32_t d1 = std::max(AEdit.At, first);
+        const int32_t d2 = std::min(AEdit.At - AEdit.Delta - 1, last);
+        if (d1 <= d2 && (d1 > first || d2 < last)) {
+            e.Del1 = d1 - first;
+            e.Del2 = std::min(d2 - first, n - 1);
+        }
+    } else if (AEdit.At > first && AEdit.At <= last) {
+        e.InsertAt = std::min(AEdit.At - first, n);
+        e.Count = AEdit.Delta;
+    }
+    return e;
+}
+
+// The index each column of the table has after the edit (-1: deleted).
+std::vector<int32_t> ColumnMap(const TXc12Table& ATable, const TColumnEdit& AEdit) {
+    std::vector<int32_t> map;
+    for (int32_t k = 0; k < ATable.TableColumns().Count(); ++k)
+        if (k >= AEdit.Del1 && k <= AEdit.Del2)
+            map.push_back(-1);
+        else if (k > AEdit.Del2 && AEdit.Del1 <= AEdit.Del2)
+            map.push_back(k - (AEdit.Del2 - AEdit.Del1 + 1));
+        else
+            map.push_back(AEdit.InsertAt >= 0 && k >= AEdit.InsertAt ? k + AEdit.Count : k);
+    return map;
+}
+
+// What the edit does to the tables of the edited sheet, worked out before they follow it.
+TXLSTableMap TableMapOf(const TXc12Tables& ATables, TXLSFormulaHandler& AFormulas,
+                        const TLineEdit& AEdit) {
+    TXLSTableMap map;
+    map.Sheet = AEdit.Sheet;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < ATables.Count(); ++i) {
+        const TXc12Table& t = ATables[i];
+        TXLSCellArea ref = t.Ref;
+        const bool stays = FollowArea(AFormulas, AEdit, ref);
+        map.Tables.push_back(stays ? kept++ : -1);
+        map.Columns.push_back(ColumnMap(t, ColumnEditOf(t, AEdit)));
+    }
+    return map;
+}
+
 // A table of the edited sheet follows; false when all of its cells were deleted. Deleted
-// columns take their table columns with them; columns inserted inside the table become new
-// table columns, their header cells named as the columns.
+// columns take their table columns (and the filter's columns) with them; columns inserted
+// inside the table become new table columns, their header cells named as the columns.
 bool TableFollows(TXLSWorksheet& ASheet, TXc12Table& ATable, TXLSFormulaHandler& AFormulas,
                   const TLineEdit& AEdit) {
     TXLSCellArea& ref = ATable.Ref;
-    const int32_t first = ref.Col1, last = ref.Col2;
     TXc12TableColumns& cols = ATable.TableColumns();
-    bool inserted = false;
-    if (!AEdit.Move && !AEdit.Rows && AEdit.Delta < 0) {
-        const int32_t d1 = std::max(AEdit.At, first);
-        const int32_t d2 = std::min(AEdit.At - AEdit.Delta - 1, last);
-        if (d1 <= d2 && (d1 > first || d2 < last))
-            for (int32_t c = d2; c >= d1; --c)
-                if (c - first < cols.Count()) cols.Delete(c - first);
-    } else if (!AEdit.Move && !AEdit.Rows && AEdit.At > first && AEdit.At <= last) {
+    const TColumnEdit edit = ColumnEditOf(ATable, AEdit);
+    if (edit.Del1 <= edit.Del2 || edit.InsertAt >= 0) {
+        // Filter columns count from the table's first column, as table columns do.
+        TXc12AutoFilter& filter = ATable.AutoFilter();
+        const std::vector<int32_t> map = ColumnMap(ATable, edit);
+        if (filter.Active() && filter.Ref.Col1 == ref.Col1)
+            for (int32_t i = filter.FilterColumns().Count() - 1; i >= 0; --i) {
+                TXc12FilterColumn& c = filter.FilterColumns()[i];
+                if (c.ColId < 0 || c.ColId >= static_cast<int32_t>(map.size())) continue;
+                if (map[static_cast<std::size_t>(c.ColId)] < 0)
+                    filter.FilterColumns().Delete(i);
+                else
+                    c.ColId = map[static_cast<std::size_t>(c.ColId)];
+            }
+    }
+    for (int32_t c = edit.Del2; c >= edit.Del1; --c)
+        cols.Delete(c);
+    if (edit.InsertAt >= 0) {
         std::set<std::string> names;
         int32_t id = 0;
         for (const auto& c : cols) {
@@ -294,26 +359,24 @@ bool TableFollows(TXLSWorksheet& ASheet, TXc12Table& ATable, TXLSFormulaHandler&
         std::vector<TXc12TableColumn> order;
         for (const auto& c : cols)
             order.push_back(*c);
-        const auto at = static_cast<std::size_t>(std::min(AEdit.At - first, cols.Count()));
         int32_t n = 1;
-        for (int32_t k = 0; k < AEdit.Delta; ++k) {
+        for (int32_t k = 0; k < edit.Count; ++k) {
             TXc12TableColumn col;
             col.Id = ++id;
             do
                 col.Name = "Column" + std::to_string(n++);
             while (names.count(UnescapeTableColName(col.Name)));
             names.insert(UnescapeTableColName(col.Name));
-            order.insert(order.begin() + static_cast<std::ptrdiff_t>(at + k), col);
+            order.insert(order.begin() + static_cast<std::ptrdiff_t>(edit.InsertAt + k), col);
             cols.Add();
         }
         for (int32_t i = 0; i < cols.Count(); ++i)
             cols[i] = order[static_cast<std::size_t>(i)];
-        inserted = true;
     }
     if (!FollowArea(AFormulas, AEdit, ref)) return false;
     if (ATable.AutoFilter().Active() && !FollowArea(AFormulas, AEdit, ATable.AutoFilter().Ref))
         ATable.AutoFilter().Ref = ref;
-    if (inserted && ATable.HeaderRowCount > 0)
+    if (edit.InsertAt >= 0 && ATable.HeaderRowCount > 0)
         for (int32_t k = 0; k < AEdit.Delta; ++k) {
             const int32_t col = AEdit.At + k;
             if (col <= ref.Col2 && ASheet.GetAsEmpty(col, ref.Row1))
@@ -343,11 +406,55 @@ TXLSWorkbook::FollowFormulaText(const std::string& AText, int32_t AOwnSheet,
                                     ptgs.data(), size, true);
 }
 
+void TXLSWorkbook::RenameInFormulaTexts(const std::function<void()>& ARename) {
+    // Each text is compiled while the sheet has its old name and written again once it has
+    // the new one; a text whose writing does not change keeps its own form. Both walks visit
+    // the same texts in the same order.
+    struct TText {
+        TXLSPtgBytes Ptgs;
+        int32_t Size = 0;
+        std::string Before;
+    };
+    std::vector<TText> texts;
+    auto decode = [&](const TText& AText, int32_t ASheet) {
+        return FFormulas->DecodeFormula(&FManager->Worksheets().GetItems(ASheet).Cells(), ASheet,
+                                        AText.Ptgs.data(), AText.Size, true);
+    };
+    const int32_t n = FManager->Worksheets().Count();
+    for (int32_t s = 0; s < n; ++s)
+        FormulaTextsFollow(FManager->Worksheets().GetItems(s), [&](const std::string& AText) {
+            TText& t = texts.emplace_back();
+            try {
+                if (!AText.empty()) t.Size = FFormulas->EncodeFormula(AText, t.Ptgs, s);
+                if (t.Size > 0) t.Before = decode(t, s);
+            } catch (const EXLSError&) {
+                t.Size = 0; // a text that does not compile stays as it is
+            }
+            return AText;
+        });
+    ARename();
+    std::size_t k = 0;
+    for (int32_t s = 0; s < n; ++s)
+        FormulaTextsFollow(FManager->Worksheets().GetItems(s), [&](const std::string& AText) {
+            const TText& t = texts[k++];
+            if (t.Size <= 0) return AText;
+            try {
+                std::string after = decode(t, s);
+                return after == t.Before ? AText : after;
+            } catch (const EXLSError&) {
+                return AText;
+            }
+        });
+}
+
 void TXLSWorkbook::RefsFollowEdit(TXLSWorksheet& ASheet, const TXLSSheetEdit& AEdit) {
     const int32_t sheet = ASheet.Index();
     TLineEdit lines;
     if (!LineEditOf(AEdit, sheet, lines)) return;
     TXLSFormulaHandler& h = *FFormulas;
+    TXc12Tables& tables = FManager->Worksheets().GetItems(sheet).Tables();
+    const TXLSTableMap tableMap = TableMapOf(tables, h, lines);
+    const bool tablesChange = !tableMap.Identity();
 
     // Every sheet's chart series reading cells of the edited sheet, and every sheet's formula
     // texts: of validations and conditional formats (rules and value objects), internal
@@ -366,6 +473,7 @@ void TXLSWorkbook::RefsFollowEdit(TXLSWorksheet& ASheet, const TXLSSheetEdit& AE
         auto text = [&](const std::string& AText) {
             return FollowFormulaText(AText, s, [&](std::uint8_t* APtgs, int32_t ASize) {
                 Adjust(h, APtgs, ASize, s == sheet, lines);
+                if (tablesChange) h.AdjustTables(APtgs, ASize, s, tableMap, true);
             });
         };
         FormulaTextsFollow(ws, text);
@@ -377,10 +485,19 @@ void TXLSWorkbook::RefsFollowEdit(TXLSWorksheet& ASheet, const TXLSSheetEdit& AE
             Adjust(h, APtgs, ASize, false, lines);
         });
 
-    // The tables of the edited sheet.
-    TXc12Tables& tables = FManager->Worksheets().GetItems(sheet).Tables();
+    // The tables of the edited sheet; then the structured references of every sheet's cells
+    // and of the names name the same tables and columns by their new indexes, or #REF!.
     for (int32_t i = tables.Count() - 1; i >= 0; --i)
         if (!TableFollows(ASheet, tables[i], h, lines)) tables.Delete(i);
+    if (tablesChange) {
+        for (int32_t s = 0; s < Count(); ++s)
+            Items(s)->EditFormulas([&](std::uint8_t* APtgs, int32_t ASize) {
+                h.AdjustTables(APtgs, ASize, s, tableMap, false);
+            });
+        EditNames(false, [&](std::uint8_t* APtgs, int32_t ASize) {
+            h.AdjustTables(APtgs, ASize, -1, tableMap, false);
+        });
+    }
 
     // Pivot caches over cells of the edited sheet, and the pivot tables standing on it.
     if (auto* caches =

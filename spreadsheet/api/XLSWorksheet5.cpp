@@ -417,8 +417,7 @@ void TXLSWorksheet::SetAsFormula(int32_t ACol, int32_t ARow, std::string_view AV
     CheckWrite(ACol, ARow);
     int32_t style = DefaultStyle(ACol, ARow);
     TXLSPtgBytes ptgs;
-    int32_t size = FOwner->Formulas()->EncodeFormula(AValue, ptgs, Index(), ACol, ARow,
-                                                     !FOwner->LocalizedFormulas);
+    int32_t size = EncodeCellFormula(AValue, ptgs, ACol, ARow, !FOwner->LocalizedFormulas);
     if (size <= 0) return;
     FCells->AddFormula(ACol, ARow, style, ptgs.data(), size, 0.0);
     FOwner->SetCalcPending(true);
@@ -642,9 +641,6 @@ void TXLSWorksheet::CompileFormulas() {
         if (!FCells->IsFormulaCompiled(ACell)) texts.emplace_back(ACol, ARow);
     });
     if (texts.empty()) return;
-    TXLSFormulaHandler& handler = *FOwner->Formulas();
-    bool tables = FXc12Sheet->Tables().Count() > 0;
-    handler.SetTables(tables ? &FXc12Sheet->Tables() : nullptr);
     for (auto [col, row] : texts) {
         TXLSCellItem c;
         if (!FCells->FindCell(col, row, c)) continue;
@@ -652,15 +648,27 @@ void TXLSWorksheet::CompileFormulas() {
         TXLSPtgBytes ptgs;
         int32_t size = 0;
         try {
-            size = tables ? handler.EncodeFormula(text, ptgs, Index(), col, row, true)
-                          : handler.EncodeFormula(text, ptgs, Index());
+            size = EncodeCellFormula(text, ptgs, col, row);
         } catch (const EXLSError&) {
             size = 0; // a text that does not compile stays as it is
         }
         if (size > 0 && FCells->FindCell(col, row, c))
             FCells->SetFormulaPtgs(col, row, c, ptgs.data(), size);
     }
-    handler.SetTables(nullptr);
+}
+
+int32_t TXLSWorksheet::EncodeCellFormula(std::string_view AText, TXLSPtgBytes& APtgs, int32_t ACol,
+                                         int32_t ARow, bool AStrict) {
+    TXLSFormulaHandler& handler = *FOwner->Formulas();
+    if (FXc12Sheet->Tables().Count() == 0)
+        return handler.EncodeFormula(AText, APtgs, Index(), ACol, ARow, AStrict);
+    struct TTablesSet { // the handler's table list is this sheet's for the one call
+        TXLSFormulaHandler& H;
+        TXc12Tables* Old;
+        ~TTablesSet() { H.SetTables(Old); }
+    } guard{handler, handler.CurrTables()};
+    handler.SetTables(&FXc12Sheet->Tables());
+    return handler.EncodeFormula(AText, APtgs, Index(), ACol, ARow, AStrict);
 }
 
 // ---- Find -----------------------------------------------------------------------------------

@@ -534,6 +534,11 @@ public:
                     bool ALockStartRow);
     // Compiles a formula cell holding its source text; false when it stays text.
     bool CompileFormula(int32_t ACol, int32_t ARow);
+    // Compiles the formula text of the cell (ACol, ARow): a structured reference without its
+    // table's name ([@Price], [Price]) names the table of this sheet that holds the cell. The
+    // size, 0 when the text does not compile (the encoder's errors pass through).
+    int32_t EncodeCellFormula(std::string_view AText, std::vector<std::uint8_t>& APtgs,
+                              int32_t ACol, int32_t ARow, bool AStrict = true);
     // References follow ACount rows (columns) inserted before ARow (ACol), or -ACount deleted
     // from there on: this sheet's formulas, the other sheets' references to it, the names.
     void AdjustRowsFormulas(int32_t ARow, int32_t ACount);

@@ -112,7 +112,7 @@ void TXLSWorksheet::SetName(std::string_view AValue) {
         return;
     }
     if (!FOwner->Compiled()) FOwner->CompileFormulas();
-    FXc12Sheet->Name = name;
+    FOwner->RenameInFormulaTexts([&] { FXc12Sheet->Name = name; });
 }
 
 uint32_t TXLSWorksheet::TabColor() const {

@@ -314,6 +314,7 @@ void TXLSCalcChainBuilder::AddFormulaRefs(int32_t ANode, int32_t ASheet, int32_t
             break;
         }
         case xptgTableCol: {
+            if (p[5] != xptgArea) break; // a column that went reads nothing
             const auto t = ReadPtg<TXLSPtgsTableCol>(p);
             const int32_t c1 = Col(t.Area.Col1), c2 = Col(t.Area.Col2);
             if (!hasCols) {
@@ -329,7 +330,9 @@ void TXLSCalcChainBuilder::AddFormulaRefs(int32_t ANode, int32_t ASheet, int32_t
         case xptgTable: {
             const auto t = ReadPtg<TXLSPtgsTable>(p);
             const int32_t sheet = t.Sheet < 256 ? int32_t(t.Sheet) : ASheet;
-            if ((t.ArgCount & ~XLS_TABLE_IMPLICIT) == 0) {
+            if (p[6] != xptgArea) {
+                // a table that went reads nothing
+            } else if ((t.ArgCount & ~XLS_TABLE_IMPLICIT) == 0) {
                 area(ASheet, t.Area);
             } else if (hasItems || hasCols) {
                 const int32_t* c = hasCols ? cols : items;

@@ -241,6 +241,7 @@ std::string TXLSFormulaDecoder::Decode(TXLSCellMMU* ACells, int32_t ASheetIndex,
     FStack.Clear();
     FBlanks.clear();
     FPrevId = 0;
+    FTableGone = FTableThisRow = false;
     const std::uint8_t* p = APtgs;
     const std::uint8_t* end = APtgs + std::max(APtgsSize, 0);
     while (p < end && p != AStopPtgs) {
@@ -462,41 +463,61 @@ void TXLSFormulaDecoder::Reference(const std::uint8_t* P, const std::string& ABl
 }
 
 // Items push "[Name]" or "[#Special]"; the table token joins its items: Table1[Price] for one
-// plain item, Table1[[#Headers],[Price]] and Table1[[Price]:[Tax]] otherwise.
+// plain item, Table1[[#Headers],[Price]] and Table1[[Price]:[Tax]] otherwise. A reference to a
+// table or column that went (its embedded area marked xptgAreaErr, or an index the table list
+// does not hold) is written #REF!, as a reference to deleted cells is.
 void TXLSFormulaDecoder::TableToken(const std::uint8_t* P, const std::uint8_t* AEnd,
                                     const std::string& ABlanks) {
     if (P[0] == xptgTableSpecial) {
         std::uint8_t sp = P[1] <= 5 ? P[1] : 0;
+        FTableThisRow = FTableThisRow || sp == xtssThisRow;
         FStack.Push("[" + std::string(kSpecialTexts[sp]) + "]");
         return;
     }
     if (P[0] == xptgTableCol) {
         // The table's sheet is on the xptgTable token that follows the items.
-        int32_t sheet = -1;
+        const std::uint8_t* table = nullptr;
         for (const std::uint8_t* q = P; q < AEnd;) {
             if (q[0] == xptgTable) {
-                sheet = ReadPtg<TXLSPtgsTable>(q).Sheet;
+                table = q;
                 break;
             }
             int32_t sz = PtgSize(q, static_cast<std::size_t>(AEnd - q));
-            if (sz < 0) break;
+            if (sz <= 0) break;
             q += sz;
         }
         auto c = ReadPtg<TXLSPtgsTableCol>(P);
+        const int32_t sheet = table ? ReadPtg<TXLSPtgsTable>(table).Sheet : -1;
         const TXc12Tables* tabs = TablesOf(sheet == 0xFFFF ? -1 : sheet);
-        if (!tabs || c.TableId >= tabs->Count() ||
-            c.ColId >= tabs->GetItems(c.TableId).TableColumns().Count())
-            Raise("Unknown table column " + std::to_string(c.ColId));
+        if (P[5] != xptgArea || !table || table[6] != xptgArea || !tabs ||
+            c.TableId >= tabs->Count() ||
+            c.ColId >= tabs->GetItems(c.TableId).TableColumns().Count()) {
+            FTableGone = true;
+            FStack.Push("[]");
+            return;
+        }
         FStack.Push("[" + EscapeTableCol(tabs->GetItems(c.TableId).TableColumns()[c.ColId].Name) +
                     "]");
         return;
     }
     auto t = ReadPtg<TXLSPtgsTable>(P);
     const TXc12Tables* tabs = TablesOf(t.Sheet == 0xFFFF ? -1 : t.Sheet);
-    if (!tabs || t.TableId >= tabs->Count()) Raise("Unknown table " + std::to_string(t.TableId));
     bool implicit = t.ArgCount & XLS_TABLE_IMPLICIT;
     t.ArgCount &= ~XLS_TABLE_IMPLICIT;
-    std::string name = ABlanks + (implicit ? std::string() : tabs->GetItems(t.TableId).Name);
+    const bool thisRow = FTableThisRow;
+    FTableThisRow = false;
+    if (FTableGone || P[6] != xptgArea || !tabs || t.TableId >= tabs->Count()) {
+        FTableGone = false;
+        for (int32_t i = 0; i < t.ArgCount && FStack.Count() > 0; ++i)
+            FStack.Pop();
+        FStack.Push(ABlanks + "#REF!");
+        return;
+    }
+    // An item written without its table's name keeps that form ([Price] in a totals row, as
+    // other programs write it), but the file form names the table of a #This Row item
+    // (Table1[[#This Row],[Price]] for [@Price]), the form other programs read.
+    const bool named = !implicit || (FSaveToFile && thisRow);
+    std::string name = ABlanks + (named ? tabs->GetItems(t.TableId).Name : std::string());
     if (t.ArgCount == 1 && (FPrevId == xptgTableCol || FPrevId == xptgTableSpecial)) {
         std::string item = FStack.Pop();
         FStack.Push(name + item);

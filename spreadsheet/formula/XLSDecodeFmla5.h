@@ -73,7 +73,9 @@ private:
     bool FSaveToFile = false;
     int32_t FChildDepth = 0;
     std::uint8_t FPrevId = 0;
-    std::string FBlanks; // pending blanks for the next token
+    bool FTableGone = false;    // an item of the pending structured reference names no column
+    bool FTableThisRow = false; // the pending structured reference has a #This Row item
+    std::string FBlanks;        // pending blanks for the next token
     TStringStack FStack;
 };
 

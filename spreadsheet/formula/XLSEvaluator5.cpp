@@ -664,6 +664,7 @@ void TXLSFormulaEvaluator::DoTable(const std::uint8_t* P) {
             hasB = true;
         }
     }
+    if (P[6] != xptgArea) err = errRef; // the table went (its area marked xptgAreaErr)
     if (err != errUnknown) {
         FStack.Push(err);
         return;

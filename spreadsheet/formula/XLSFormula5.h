@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xls {
 
@@ -23,6 +24,17 @@ class TXc12Tables;
 class TXLSCellMMU;
 class TFmlaDebugItems;
 class TIntegerList;
+
+// What an edit of a sheet's cells did to its tables, by their positions before the edit: the
+// index of each table after it (-1: the table went) and, per table, the index of each of its
+// columns after it (-1: the column went).
+struct TXLSTableMap {
+    int32_t Sheet = -1;
+    std::vector<int32_t> Tables;
+    std::vector<std::vector<int32_t>> Columns;
+    // Whether every table and column keeps its index.
+    bool Identity() const;
+};
 
 // Forward walk over a token array. It never owns the array; the adjusters change the current
 // token in place (ids and fields, never sizes). A token that does not fit in the bytes left, an
@@ -83,6 +95,12 @@ public:
     // ACount sheets inserted (> 0) or deleted at ASheetIndex.
     void AdjustSheetIndex(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
                           int32_t ACount);
+    // The structured references to the tables of AMap.Sheet follow AMap (AOwnSheet: the index
+    // of the formula's sheet): one naming a table or column that went becomes #REF! (its
+    // embedded area takes the id xptgAreaErr); the others take their new indexes, unless
+    // AKeepIds (a text compiled against the tables as they were and decoded so again).
+    void AdjustTables(std::uint8_t* APtgs, int32_t APtgsSize, int32_t AOwnSheet,
+                      const TXLSTableMap& AMap, bool AKeepIds);
     // Whether every sheet index the tokens hold still fits its token after ACount sheets are
     // inserted at ASheetIndex (a sheet of a cell reference takes one byte).
     static bool SheetIndexFits(const std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,

@@ -384,7 +384,9 @@ std::unique_ptr<TXLSArrayItem> TRecalc::DoDataTable(int32_t ASheet,
         if (two) {
             for (int32_t r = T.Row1; r <= T.Row2; ++r)
                 for (int32_t c = T.Col1; c <= T.Col2; ++c) {
-                    const TXLSFormulaValue s1 = value(T.Col1 - 1, r), s2 = value(c, T.Row1 - 1);
+                    // r1 is the row input: it takes the values across the top row; r2, the
+                    // column input, those down the left column (as the files' cached values).
+                    const TXLSFormulaValue s1 = value(c, T.Row1 - 1), s2 = value(T.Col1 - 1, r);
                     SetInput(cells, in1, s1);
                     SetInput(cells, in2, s2);
                     DoDataTableFormula(closure);

@@ -60,6 +60,12 @@ bool IsAreaToken(std::uint8_t AId) {
     return AId == xptgArea || AId == xptgArea1d;
 }
 
+// An area over every row (C:C) or every column (3:3) spans the sheet in that direction:
+// lines inserted or deleted there neither move nor cut it, and a copy keeps it whole.
+bool SpansSheet(int32_t AFirst, int32_t ALast, const TCoord& C) {
+    return AFirst == 0 && ALast >= C.Max();
+}
+
 // Rows (or columns) ARow.. inserted (ADelta > 0) or deleted (ADelta < 0) for one single
 // coordinate; false when the reference dies.
 bool ShiftSingle(const TCoord& C, int32_t AAt, int32_t ADelta) {
@@ -79,6 +85,7 @@ bool ShiftSingle(const TCoord& C, int32_t AAt, int32_t ADelta) {
 // drawn to its edges; the corners must stay in order.
 bool ShiftArea(const TCoord& A, const TCoord& B, int32_t AAt, int32_t ADelta) {
     int32_t last = AAt - ADelta - 1, v1 = A.Get(), v2 = B.Get();
+    if (SpansSheet(v1, v2, A)) return true;
     if (ADelta < 0 && v1 >= AAt && v2 <= last) return false;
     auto shift = [&](int32_t v, bool first) {
         if (v > last) return v + ADelta;
@@ -134,10 +141,13 @@ void TXLSFormulaHandler::AdjustCell(std::uint8_t* APtgs, int32_t APtgsSize, int3
         int32_t n = area ? 4 : 2;
         bool bad = false;
         int32_t values[4];
+        const bool wholeCols = area && SpansSheet(moves[1].C.Get(), moves[3].C.Get(), moves[1].C);
+        const bool wholeRows = area && SpansSheet(moves[0].C.Get(), moves[2].C.Get(), moves[0].C);
         for (int32_t k = 0; k < n; ++k) {
             const Move& m = moves[k];
             values[k] = m.C.Get();
             if (m.C.Abs() || (m.Lockable && ALockStartRow)) continue;
+            if (m.C.Row ? wholeCols : wholeRows) continue;
             values[k] += m.Delta;
             if (values[k] < 0 || values[k] > m.C.Max()) bad = true;
         }
@@ -188,6 +198,58 @@ void TXLSFormulaHandler::RowsChanged(std::uint8_t* APtgs, int32_t APtgsSize, int
         } else if (!ShiftSingle({p + (ARows ? kRefRow : kRefCol), ARows}, AAt, ADelta)) {
             MakeRefError(p);
         }
+    }
+}
+
+bool TXLSTableMap::Identity() const {
+    for (std::size_t i = 0; i < Tables.size(); ++i) {
+        if (Tables[i] != static_cast<int32_t>(i)) return false;
+        if (i < Columns.size())
+            for (std::size_t k = 0; k < Columns[i].size(); ++k)
+                if (Columns[i][k] != static_cast<int32_t>(k)) return false;
+    }
+    return true;
+}
+
+void TXLSFormulaHandler::AdjustTables(std::uint8_t* APtgs, int32_t APtgsSize, int32_t AOwnSheet,
+                                      const TXLSTableMap& AMap, bool AKeepIds) {
+    std::vector<std::uint8_t*> items; // table items waiting for their table token
+    TXLSIteratePtgs it(APtgs, APtgsSize);
+    while (it.Next()) {
+        auto* p = const_cast<std::uint8_t*>(it.CurrPtgs());
+        if (p[0] == xptgTableCol || p[0] == xptgTableSpecial) {
+            items.push_back(p);
+            continue;
+        }
+        if (p[0] != xptgTable) continue;
+        auto t = ReadPtg<TXLSPtgsTable>(p);
+        const int32_t sheet = t.Sheet == 0xFFFF ? AOwnSheet : t.Sheet;
+        if (sheet != AMap.Sheet) {
+            items.clear();
+            continue;
+        }
+        const int32_t table = t.TableId < AMap.Tables.size() ? AMap.Tables[t.TableId] : int32_t{-1};
+        if (table < 0) p[TableAreaOffset(xptgTable)] = xptgAreaErr;
+        for (std::uint8_t* q : items) {
+            if (q[0] != xptgTableCol) continue;
+            auto c = ReadPtg<TXLSPtgsTableCol>(q);
+            const std::vector<int32_t>* cols =
+                t.TableId < AMap.Columns.size() ? &AMap.Columns[t.TableId] : nullptr;
+            const int32_t col =
+                table >= 0 && cols && c.ColId < cols->size() ? (*cols)[c.ColId] : -1;
+            if (col < 0) {
+                q[TableAreaOffset(xptgTableCol)] = xptgAreaErr;
+            } else if (!AKeepIds) {
+                c.TableId = static_cast<std::uint16_t>(table);
+                c.ColId = static_cast<std::uint16_t>(col);
+                WritePtg(q, c);
+            }
+        }
+        if (table >= 0 && !AKeepIds) {
+            t.TableId = static_cast<std::uint16_t>(table);
+            WritePtg(p, t);
+        }
+        items.clear();
     }
 }
 
@@ -326,9 +388,12 @@ void TXLSFormulaHandler::AdjustSheetIndex(std::uint8_t* APtgs, int32_t APtgsSize
             p[off + 1] = static_cast<std::uint8_t>(n2);
         } else if (id == xptgTable) {
             auto t = ReadPtg<TXLSPtgsTable>(p);
-            if (t.Sheet != 0xFFFF && CheckAdjustSheetIndex(t.Sheet, ASheetIndex, ACount, n1)) {
+            if (t.Sheet == 0xFFFF) continue;
+            if (CheckAdjustSheetIndex(t.Sheet, ASheetIndex, ACount, n1)) {
                 t.Sheet = static_cast<std::uint16_t>(n1);
                 WritePtg(p, t);
+            } else {
+                p[TableAreaOffset(xptgTable)] = xptgAreaErr; // its table went with its sheet
             }
         }
     }

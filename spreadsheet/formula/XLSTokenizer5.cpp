@@ -1078,7 +1078,8 @@ bool TXLSTokenizer::TableColumn() {
         if (i >= FText.size()) break;
         if (c == u'\'' && escaped(i))
             i += 2;
-        else if (c >= u' ' && std::u16string_view(u"#[]").find(c) == std::u16string_view::npos)
+        else if ((c >= u' ' || c == u'\n') && // a header's line break is part of its name
+                 std::u16string_view(u"#[]").find(c) == std::u16string_view::npos)
             ++i;
         else
             break;

@@ -7,6 +7,8 @@
 #include "spreadsheet/io/XLSReadXLSX5.h"
 
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/Utf8.h"
+#include "spreadsheet/foundation/vrkPXMLUtils.h"
 #include "spreadsheet/model/Xc12CellFormats5.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
@@ -26,6 +28,23 @@
 namespace xls {
 
 namespace {
+
+// A table column's name as its header cell holds it: other programs write a line break (or
+// another character an attribute cannot keep) as "_xHHHH_", "Purchase_x000a_price".
+std::string TableColumnName(std::string_view AName) {
+    std::string s;
+    s.reserve(AName.size());
+    for (std::size_t i = 0; i < AName.size();) {
+        const int u = EscapedUnit(AName, i);
+        if (u < 0 || (u >= 0xD800 && u <= 0xDFFF)) {
+            s += AName[i++];
+            continue;
+        }
+        rtl::AppendUtf8(s, static_cast<char32_t>(u));
+        i += 7;
+    }
+    return s;
+}
 
 // The invariant number of a cached value ('.' decimals); false when the text is none.
 bool CachedNumber(std::string_view s, double& v) {
@@ -246,6 +265,7 @@ void TXLSReadXLSX::ReadTable(const std::string& ARId) {
         const sml::TCT_TableColumn& ce = *columns[i];
         TXc12TableColumn& c = *t.TableColumns().Add();
         sml::Carry(ce, c);
+        c.Name = TableColumnName(c.Name);
         c.HeaderRowDxfId = DxfIdText(ce.FHeaderRowDxfId, "Table column");
         c.DataDxfId = DxfIdText(ce.FDataDxfId, "Table column");
         c.TotalsRowDxfId = DxfIdText(ce.FTotalsRowDxfId, "Table column");

@@ -6,6 +6,7 @@
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
 #include "platform/rtl/Streams.h"
+#include "spreadsheet/foundation/vrkPXMLUtils.h"
 #include "spreadsheet/model/Xc12CellFormats5.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
@@ -22,6 +23,29 @@
 namespace xls {
 
 namespace {
+
+// A table column's name as the attribute keeps it: a control character (a line break in a
+// header) as "_xhhhh_" as other programs write it ("Purchase_x000a_price"), and an underscore
+// that would begin such an escape as "_x005F_".
+std::string TableColumnNameText(std::string_view AName) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(AName.size());
+    for (std::size_t i = 0; i < AName.size(); ++i) {
+        const auto u = static_cast<unsigned char>(AName[i]);
+        if (u < 0x20) {
+            s += "_x00";
+            s += kHex[u >> 4];
+            s += kHex[u & 15];
+            s += '_';
+        } else if (u == '_' && EscapedUnit(AName, i) >= 0) {
+            s += "_x005F_";
+        } else {
+            s += AName[i];
+        }
+    }
+    return s;
+}
 
 // The bar colour written when a data bar has none (the schema requires one).
 constexpr uint32_t kDefaultDataBarColor = 0xFF638EC6;
@@ -257,6 +281,7 @@ std::string TXLSWriteXLSX::WriteSheetTable(TXc12Table& t, TOPCItem* ASheetPart) 
         const TXc12TableColumn& c = columns[i];
         sml::TCT_TableColumn& ce = *e.FTableColumns.FTableColumnVrkList.Add();
         sml::Put(c, ce);
+        ce.FName = TableColumnNameText(c.Name);
         ce.FRd.set(0);
         ce.FRd.set(2);
         ce.FHeaderRowDxfId = c.HeaderRowDxfId;

@@ -595,7 +595,8 @@ TEST(Recalc, DataTablesSubstituteTheirInputs) {
     for (int32_t r = 2; r <= 4; ++r)
         s.SetAsFloat(3, r, r - 1);    // D3:D5 = 1, 2, 3
     b.DataTable(4, 2, 5, 4, 0, "B1"); // E3:F5
-    // Two inputs: the corner formula, B1 down the left column, B2 across the top row.
+    // Two inputs: the corner formula, the row input B1 across the top row, the column input
+    // B2 down the left column.
     s.SetAsFormula(3, 7, "B1*B2+C1");            // D8
     s.SetAsFloat(3, 8, 1);                       // D9
     s.SetAsFloat(3, 9, 2);                       // D10
@@ -632,7 +633,7 @@ TEST(Recalc, DataTablesSubstituteTheirInputs) {
     EXPECT_EQ(s.GetAsFloat(5, 3), 300);
     for (int32_t r = 8; r <= 9; ++r)
         for (int32_t c = 4; c <= 5; ++c)
-            EXPECT_EQ(s.GetAsFloat(c, r), byHand(r - 7, c == 4 ? 10 : 20, 2)) << c << "," << r;
+            EXPECT_EQ(s.GetAsFloat(c, r), byHand(c == 4 ? 10 : 20, r - 7, 2)) << c << "," << r;
     EXPECT_EQ(s.GetAsFloat(4, 13), byHand(7, 3, 3));
     EXPECT_EQ(s.GetAsFloat(5, 13), 18);
     // The inputs and the formulas as they were.
@@ -642,6 +643,25 @@ TEST(Recalc, DataTablesSubstituteTheirInputs) {
     EXPECT_EQ(s.GetAsFloat(4, 1), 40);
     EXPECT_EQ(s.GetAsFloat(5, 1), 500);
     EXPECT_EQ(s.GetAsFloat(3, 7), 17);
+}
+
+// A two-input table as other programs write one: r1 (B2) is the row input, taking C4 and D4;
+// r2 (B1) the column input, taking B5 and B6; their cached values read A2 A3 / B2 B3.
+TEST(Recalc, TwoInputTableTakesTheRowInputFromTheTopRow) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    s.SetAsFormula(1, 3, "B1&B2"); // B4, the corner
+    s.SetAsFloat(2, 3, 2);         // C4
+    s.SetAsFloat(3, 3, 3);         // D4
+    s.SetAsString(1, 4, "A");      // B5
+    s.SetAsString(1, 5, "B");      // B6
+    b.DataTable(2, 4, 3, 5, 0x04, "B2", "B1");
+    b.C.CompileFormulas();
+    b.C.Calculate();
+    EXPECT_EQ(s.GetAsString(2, 4), "A2");
+    EXPECT_EQ(s.GetAsString(3, 4), "A3");
+    EXPECT_EQ(s.GetAsString(2, 5), "B2");
+    EXPECT_EQ(s.GetAsString(3, 5), "B3");
 }
 
 // A data table over a whole sheet (a damaged file) fails in its own cell; the rest is calculated

@@ -47,7 +47,8 @@ TEST_F(Decoder, PackageFormReadsBack) {
         {"SUM(Table1[[Price]:[Tax]])+Table1[#This Row]", "="},
         {"Table1[[#This Row],[It''s]]", "="},
         {"table1[price]", "Table1[Price]"},
-        {"SUBTOTAL(109,[Price])+SUM([[#This Row],[Tax]])", "="}, // inside Table1
+        {"SUBTOTAL(109,[Price])+SUM([[#This Row],[Tax]])", // inside Table1: a row item is named
+         "SUBTOTAL(109,[Price])+SUM(Table1[[#This Row],[Tax]])"},
         {"Other[A]*Table1[Tax]", "="},
         {"-A1%", "="},
         {"2^-1", "="},
@@ -62,8 +63,8 @@ TEST_F(Decoder, PackageFormReadsBack) {
 }
 
 // A structured reference as an argument among others: IF, CHOOSE and SUM around a qualified
-// and an unqualified column, #All, #Headers and the @ short form (written in the long form).
-// Each text compiles, and its package text compiles again to the same text.
+// and an unqualified column, #All, #Headers and the @ short form (written in the long form, with
+// its table named). Each text compiles, and its package text compiles again to the same text.
 TEST_F(Decoder, TableArgumentsWriteBackAsRead) {
     const std::pair<const char*, const char*> items[] = {
         {"Table1[Price]", "="},
@@ -72,9 +73,9 @@ TEST_F(Decoder, TableArgumentsWriteBackAsRead) {
         {"[#All]", "="},
         {"[#Headers]", "="},
         {"Table1[[#Headers],[Tax]]", "="},
-        {"[@Price]", "[[#This Row],[Price]]"},
+        {"[@Price]", "Table1[[#This Row],[Price]]"},
         {"Table1[@[It''s]]", "Table1[[#This Row],[It''s]]"},
-        {"[@]", "[#This Row]"},
+        {"[@]", "Table1[#This Row]"},
     };
     const char* const forms[] = {"IF(A1,%,2)", "CHOOSE(1,%,2)", "SUM(%,%,1)", "SUM(1,%)"};
     auto fill = [](std::string AForm, const std::string& AItem) {

@@ -67,8 +67,18 @@ TEST_F(Handler, AdjustersRewriteInPlace) {
         {"Sheet1:Sheet2!A10+[1]Data!A10", Rows(0, 0, 2), "Sheet1:Sheet2!A10+[1]Data!A10"},
         // Columns C to D deleted; corners in order or the area dies.
         {"E1+C1:D1+B1:E1+D1:F1", Cols(0, 2, -2), "C1+#REF!+B1:C1+C1:D1"},
+        // Whole columns and rows span the sheet: line edits across them neither move nor
+        // cut them, a copy keeps them whole.
+        {"SUM(C:C)+SUM($B:$C)+Sheet1!C:C+SUM(3:3)", Rows(0, 1, 3),
+         "SUM(C:C)+SUM($B:$C)+Sheet1!C:C+SUM(6:6)"},
+        {"SUM(C:C)+SUM(3:3)+SUM($1:$2)", Rows(0, 1, -1), "SUM(C:C)+SUM(2:2)+SUM($1:$1)"},
+        {"SUM(C:C)+SUM(3:3)+SUM($B:$C)", Cols(0, 1, 1), "SUM(D:D)+SUM(3:3)+SUM($C:$D)"},
+        {"SUM(C:C)+SUM(3:3)", Cols(0, 0, -1), "SUM(B:B)+SUM(3:3)"},
+        {"SUM(C:C)+SUM(3:3)", Cell(1, 4, false), "SUM(D:D)+SUM(7:7)"},
         // Tables follow their own rows; their references never die.
         {"SUM(Table1[Price])", Rows(0, 0, 2), "SUM(Table1[Price])"},
+        // A table on a deleted sheet: its references become #REF!.
+        {"SUM(Other[B])+Table1[Tax]", Sheets(1, -1), "SUM(#REF!)+Table1[Tax]"},
         // Sheets 1 and 2 deleted of 0..3: 3 becomes 1 (named by the unchanged model here).
         {"'It''s'!A1+Sheet2!A1", Sheets(1, -2), "Sheet2!A1+#REF!"},
         {"'Sheet1:It''s'!A1+'Sheet2:My Sheet'!A1", Sheets(1, -2), "Sheet1:Sheet2!A1+#REF!"},
@@ -84,6 +94,31 @@ TEST_F(Handler, AdjustersRewriteInPlace) {
     EXPECT_FALSE(CheckAdjustSheetIndex(2, 1, -2, s));
     EXPECT_TRUE(CheckAdjustSheetIndex(3, 2, 1, s));
     EXPECT_EQ(s, 4);
+}
+
+// Structured references follow a map of the tables' new positions: a column that went makes
+// its reference #REF!, a table that went every reference to it; kept ids leave the text.
+TEST_F(Handler, TableReferencesFollowTheirMap) {
+    TXLSTableMap map;
+    map.Sheet = 0;
+    map.Tables = {0};
+    map.Columns = {{2, -1, 0}}; // Price moves to the end, Tax went, It's comes first
+    auto tables = [&](bool AKeep) {
+        return [&, AKeep](TXLSFormulaHandler& h, std::uint8_t* p, int32_t n) {
+            h.AdjustTables(p, n, 0, map, AKeep);
+        };
+    };
+    EXPECT_EQ(After("Table1[Price]+SUM(Table1[[#Headers],[It''s]])+Other[A]", tables(false)),
+              "Table1[It''s]+SUM(Table1[[#Headers],[Price]])+Other[A]")
+        << "the model's columns stay: new ids read the other names";
+    EXPECT_EQ(After("Table1[Price]+SUM(Table1[Tax])+Table1[[Price]:[Tax]]", tables(true)),
+              "Table1[Price]+SUM(#REF!)+#REF!");
+    EXPECT_FALSE(map.Identity());
+    map.Tables = {-1};
+    EXPECT_EQ(After("Table1[]+Table1[Price]+Table1[#All]", tables(true)), "#REF!+#REF!+#REF!");
+    map.Tables = {0};
+    map.Columns = {{0, 1, 2}};
+    EXPECT_TRUE(map.Identity());
 }
 
 TEST_F(Handler, TableAreasFollowInsertedRows) {
