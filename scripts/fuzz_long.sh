@@ -26,7 +26,10 @@ export QT_QPA_PLATFORM=offscreen ZV_SOURCE_DIR="$root" ZV_BINARY_DIR="$build"
 
 cases=()
 for f in "$root"/tests/spreadsheet/formula/oracle/cases/*.tsv; do cases+=("$f"); done
-xlsx="$root/../shared/conformance/xlsx-read/files"
+# The conformance sets: ../shared beside the tree, else ../../shared (as CMakeLists.txt finds them).
+shared="$root/../shared"
+[ -d "$shared" ] || [ ! -d "$root/../../shared" ] || shared="$root/../../shared"
+xlsx="$shared/conformance/xlsx-read/files"
 [ -d "$xlsx" ] || xlsx=/nonexistent
 
 # Each loop's arguments; @N@ the inputs of a chunk, @S@ its seed.

@@ -17,7 +17,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 base="${1:-HEAD~1}"
 build="$(cd "$root" && realpath -m "${2:-build}")"
 jobs="${ZV_JOBS:-3}"
-shared="$root/../shared/conformance"
+# The conformance sets: ../shared beside the tree, else ../../shared (as CMakeLists.txt finds them).
+shared="$root/../shared"
+[ -d "$shared" ] || [ ! -d "$root/../../shared" ] || shared="$root/../../shared"
+shared="$shared/conformance"
 tools=(svgdump svgrender svg2pdf)
 
 hash="$(git -C "$root" rev-parse --verify "$base^{commit}" 2>/dev/null)" || {

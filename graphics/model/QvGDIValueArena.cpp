@@ -12,14 +12,6 @@
 #include <sys/mman.h>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZV_ARENA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZV_ARENA_ASAN 1
-#endif
-#endif
-
 #ifdef ZV_ARENA_ASAN
 #include <sanitizer/asan_interface.h>
 // Chunks not handed out are poisoned, so that the address sanitizer still reports a value
@@ -29,12 +21,6 @@
 #else
 #define ZV_POISON(p, n) ((void)(p), (void)(n))
 #define ZV_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
-// Blocks are mapped from the system, except under the address sanitizer: there they stay heap
-// blocks, which its leak check scans for the heap memory values hold.
-#if !defined(ZV_ARENA_ASAN) && defined(__unix__)
-#define ZV_ARENA_MAPS 1
 #endif
 
 #ifdef ZV_ARENA_MAPS

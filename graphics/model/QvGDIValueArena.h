@@ -16,6 +16,20 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_ARENA_ASAN 1
+#endif
+#endif
+
+// Blocks are mapped from the system, except under the address sanitizer: there they stay heap
+// blocks, which its leak check scans for the heap memory values hold.
+#if !defined(ZV_ARENA_ASAN) && defined(__unix__)
+#define ZV_ARENA_MAPS 1
+#endif
+
 class TQvGDIValueArena {
 public:
     TQvGDIValueArena() = default;
@@ -36,8 +50,15 @@ public:
     void BeginTeardown() { FTearingDown = true; }
     // The blocks taken from the system so far.
     std::size_t BlockCount() const { return FBlocks.size(); }
-    // The bytes of blocks that freed arenas left for the next ones (none under the address
-    // sanitizer, whose arenas use the heap).
+    // Whether freed arenas leave their blocks to the next ones: the blocks are mapped from the
+    // system (not under the address sanitizer, whose arenas use the heap).
+#ifdef ZV_ARENA_MAPS
+    static constexpr bool KeepsFreedBlocks = true;
+#else
+    static constexpr bool KeepsFreedBlocks = false;
+#endif
+    // The bytes of blocks that freed arenas left for the next ones (always 0 without
+    // KeepsFreedBlocks).
     static std::size_t KeptBytes();
 
 private:

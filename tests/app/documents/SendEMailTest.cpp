@@ -351,8 +351,9 @@ TEST_F(SendEMailTest, ClosingDuringASendAbortsAndJoins) {
     EXPECT_EQ(MailRows(), "");
 }
 
-// The keyring: runs with a keyring under dbus-run-session (test_documents_keyring, which sets
-// ZV_REQUIRE_KEYRING); elsewhere it is skipped when no keyring answers.
+// The keyring: runs with a keyring under dbus-run-session in an entry of its own
+// (test_documents_keyring, which sets ZV_REQUIRE_KEYRING; test_documents leaves it out); run by
+// hand, it is skipped when no keyring answers.
 TEST(Keyring, PasswordLivesInTheKeyringOnly) {
     const std::string key = mailpw::KeyringKey("zorv", "smtp.test.invalid");
     std::string password;

@@ -407,7 +407,10 @@ TEST(ValueArena, FreedArenasLeaveTheirBlocksToTheNext) {
     fill(*first, 3 << 20);
     first.reset();
     const std::size_t kept = TQvGDIValueArena::KeptBytes();
-    if (kept == 0) GTEST_SKIP() << "arenas use the heap in this build";
+    if constexpr (!TQvGDIValueArena::KeepsFreedBlocks) { // a build whose arenas use the heap
+        EXPECT_EQ(kept, 0u);
+        return;
+    }
     EXPECT_GE(kept, 3u << 20);
 
     TQvGDIValueArena second;

@@ -4,6 +4,8 @@
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/api/Tabulon5.h"
 
+#include "tests/common/SharedSets.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,9 +25,8 @@ using TParts = std::map<std::string, std::string>;
 
 // The corpus package, or empty (the test fails under CI, else skips).
 std::string Corpus(const char* AName) {
-    const char* src = std::getenv("ZV_SOURCE_DIR");
-    const fs::path path =
-        fs::path(src ? src : ".") / "../shared/conformance/xlsx-read/files" / AName;
+    const fs::path path = zvsets::SharedPath(std::string("conformance/xlsx-read/files/") + AName);
+    if (path.empty()) return {};
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();

@@ -15,6 +15,8 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
 
+#include "tests/common/SharedSets.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -204,8 +206,8 @@ TEST(DrawingCollection, MaxDimensionAndFind) {
 namespace {
 
 fs::path CorpusFile(const char* AName) {
-    const char* src = std::getenv("ZV_SOURCE_DIR");
-    return fs::path(src ? src : ".") / "../shared/conformance/xlsx-read/files" / AName;
+    const fs::path dir = zvsets::SharedDir();
+    return dir.empty() ? fs::path() : dir / "conformance/xlsx-read/files" / AName;
 }
 
 // The names of the package's entries with their bytes.

@@ -10,6 +10,8 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
 
+#include "tests/common/SharedSets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,12 +26,9 @@ namespace {
 
 // A corpus package; empty (the test skips) when the conformance set is absent and CI unset.
 std::string Corpus(const std::string& AName) {
-    const char* src = std::getenv("ZV_SOURCE_DIR");
-    fs::path p =
-        fs::path(src ? src : ".") / ".." / "shared" / "conformance" / "xlsx-read" / "files" / AName;
-    if (fs::exists(p)) return p.string();
-    if (std::getenv("CI")) ADD_FAILURE() << "corpus package missing: " << p;
-    return {};
+    const fs::path p = zvsets::SharedPath("conformance/xlsx-read/files/" + AName);
+    if (p.empty() && std::getenv("CI")) ADD_FAILURE() << "corpus package missing: " << AName;
+    return p.string();
 }
 
 pivot::TCT_pivotTableDefinitions& Tables(TTabulon5& ABook, int ASheet) {

@@ -361,6 +361,9 @@ TEST_F(CellStore, MemoryPerCell) {
 #endif
 #endif
 
+// AddressSanitizer's shadow memory and quarantine make the peak meaningless: the case is not
+// built under it.
+#ifndef ZV_ASAN
 namespace {
 
 long PeakKb() {
@@ -413,15 +416,13 @@ long PeakGrowthKb(bool ASmallIntegers) {
 
 // The same million cells as peak resident memory: at most 12 MB, small integers less.
 TEST(CellStoreMemory, PeakResidentGrowth) {
-#ifdef ZV_ASAN
-    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine make the peak meaningless";
-#endif
     long doubles = PeakGrowthKb(false), small = PeakGrowthKb(true);
     if (doubles < 0 || small < 0) GTEST_SKIP() << "the peak resident set cannot be reset here";
     std::printf("peak growth: doubles %ld kB, small integers %ld kB\n", doubles, small);
     EXPECT_LE(doubles, 12 * 1000);
     EXPECT_LT(small, doubles);
 }
+#endif
 
 TEST_F(CellStore, EditsNeverPushCellsOffTheSheet) {
     Cells.StoreFloat(0, XLS_MAXROW - 1, 0, 1);

@@ -9,6 +9,8 @@
 #include "spreadsheet/model/Xc12Color.h"
 #include "spreadsheet/model/Xc12DocPropsApp.h"
 
+#include "tests/common/SharedSets.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -294,14 +296,8 @@ TEST(FileData, AWorkbookWithoutThemeGetsTheDefaultOne) {
 // openpyxl when its input does. Every 5th package, every 3rd of those through openpyxl; all of
 // them with ZV_FULL_CORPUS set.
 TEST(FileData, KeptPartsOfTheCorpusSurviveXlsxkeep) {
-    const char* src = std::getenv("ZV_SOURCE_DIR");
     const char* bin = std::getenv("ZV_BINARY_DIR");
-    std::filesystem::path corpus =
-        std::filesystem::path(src ? src : ".") / "../shared/conformance/xlsx-read/files";
-    if (!std::filesystem::exists(corpus)) {
-        if (std::getenv("CI")) FAIL() << "missing " << corpus;
-        GTEST_SKIP() << "no corpus at " << corpus;
-    }
+    ZV_REQUIRE_SHARED(corpus, "conformance/xlsx-read/files");
     std::string tool = std::string(bin ? bin : ".") + "/tools/xlsxkeep/xlsxkeep";
     if (!bin || !std::filesystem::exists(tool) || !modeltest::HavePython("openpyxl"))
         GTEST_SKIP() << "needs the xlsxkeep tool and /usr/bin/python3 with openpyxl";
@@ -330,9 +326,9 @@ TEST(FileData, KeptPartsOfTheCorpusSurviveXlsxkeep) {
     std::string list = out + "/pairs.tsv";
     rtl::WriteFileAtomic(list, pairs);
     std::string every = all ? "1" : "3";
-    std::string report = modeltest::Shell("/usr/bin/python3 -W ignore '" + std::string(src) +
-                                          "/tools/xlsxkeep/check_kept.py' '" + list +
-                                          "' --openpyxl-every " + every + " 2>&1");
+    std::string report = modeltest::Shell(
+        "/usr/bin/python3 -W ignore '" + zvsets::SourceRoot().string() +
+        "/tools/xlsxkeep/check_kept.py' '" + list + "' --openpyxl-every " + every + " 2>&1");
     EXPECT_NE(report.find(" 0 failed"), std::string::npos) << report;
     EXPECT_NE(report.find(all ? "checked 67" : "checked 13"), std::string::npos) << report;
 }

@@ -9,6 +9,8 @@
 #include "spreadsheet/foundation/OPC_XLSX.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 
+#include "tests/common/SharedSets.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -308,13 +310,7 @@ TEST(Pictures, EachPictureIsWrittenOncePerSave) {
 
 // The size of every PNG and JPEG picture of the corpus equals what ImageMagick reads.
 TEST(Pictures, CorpusMediaSizesAgreeWithIdentify) {
-    std::filesystem::path corpus =
-        std::filesystem::path(std::getenv("ZV_SOURCE_DIR") ? std::getenv("ZV_SOURCE_DIR") : ".") /
-        "../shared/conformance/xlsx-read/files";
-    if (!std::filesystem::exists(corpus)) {
-        if (std::getenv("CI")) FAIL() << "missing " << corpus;
-        GTEST_SKIP() << "no corpus at " << corpus;
-    }
+    ZV_REQUIRE_SHARED(corpus, "conformance/xlsx-read/files");
     if (std::system("identify -version >/dev/null 2>&1") != 0 || !modeltest::HavePython("zipfile"))
         GTEST_SKIP() << "needs ImageMagick's identify and /usr/bin/python3";
     std::string dir = modeltest::TempPath("media");

@@ -5,6 +5,8 @@
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 #include "tools/xlsxschema/SchemaParts.h"
 
+#include "tests/common/SharedSets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -222,13 +224,8 @@ TEST(SmlValues, EnumerationsLookUpTheirOwnType) {
 }
 
 TEST(SmlValues, EnumerationListsEqualTheReference) {
-    const char* src = std::getenv("ZV_SOURCE_DIR");
-    std::string path = std::string(src ? src : ".") + "/../shared/reference/sml-enumerations.md";
+    ZV_REQUIRE_SHARED(path, "reference/sml-enumerations.md");
     std::ifstream in(path);
-    if (!in) {
-        if (std::getenv("CI")) FAIL() << "missing " << path;
-        GTEST_SKIP() << "no reference file at " << path;
-    }
     std::string line;
     int types = 0;
     while (std::getline(in, line)) {

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 #endif
 #endif
 
+// AddressSanitizer's shadow memory and quarantine make the peak meaningless: the case is not
+// built under it.
+#ifndef ZV_ASAN
 TEST(PeakMemory, A4At600DpiWithTwentyClipsStaysUnder300MB) {
-#ifdef ZV_ASAN
-    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine make the peak meaningless";
-#endif
     const char* bin = std::getenv("ZV_BINARY_DIR");
     const char* src = std::getenv("ZV_SOURCE_DIR");
     fs::path tool = fs::path(bin ? bin : ".") / "tools/svgrender/svgrender";
@@ -46,3 +46,4 @@ TEST(PeakMemory, A4At600DpiWithTwentyClipsStaysUnder300MB) {
     ASSERT_GT(kb, 0);
     EXPECT_LT(kb, 300 * 1024) << "peak " << kb / 1024 << " MB";
 }
+#endif

@@ -3,6 +3,8 @@
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/schema/chart/vrkParseChart.h"
 
+#include "tests/common/SharedSets.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,13 +52,7 @@ std::string Written(const std::string& APart) {
 } // namespace
 
 TEST(ChartLocale, CorpusPartsAreWrittenTheSameUnderSwedishLocaleWithAnotherThreadFormatting) {
-    std::filesystem::path corpus =
-        std::filesystem::path(std::getenv("ZV_SOURCE_DIR") ? std::getenv("ZV_SOURCE_DIR") : ".") /
-        "../shared/conformance/xlsx-read/files";
-    if (!std::filesystem::exists(corpus)) {
-        if (std::getenv("CI")) FAIL() << "missing " << corpus;
-        GTEST_SKIP() << "no corpus at " << corpus;
-    }
+    ZV_REQUIRE_SHARED(corpus, "conformance/xlsx-read/files");
     std::vector<std::string> parts = CorpusChartParts(corpus);
     ASSERT_GE(parts.size(), 200u);
     std::vector<std::string> plain;

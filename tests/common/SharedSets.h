@@ -1,0 +1,50 @@
+#pragma once
+// Where the conformance sets and reference files lie: ../shared beside the source tree, else
+// ../../shared (a worktree one level deeper). The same rule as ZV_SHARED_DIR in CMakeLists.txt,
+// which the script entries are given.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace zvsets {
+
+// ZV_SOURCE_DIR (set on every test entry), else the folder the executable was built for.
+inline std::filesystem::path SourceRoot() {
+    if (const char* dir = std::getenv("ZV_SOURCE_DIR")) return dir;
+#ifdef ZV_TEST_SOURCE_DIR
+    return ZV_TEST_SOURCE_DIR;
+#else
+    return ".";
+#endif
+}
+
+// The shared folder, empty when there is none.
+inline std::filesystem::path SharedDir() {
+    for (const char* up : {"..", "../.."}) {
+        const std::filesystem::path p = SourceRoot() / up / "shared";
+        if (std::filesystem::is_directory(p)) return p.lexically_normal();
+    }
+    return {};
+}
+
+// ARelative below the shared folder ("conformance/xlsx-read/files/x.xlsx"), empty when it is
+// not there.
+inline std::filesystem::path SharedPath(const std::string& ARelative) {
+    const std::filesystem::path dir = SharedDir();
+    if (dir.empty()) return {};
+    const std::filesystem::path p = dir / ARelative;
+    return std::filesystem::exists(p) ? p : std::filesystem::path();
+}
+
+} // namespace zvsets
+
+// Declares APath as SharedPath(ARelative); when it is missing the case skips (and the run ends
+// with 77), under CI it fails.
+#define ZV_REQUIRE_SHARED(APath, ARelative)                                                        \
+    const std::filesystem::path APath = zvsets::SharedPath(ARelative);                             \
+    if (APath.empty()) {                                                                           \
+        if (std::getenv("CI")) FAIL() << "CI: " << (ARelative) << " is missing under ../shared";   \
+        GTEST_SKIP() << "no " << (ARelative) << " under ../shared or ../../shared";                \
+    }
