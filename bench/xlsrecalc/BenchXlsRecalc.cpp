@@ -1,7 +1,14 @@
-// bench_xlsrecalc W1|W3 DIR RUNS [W1-ROWS]: makes the book, writes it to DIR/book.xlsx (for
+// bench_xlsrecalc W1|W2|W3 DIR RUNS [ROWS]: makes the book, writes it to DIR/book.xlsx (for
 // LibreOffice) and DIR/sheet.tsv (for HyperFormula), loads the written file, compiles and
-// recalculates every formula RUNS times. W1-ROWS makes W1 smaller (for callgrind).
+// recalculates every formula RUNS times. ROWS sets the input rows of W1 (smaller for callgrind)
+// and of W2 (its size: ten formulas a row).
 //   W1: A2:A50001 numbers, B_i = B_{i-1}*1.0001+A_i and C_i = SUM($A$2:A_i), 100,000 formulas.
+//   W2: ROWS order rows (default 10,000: 100,000 formulas) of a product id, a category, a
+//       quantity and an amount in A:D beside a 1,000-row product table in X:Z (id, price,
+//       category), and ten formulas a row: a chain (E), a running SUM($D$1:D_i) (F), a moving
+//       SUM(D_{i-9}:D_i) (G), an exact VLOOKUP of the price (H), INDEX/MATCH of the category
+//       (I), IF (J), IF/AND (K), SUMIFS of the table's prices by the row's category (L), ROUND
+//       (M) and MAX-MIN (N).
 //   W3: 100,000 formulas of IF, ROUND, &, exact VLOOKUP into 1,000 rows, SUMIFS and COUNTIF over
 //       1,000 rows, 25,000 of TEXT, DATE, EDATE, NETWORKDAYS, PMT, IPMT and SUBSTITUTE and
 //       10,000 of NORM.DIST, T.DIST, CHISQ.TEST and T.TEST over 100 rows, every one reading $Z$1
@@ -54,6 +61,7 @@ struct TSheet {
 
 constexpr int32_t kW3Rows = 25000, kTable = 1000;
 int32_t gW1Rows = 50000; // W1's input rows; fewer for a profile (the fourth argument)
+int32_t gW2Rows = 10000; // W2's rows (the fourth argument)
 constexpr int32_t kStatRows = 10000, kFitRows = 100000, kMatrix = 200;
 constexpr int32_t kMatrixCol = 33; // AH
 
@@ -76,6 +84,54 @@ void MakeW1(TSheet& S) {
         S.Formulas[{i - 1, 1}] = "B" + p + "*1.0001+A" + r;
         S.Formulas[{i - 1, 2}] = "SUM($A$2:A" + r + ")";
     }
+}
+
+double W2Amount(int32_t ARow) {
+    return (ARow * 37 % 1000) * 0.25 + 0.1;
+}
+
+void MakeW2(TSheet& S) {
+    for (int32_t k = 1; k <= kTable; ++k) {
+        S.Numbers[{k - 1, 23}] = k;                          // X: product id
+        S.Numbers[{k - 1, 24}] = (k * 7 % 100) * 1.5 + 1;    // Y: price
+        S.Texts[{k - 1, 25}] = "c" + std::to_string(k % 20); // Z: category
+    }
+    const std::string n = std::to_string(kTable);
+    for (int32_t i = 1; i <= gW2Rows; ++i) {
+        const std::string r = std::to_string(i), a = "A" + r, c = "C" + r, d = "D" + r;
+        S.Numbers[{i - 1, 0}] = i * 7919 % kTable + 1;
+        S.Texts[{i - 1, 1}] = "c" + std::to_string(i % 20);
+        S.Numbers[{i - 1, 2}] = i * 13 % 50 + 1;
+        S.Numbers[{i - 1, 3}] = W2Amount(i);
+        S.Formulas[{i - 1, 4}] = i == 1 ? d : "E" + std::to_string(i - 1) + "*0.999+" + d;
+        S.Formulas[{i - 1, 5}] = "SUM($D$1:" + d + ")";
+        S.Formulas[{i - 1, 6}] = "SUM(D" + std::to_string(std::max(1, i - 9)) + ":" + d + ")";
+        S.Formulas[{i - 1, 7}] = "VLOOKUP(" + a + ",$X$1:$Y$" + n + ",2,0)";
+        S.Formulas[{i - 1, 8}] = "INDEX($Z$1:$Z$" + n + ",MATCH(" + a + ",$X$1:$X$" + n + ",0))";
+        S.Formulas[{i - 1, 9}] = "IF(" + d + ">100," + d + "*2," + d + "/2)";
+        S.Formulas[{i - 1, 10}] = "IF(AND(" + c + ">10," + d + "<200),1,0)";
+        S.Formulas[{i - 1, 11}] = "SUMIFS($Y$1:$Y$" + n + ",$Z$1:$Z$" + n + ",B" + r + ")";
+        S.Formulas[{i - 1, 12}] = "ROUND(" + d + "*" + c + "/7,2)";
+        S.Formulas[{i - 1, 13}] = "MAX(" + c + ":" + d + ")-MIN(" + c + ":" + d + ")";
+    }
+}
+
+// Each sum of W2's F (from row 1) and G (the last ten rows) against its range summed alone, in
+// reading order, bit for bit; the number that differ.
+long W2SumsDiffering(TXLSWorksheet& S) {
+    long differing = 0;
+    double running = 0;
+    for (int32_t i = 1; i <= gW2Rows; ++i) {
+        running += W2Amount(i);
+        double window = 0;
+        for (int32_t k = std::max(1, i - 9); k <= i; ++k)
+            window += W2Amount(k);
+        for (const auto& [col, plain] : {std::pair{5, running}, std::pair{6, window}}) {
+            const double total = S.GetAsFloat(col, i - 1);
+            if (std::memcmp(&plain, &total, sizeof total) != 0) ++differing;
+        }
+    }
+    return differing;
 }
 
 // W3's statistical part: observed and expected counts and two samples in AC:AF (200 rows),
@@ -234,18 +290,20 @@ std::size_t HeapInUse() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 5 ||
-        (std::strcmp(argv[1], "W1") != 0 && std::strcmp(argv[1], "W3") != 0)) {
-        std::fprintf(stderr, "usage: bench_xlsrecalc W1|W3 DIR RUNS [W1-ROWS]\n");
+    const std::string name = argc > 1 ? argv[1] : "";
+    if (argc < 4 || argc > 5 || (name != "W1" && name != "W2" && name != "W3")) {
+        std::fprintf(stderr, "usage: bench_xlsrecalc W1|W2|W3 DIR RUNS [ROWS]\n");
         return 2;
     }
-    if (argc == 5) gW1Rows = std::max(1, std::atoi(argv[4]));
-    const bool w1 = std::strcmp(argv[1], "W1") == 0;
+    if (argc == 5) gW1Rows = gW2Rows = std::max(1, std::atoi(argv[4]));
+    const bool w1 = name == "W1";
     const std::string dir = argv[2];
     const int runs = std::max(1, std::atoi(argv[3]));
     TSheet sheet;
     if (w1)
         MakeW1(sheet);
+    else if (name == "W2")
+        MakeW2(sheet);
     else
         MakeW3(sheet);
     WriteTsv(sheet, dir + "/sheet.tsv");
@@ -376,6 +434,12 @@ int main(int argc, char** argv) {
         }
         std::printf("running totals: %ld of %d differ from their range summed alone\n", differing,
                     gW1Rows);
+        if (differing) return 1;
+    }
+    if (name == "W2") {
+        const long differing = W2SumsDiffering(*book.Items(0));
+        std::printf("running and moving sums: %ld of %d differ from their range summed alone\n",
+                    differing, 2 * gW2Rows);
         if (differing) return 1;
     }
     return 0;

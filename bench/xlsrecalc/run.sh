@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Whole-book recalculation: W1 (running totals and a chain, 100,000 formulas) and W3 (135,000
-# formulas of mixed families, LINEST over 100,000 rows, 200 x 200 matrix functions), each
+# Whole-book recalculation: W1 (running totals and a chain, 100,000 formulas), W3 (135,000
+# formulas of mixed families, LINEST over 100,000 rows, 200 x 200 matrix functions) and W2 (ten
+# formulas an order row: a chain, a running and a moving SUM, lookups, IF, SUMIFS, ROUND,
+# MAX-MIN; W2:ROWS for ROWS rows, by default 1,000, 10,000 and 100,000: 10k to 1M formulas), each
 # written as a workbook and recalculated RUNS times (default 5, medians) by us (Calculate on the
 # loaded book), HyperFormula (setCellContents of the input every formula reads: A2 in W1, $Z$1
 # in W3; npm, installed into bench/xlsrecalc/node_modules on first use) and LibreOffice Calc
@@ -12,28 +14,51 @@
 # Every formula cell is compared with each peer's (cells_compare.py: LibreOffice within 1e-9
 # relative and on the same cells, HyperFormula on the cells it has within 1e-7), beside the
 # sums. Fails when a peer's values differ from ours or a running total differs from its range
+# summed alone. W2 runs against LibreOffice alone (HyperFormula is left out: at a million
+# formulas it would take hours), and fails when a running or moving sum differs from its range
 # summed alone. Prints a summary line per book and peer (ours / peer, medians).
-#   bench/xlsrecalc/run.sh BUILD-BENCH-DIR [W1|W3]...
+#   bench/xlsrecalc/run.sh BUILD-BENCH-DIR [W1|W3|W2[:ROWS]]...
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../summary.sh"
 build="$(cd "${1:-build-bench}" && pwd)"
 shift || true
 books=("$@")
-[ ${#books[@]} -gt 0 ] || books=(W1 W3)
+[ ${#books[@]} -gt 0 ] || books=(W1 W3 W2:1000 W2:10000 W2:100000)
 runs="${RUNS:-5}"
-[ -d "$here/node_modules/hyperformula" ] ||
+if [[ " ${books[*]} " == *" W1 "* || " ${books[*]} " == *" W3 "* ]] &&
+    [ ! -d "$here/node_modules/hyperformula" ]; then
     (cd "$here" && npm install --silent --no-audit --no-fund --no-save hyperformula@2 >/dev/null)
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
-for w in "${books[@]}"; do
-    echo "==> $w"
+for spec in "${books[@]}"; do
+    w="${spec%%:*}"
+    rows=()
+    [ "$spec" != "$w" ] && rows=("${spec#*:}")
+    echo "==> $spec"
     mkdir -p "$work/$w"
-    out="$("$build/bench/xlsrecalc/bench_xlsrecalc" "$w" "$work/$w" "$runs")" || status=1
+    out="$("$build/bench/xlsrecalc/bench_xlsrecalc" "$w" "$work/$w" "$runs" "${rows[@]}")" ||
+        status=1
     ours="$(head -1 <<<"$out")"
     ourspeer="$(sed -n 2p <<<"$out")"
     tail -n +3 <<<"$out"
+    if [ "$w" = W2 ]; then
+        lo="$(/usr/bin/python3 "$here/../lo_calc.py" "$work/$w/book.xlsx" "$work/$w/profile" \
+            "$runs" "$work/$w/lo.tsv")"
+        lo_checked=equal
+        /usr/bin/python3 "$here/../compare.py" ours "$ours" LibreOffice "$lo" || lo_checked=DIFFER
+        /usr/bin/python3 "$here/../cells_compare.py" LibreOffice "$work/$w/cells.tsv" \
+            "$work/$w/lo.tsv" --same || lo_checked=DIFFER
+        [ "$lo_checked" = equal ] || status=1
+        read -r t_ours n_ours _ <<<"$ours"
+        read -r t_lo _ <<<"$lo"
+        bench_summary xlsrecalc "W2 $n_ours formula cells recalculated (LibreOffice calculateAll)" \
+            "$t_ours" "$t_lo" "$lo_checked"
+        rm -rf "$work/$w"
+        continue
+    fi
     input=Z1
     [ "$w" = W1 ] && input=A2
     hf="$(cd "$here" && node ../hf_calc.js "$work/$w/sheet.tsv" "$input" "$runs" "$work/$w/hf.tsv")"

@@ -610,11 +610,15 @@ void TXLSCellMMU::SetRowStyle(int32_t ARow, int32_t AStyle) {
     SetRowHeader(ARow, h);
 }
 
+// Reads the blocks' row tables alone: every area a formula reads asks for it, so it neither
+// switches the block manager's block (which drops its look-up state) nor calls out per row.
 int32_t TXLSCellMMU::GetLastRow() const {
     for (int32_t b = static_cast<int32_t>(FBlocks.size()) - 1; b >= 0; --b) {
-        FBM.SetBlock(FBlocks[static_cast<std::size_t>(b)].get());
+        const TXLSMMUBlock* block = FBlocks[static_cast<std::size_t>(b)].get();
+        if (!block) continue;
         for (int32_t v = MMU_ROWS_PER_BLOCK - 1; v >= 0; --v)
-            if (FBM.GetVector(v)) return b * MMU_ROWS_PER_BLOCK + v;
+            if (block->VectorsOffs[static_cast<std::size_t>(v)] != -1)
+                return b * MMU_ROWS_PER_BLOCK + v;
     }
     return -1;
 }
