@@ -5,6 +5,7 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -196,10 +197,14 @@ constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
 
 // The 15 digits of a magnitude from 1E-4 to below 1E15 by scaling it to 15 digits before the
 // point: the product, below 2^50, is within 1/16 of the exact one, so where its fraction is not
-// near a half its nearest integer is the value rounded to 15 digits. False when too close to
-// call (exact halves included).
-bool ScaledTo15(double AMagnitude, TScientific& ADecimal) {
-    int exponent = (std::ilogb(AMagnitude) * 78913) >> 18; // floor(log10(2^e)): E or E - 1
+// near a half its nearest integer is the value rounded to 15 digits (ADigits, 1E14 to below
+// 1E15, with the decimal exponent of the first). False when too close to call (exact halves
+// included).
+bool ScaledTo15(double AMagnitude, std::uint64_t& ADigits, int& AExponent) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &AMagnitude, sizeof bits);
+    const int binary = int(bits >> 52) - 1023; // a normal, positive value
+    int exponent = (binary * 78913) >> 18;     // floor(log10(2^binary)): E or E - 1
     double scaled = 0;
     for (int tries = 0; tries < 3; ++tries) {
         const int k = 14 - exponent;
@@ -213,16 +218,61 @@ bool ScaledTo15(double AMagnitude, TScientific& ADecimal) {
             break;
     }
     if (!(scaled >= 1e14 && scaled < 1e15)) return false;
-    if (std::fabs(scaled - std::floor(scaled) - 0.5) < 0.125) return false;
-    auto digits = static_cast<std::uint64_t>(std::nearbyint(scaled));
-    if (digits == 1000000000000000u) { // 9.99...9|7 became 10.0...0
-        digits /= 10;
+    ADigits = static_cast<std::uint64_t>(scaled + 0.5); // exact: scaled is a multiple of 1/8
+    if (std::fabs(scaled - static_cast<double>(ADigits)) > 0.375) return false;
+    if (ADigits == 1000000000000000u) { // 9.99...9|7 became 10.0...0
+        ADigits /= 10;
         ++exponent;
     }
-    std::to_chars(ADecimal.Digits, ADecimal.Digits + sizeof ADecimal.Digits, digits);
-    ADecimal.Count = 15;
-    ADecimal.Exponent = exponent;
+    AExponent = exponent;
     return true;
+}
+
+// "00" to "99".
+struct TDigitPairs {
+    char Text[200];
+    constexpr TDigitPairs() : Text() {
+        for (int i = 0; i < 100; ++i)
+            Text[2 * i] = char('0' + i / 10), Text[2 * i + 1] = char('0' + i % 10);
+    }
+};
+constexpr TDigitPairs kPairs;
+
+// The ACount (even) low digits of AValue at AOut, leading zeros written.
+void PutPairs(char* AOut, std::uint32_t AValue, int ACount) {
+    for (int i = ACount - 2; i >= 0; i -= 2) {
+        std::memcpy(AOut + i, kPairs.Text + 2 * (AValue % 100), 2);
+        AValue /= 100;
+    }
+}
+
+// The 15 digits of ADigits (1E14 to below 1E15) in fixed form, exponent -4 to 14, without
+// trailing zeros. Copies of a fixed size write past the text's end, within kFloatChars.
+char* FixedToChars(char* out, bool negative, std::uint64_t ADigits, int exponent) {
+    char digits[32] = {};
+    const auto high = static_cast<std::uint32_t>(ADigits / 100000000);
+    digits[0] = static_cast<char>('0' + high / 1000000);
+    PutPairs(digits + 1, high % 1000000, 6);
+    PutPairs(digits + 7, static_cast<std::uint32_t>(ADigits % 100000000), 8);
+    // The count without trailing zeros, from the zero bytes of the digits less '0' (read as
+    // little-endian words: the last digits are the high bytes).
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t low, high8;
+    std::memcpy(&low, digits + 7, 8);
+    std::memcpy(&high8, digits, 8);
+    low ^= 0x3030303030303030u, high8 ^= 0x3030303030303030u;
+    const int n = low != 0 ? 15 - std::countl_zero(low) / 8 : 8 - std::countl_zero(high8) / 8;
+    if (negative) *out++ = '-';
+    if (exponent < 0) {
+        std::memcpy(out, "0.000000", 8);
+        std::memcpy(out + 1 - exponent, digits, 15);
+        return out + 1 - exponent + n;
+    }
+    std::memcpy(out, digits, 15);
+    if (n <= exponent + 1) return out + exponent + 1;
+    out[exponent + 1] = '.';
+    std::memcpy(out + exponent + 2, digits + exponent + 1, 15);
+    return out + n + 1;
 }
 
 } // namespace
@@ -233,21 +283,24 @@ char* FloatToChars(char* out, double value) {
         return out + 1;
     }
     const double magnitude = std::fabs(value);
-    if (magnitude < 1e15 && value == std::trunc(value)) return WholeToChars(out, value);
+    if (magnitude < 1e15 && static_cast<double>(static_cast<std::int64_t>(value)) == value)
+        return WholeToChars(out, value);
     if (!std::isnormal(value)) {
         const std::string text = FloatToStrGeneral(value, 15, TFormatSettings::Invariant());
         return Put(out, text.data(), std::min(text.size(), kFloatChars));
     }
-    TScientific d;
-    if (!(magnitude >= 1e-4 && magnitude < 1e15 && ScaledTo15(magnitude, d))) {
-        char buf[48];
-        const char* from = buf + (value < 0);
-        auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::uint64_t digits = 0;
+    int exponent = 0;
+    if (magnitude >= 1e-4 && magnitude < 1e15 && ScaledTo15(magnitude, digits, exponent) &&
+        exponent < 15)
+        return FixedToChars(out, value < 0, digits, exponent);
+    char buf[48];
+    const char* from = buf + (value < 0);
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    TScientific d = ReadScientific(from, r.ptr);
+    if (d.Count > 15 && !RoundTo15(d)) {
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
         d = ReadScientific(from, r.ptr);
-        if (d.Count > 15 && !RoundTo15(d)) {
-            r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-            d = ReadScientific(from, r.ptr);
-        }
     }
     while (d.Count > 1 && d.Digits[d.Count - 1] == '0')
         --d.Count;
