@@ -414,7 +414,9 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         r->FR = static_cast<uint32_t>(cells.IterCellRow() + 1);
         r->FS = CellXfId(h.Style);
         r->FCustomFormat = h.Style != 0;
-        if (h.Height != 0xFFFF && (h.Options & (1u << xroCustomHeight))) r->FHt = h.Height / 20.0;
+        // A row's height is written whenever it has one, custom or not: a file's ht without
+        // customHeight is the height the row is shown at.
+        if (h.Height != 0xFFFF) r->FHt = h.Height / 20.0;
         r->FHidden = h.Options & (1u << xroHidden);
         r->FCustomHeight = h.Options & (1u << xroCustomHeight);
         r->FCollapsed = h.Options & (1u << xroCollapsed);
