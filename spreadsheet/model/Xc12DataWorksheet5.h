@@ -14,6 +14,7 @@
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
 #include "spreadsheet/model/Xc12DataComments5.h"
 #include "spreadsheet/model/Xc12DataTable5.h"
+#include "spreadsheet/model/Xc12SheetExtensions5.h"
 #include "spreadsheet/model/Xc12SheetView5.h"
 
 #include "platform/rtl/StringList.h"
@@ -192,6 +193,8 @@ public:
         std::vector<std::string> TableParts;
     };
     TKeptLinks KeptLinks;
+    // The worksheet's extension list as read; structure edits move the ranges inside.
+    TXc12SheetExtensions Extensions;
 
     std::string Name;
     int32_t SheetId = 0;
