@@ -33,6 +33,7 @@
 #include "spreadsheet/schema/pivot/PvtTable.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <type_traits>
 #include <vector>
@@ -385,6 +386,49 @@ bool TableFollows(TXLSWorksheet& ASheet, TXc12Table& ATable, TXLSFormulaHandler&
     return true;
 }
 
+// An xm:sqref of a kept extension of the edited sheet after the edit, as the sheet's own
+// validations and conditional formats follow; "" when every area went.
+std::string FollowSqref(const TLineEdit& AEdit, const std::string& AText) {
+    TCellAreas areas;
+    areas.SetDelimitedText(AText);
+    if (areas.Count() == 0) return AText; // a text that does not parse stays
+    std::vector<std::array<int32_t, 4>> before;
+    auto corners = [](const TCellArea& A) {
+        return std::array<int32_t, 4>{A.Col1(), A.Row1(), A.Col2(), A.Row2()};
+    };
+    for (int32_t i = 0; i < areas.Count(); ++i)
+        before.push_back(corners(areas.Items(i)));
+    if (AEdit.Move) {
+        for (int32_t i = 0; i < areas.Count(); ++i) {
+            TCellArea& a = areas.Items(i);
+            int32_t c1 = a.Col1(), r1 = a.Row1(), c2 = a.Col2(), r2 = a.Row2();
+            MoveArea(AEdit.Block, c1, r1, c2, r2);
+            a.SetSize(c1, r1, c2, r2);
+        }
+    } else if (AEdit.Delta > 0) {
+        InsertLinesInAreas(areas, AEdit.Rows, AEdit.At, AEdit.Delta);
+    } else {
+        DeleteLinesInAreas(areas, AEdit.Rows, AEdit.At, AEdit.At - AEdit.Delta - 1);
+    }
+    if (areas.Count() == 0) return {};
+    bool same = areas.Count() == static_cast<int32_t>(before.size());
+    for (int32_t i = 0; same && i < areas.Count(); ++i)
+        same = corners(areas.Items(i)) == before[static_cast<std::size_t>(i)];
+    return same ? AText : areas.DelimitedText();
+}
+
+// The ranges inside a sheet's kept extensions (sparklines, 2010 conditional formats and
+// validations): the sheet's own areas when it is the edited one, and every formula text.
+void ExtensionsFollow(TXc12DataWorksheet& ASheet, bool AOwnSheet, const TLineEdit& AEdit,
+                      const TXc12RangeFollow& AText) {
+    const TXc12RangeFollow sqref = [&](const std::string& AAreas) {
+        return AOwnSheet ? FollowSqref(AEdit, AAreas) : AAreas;
+    };
+    std::erase_if(ASheet.Extensions, [&](TXc12SheetExtension& AExt) {
+        return !FollowExtensionRanges(AExt.Xml, sqref, AText);
+    });
+}
+
 } // namespace
 
 std::string
@@ -477,6 +521,7 @@ void TXLSWorkbook::RefsFollowEdit(TXLSWorksheet& ASheet, const TXLSSheetEdit& AE
             });
         };
         FormulaTextsFollow(ws, text);
+        ExtensionsFollow(ws, s == sheet, lines, text);
     }
     // Moved cells take the names' references along; inserted and deleted lines moved them
     // with the cell formulas.

@@ -2,6 +2,10 @@
 // names and content types.
 #include "spreadsheet/foundation/OPC_XLSX.h"
 
+#include <cctype>
+#include <string_view>
+#include <utility>
+
 using opc::RType;
 
 namespace {
@@ -423,6 +427,26 @@ TOPCItem* TOPC_XLSX::CreateChartUserShapes(TOPCItem* AOwner, int AIndex) {
     return FCurrDrawing;
 }
 
+namespace {
+
+// The content type of a picture part by its extension (lower case, without the dot); a kind
+// not listed is written as plain bytes, so the package still names a type for every part.
+std::string_view ImageContentType(std::string_view AExt) {
+    static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+        {"png", "image/png"},          {"jpeg", "image/jpeg"},  {"jpg", "image/jpeg"},
+        {"gif", "image/gif"},          {"bmp", "image/bmp"},    {"webp", "image/webp"},
+        {"tif", "image/tiff"},         {"tiff", "image/tiff"},  {"emf", "image/x-emf"},
+        {"wmf", "image/x-wmf"},        {"emz", "image/x-emz"},  {"wmz", "image/x-wmz"},
+        {"svg", "image/svg+xml"},      {"ico", "image/x-icon"}, {"wdp", "image/vnd.ms-photo"},
+        {"jxr", "image/vnd.ms-photo"}, {"pict", "image/pict"},
+    };
+    for (const auto& [ext, type] : kTypes)
+        if (ext == AExt) return type;
+    return "application/octet-stream";
+}
+
+} // namespace
+
 // A picture keeps the name it got first in this save; a new one takes the first number from
 // AIndex on whose name no other part of the package holds (a kept sheet background or header
 // picture may hold media/image1.jpeg already).
@@ -444,6 +468,11 @@ TOPCItem* TOPC_XLSX::CreateImage(int AIndex, std::string_view AImageExt) {
         FImageNames.insert(name(n));
         at = FImageNumbers.emplace(key, n).first;
     }
+    // Pictures are typed by extension; one the built-in list lacks (BMP, WebP, ...) gets its own.
+    std::string lower;
+    for (char c : ext)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ContentTypes().AddDefault(lower, ImageContentType(lower));
     return ItemCreate(owner, RType("image"), Numbered("../media/image%d.", at->second) + ext, "");
 }
 

@@ -303,6 +303,7 @@ void TXLSReadXLSX::ReadSheets() {
         // kept part, written back as read in its place in the sheet list.
         if (opc.SheetIsDialogSheet(FCurrSheet->RId)) {
             FCurrSheet->IsChartSheet = true;
+            FCurrSheet->IsDialogSheet = true;
             Warn("Dialog sheet \"" + FCurrSheet->Name + "\" kept as read");
             continue;
         }

@@ -218,6 +218,10 @@ void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
     ReadSheetPageBreak(AWs.FColBreaks, m.ColBreaks());
     ReadSheetSmartTags(AWs.FSmartTags, m.SmartTags());
     ReadSheetFilters(AWs);
+    m.Extensions.clear();
+    const auto& exts = AWs.FExtLst.FExtVrkList;
+    for (int i = 0; i < exts.Count(); ++i)
+        m.Extensions.push_back({exts[i]->FUri, std::string(exts[i]->FAny.view())});
 }
 
 // The printer-settings part the page setup names, kept as bytes; none when it is missing.

@@ -131,7 +131,9 @@ void TXLSWriteXLSX::SaveToStream(rtl::TStream& AStream) {
         int32_t n = 0, charts = 0;
         for (int32_t i = 0; i < sheets.Count(); ++i) {
             TXc12DataWorksheet& s = sheets.GetItems(i);
-            // A chart sheet the model holds no drawing document for stays a kept part.
+            // A chart sheet the model holds no drawing document for stays a kept part, and so
+            // does a dialog sheet (whatever drawing the interface gave it).
+            if (s.IsDialogSheet) continue;
             if (!s.IsChartSheet)
                 WriteSheet(i, ++n);
             else if (SheetDrawingDoc(s.Drawing()))

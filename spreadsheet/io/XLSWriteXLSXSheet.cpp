@@ -233,6 +233,21 @@ void WriteObjects(TXc12DataWorksheet& m, sml::TCT_Worksheet& e, const TOPCItem& 
     e.FTableParts.FCount = static_cast<uint32_t>(e.FTableParts.FTablePartVrkList.Count());
 }
 
+// The extension list as read (with its ranges as edits left them). An extension citing a
+// relationship the sheet part no longer has (a slicer whose part is gone) is left out, so no
+// reference dangles.
+void WriteExtensions(const TXc12DataWorksheet& m, sml::TCT_Worksheet& e, const TOPCItem& APart) {
+    for (const TXc12SheetExtension& x : m.Extensions) {
+        const std::vector<std::string> ids = ExtensionRelIds(x.Xml);
+        if (std::any_of(ids.begin(), ids.end(),
+                        [&](const std::string& AId) { return !APart.Find(AId); }))
+            continue;
+        sml::TCT_Extension* ext = e.FExtLst.FExtVrkList.Add();
+        ext->FUri = x.Uri;
+        if (!x.Xml.empty()) ext->FAny.Text() = x.Xml;
+    }
+}
+
 // The event cell into the reused cell element: a formula as the user gave it, strings inline.
 void PutEventCell(const TXLSEventCell& ev, uint32_t AXfId, sml::TCT_Cell& E) {
     E.FR = ColRowToRefStr(ev.Col(), ev.Row());
@@ -414,7 +429,9 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         r->FR = static_cast<uint32_t>(cells.IterCellRow() + 1);
         r->FS = CellXfId(h.Style);
         r->FCustomFormat = h.Style != 0;
-        if (h.Height != 0xFFFF && (h.Options & (1u << xroCustomHeight))) r->FHt = h.Height / 20.0;
+        // A row's height is written whenever it has one, custom or not: a file's ht without
+        // customHeight is the height the row is shown at.
+        if (h.Height != 0xFFFF) r->FHt = h.Height / 20.0;
         r->FHidden = h.Options & (1u << xroHidden);
         r->FCustomHeight = h.Options & (1u << xroCustomHeight);
         r->FCollapsed = h.Options & (1u << xroCollapsed);
@@ -484,6 +501,7 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
     }
     WriteNotes(sheet, AFileIndex, part, ws);
     WriteSheetPivotTables(FManager, sheet, part);
+    WriteExtensions(sheet, ws, *part);
 
     std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(part);
     doc.SaveToStream(*out, &ws);

@@ -159,6 +159,7 @@ void TXc12DataWorksheet::Clear() {
     FControls.Clear();
     FWebPublishItems.Clear();
     KeptLinks = {};
+    Extensions.clear();
     SetDefaultValues();
 }
 

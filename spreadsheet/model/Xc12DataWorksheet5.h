@@ -14,6 +14,7 @@
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
 #include "spreadsheet/model/Xc12DataComments5.h"
 #include "spreadsheet/model/Xc12DataTable5.h"
+#include "spreadsheet/model/Xc12SheetExtensions5.h"
 #include "spreadsheet/model/Xc12SheetView5.h"
 
 #include "platform/rtl/StringList.h"
@@ -192,17 +193,22 @@ public:
         std::vector<std::string> TableParts;
     };
     TKeptLinks KeptLinks;
+    // The worksheet's extension list as read; structure edits move the ranges inside.
+    TXc12SheetExtensions Extensions;
 
     std::string Name;
     int32_t SheetId = 0;
     TXc12Visibility State = x12vVisible;
     std::string RId; // the relationship id of the sheet part
     bool IsChartSheet = false;
+    // A dialog sheet (also a chart sheet to the lists): its part is kept as read and written
+    // back by the package keeper under its own relationship, never by the sheet writer.
+    bool IsDialogSheet = false;
 
     // Adds one default sheet view.
     void SetDefaultValues();
     // Empties every member (the order of construction) and adds the default view again; name,
-    // sheet id, state, relationship id and the chart-sheet flag stay.
+    // sheet id, state, relationship id and the chart- and dialog-sheet flags stay.
     void Clear();
     // The used area the cell store keeps.
     const TXLSCellArea& GetDimension() const { return FCells->Dimension(); }

@@ -426,6 +426,14 @@ def judge_dialog(src, out):
     wb = part(out, "xl/workbook.xml")
     if re.findall(r'<sheet name="([^"]+)"', wb) != ["Data", "Dialog1", "Sist"]:
         faults.append("sheets: " + wb)
+    # The sheet list cites the dialog sheet itself, not an empty chart sheet in its place.
+    with zipfile.ZipFile(out) as z:
+        charts = [n for n in z.namelist() if n.startswith("xl/chartsheets/")]
+    rels = part(out, "xl/_rels/workbook.xml.rels")
+    cited = re.search(r'<sheet name="Dialog1"[^>]* r:id="([^"]+)"', wb)
+    target = cited and re.search(r'<Relationship[^>]*Id="%s"[^>]*>' % cited.group(1), rels)
+    if charts or not target or "dialogsheets/sheet2.xml" not in target.group(0):
+        faults.append("Dialog1 is not cited as the dialog sheet: %s %s" % (charts, rels))
     return faults
 
 
