@@ -4,10 +4,12 @@
 // formula is recalculated between the two. --name adds a workbook name through the interface,
 // --set writes a cell of the first worksheet (a VALUE starting with '=' is a formula, a number
 // a number, anything else a text), both before the save. OUT is written through a temporary
-// file and a rename. A file it cannot read or write: the message on stderr, exit 1.
+// file and a rename. A file it cannot read or write: the message on stderr, exit 1. What the read
+// left out or kept without reading it (warning 2002) is printed on stderr.
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
 
 #include <charconv>
 #include <cstdio>
@@ -65,6 +67,13 @@ int main(int argc, char** argv) {
     const char* out = argv[argc - 1];
     try {
         xls::TTabulon5 book(rtl::TFormatSettings::Invariant());
+        // Errors still end the copy as they would without the event.
+        book.Errors().OnError = [](xls::TXLSErrorManager*, xls::TXLSErrorLevel ALevel,
+                                   const std::string& AText) {
+            if (ALevel >= xls::xelError) throw xls::EXLSError(AText);
+            if (AText.rfind("W" + std::to_string(xls::XLS_LEFT_OUT_WARNING) + ":", 0) == 0)
+                std::fprintf(stderr, "xlsxcopy: %s\n", AText.c_str());
+        };
         book.LoadFromFile(in);
         for (const auto& [name, definition] : names)
             if (!book.NamesInt() || !book.NamesInt()->Add(name, definition, -1))
