@@ -8,8 +8,11 @@
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/io/XLSReadXLSX5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace xls {
@@ -33,36 +36,60 @@ std::string MendSheetName(const std::string& AName, int32_t AIndex) {
     return name;
 }
 
+// The sheets' names folded (letters of either case alike), each with the count of sheets
+// bearing it, and for each name renamed already the next number to try after it.
+struct TSheetNames {
+    std::unordered_map<std::string, int32_t> Bearers;
+    std::unordered_map<std::string, int32_t> NextNumber;
+    bool Taken(const std::string& AName) const {
+        auto it = Bearers.find(rtl::LowerCase(AName));
+        return it != Bearers.end() && it->second > 0;
+    }
+    void Rename(const std::string& AOld, const std::string& ANew) {
+        --Bearers[rtl::LowerCase(AOld)];
+        ++Bearers[rtl::LowerCase(ANew)];
+    }
+};
+
 // AName, or when a sheet bears it already (letters folded) AName with " (2)", " (3)" ...,
-// cut so the whole keeps within 31 units.
-std::string UniqueSheetName(const TTabulon5& ABook, const std::string& AName) {
-    if (!ABook.SheetByName(AName)) return AName;
-    for (int32_t n = 2;; ++n) {
-        const std::string suffix = " (" + std::to_string(n) + ")";
+// cut so the whole keeps within 31 units. Numbers tried for a name are not tried again.
+std::string UniqueSheetName(TSheetNames& ANames, const std::string& AName) {
+    if (!ANames.Taken(AName)) return AName;
+    int32_t& next = ANames.NextNumber.try_emplace(rtl::LowerCase(AName), 2).first->second;
+    for (;; ++next) {
+        const std::string suffix = " (" + std::to_string(next) + ")";
         std::string name = rtl::Utf16Copy(AName, 0, 31 - suffix.size());
         if (!name.empty() && name.back() == '\'') name.back() = '_';
         name += suffix;
-        if (!ABook.SheetByName(name)) return name;
+        if (!ANames.Taken(name)) return name;
     }
 }
 
 // Sheets read with a name other programs refuse, or with an earlier sheet's name but for
 // letter case, are renamed the way a user renames them, so every formula and defined name
-// that refers to them follows; each rename is reported as a read warning.
+// that refers to them follows; each rename is reported as a read warning. The names are looked
+// up in hashes: many sheets are checked in linear time.
 void RenameInvalidSheets(TTabulon5& ABook) {
+    TSheetNames names;
+    for (int32_t i = 0; i < ABook.Count(); ++i)
+        ++names.Bearers[rtl::LowerCase(ABook.Items(i)->Name())];
+    std::unordered_set<std::string> earlier; // the names of the sheets checked, folded
     for (int32_t i = 0; i < ABook.Count(); ++i) {
         TXLSWorksheet* sheet = ABook.Items(i);
         const std::string old = sheet->Name();
         std::string name = MendSheetName(old, i);
-        bool repeated = false;
-        for (int32_t j = 0; j < i && !repeated; ++j)
-            repeated = rtl::SameText(ABook.Items(j)->Name(), old);
-        if (name == old && !repeated) continue;
-        name = UniqueSheetName(ABook, name);
-        sheet->SetName(name);
-        if (sheet->Name() != name) continue;
-        ABook.Errors().Warning("Invalid sheet name \"" + old + "\" renamed \"" + name + "\"",
-                               XLS_READ_WARNING);
+        const bool repeated = earlier.count(rtl::LowerCase(old)) > 0;
+        if (name != old || repeated) {
+            name = UniqueSheetName(names, name);
+            // No sheet bears the name (SetName's own check would look at every sheet again);
+            // the formulas are compiled first so that those naming the sheet follow it.
+            if (!ABook.Compiled()) ABook.CompileFormulas();
+            sheet->Xc12Sheet()->Name = name;
+            names.Rename(old, name);
+            ABook.Errors().Warning("Invalid sheet name \"" + old + "\" renamed \"" + name + "\"",
+                                   XLS_READ_WARNING);
+        }
+        earlier.insert(rtl::LowerCase(sheet->Name()));
     }
 }
 } // namespace

@@ -12,6 +12,8 @@
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
+#include <unordered_set>
+
 namespace xls {
 
 // ---- Window and options ---------------------------------------------------------------------
@@ -99,6 +101,27 @@ std::string TXLSWorkbook::GetUniqueSheetname() const {
     throw EXLSError("Can not create unique worksheet name");
 }
 
+std::vector<std::string> TXLSWorkbook::GetUniqueSheetnames(int32_t ACount) const {
+    std::unordered_set<std::string> taken;
+    for (int32_t i = 0; i < Count(); ++i)
+        taken.insert(rtl::LowerCase(Items(i)->Name()));
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(ACount));
+    const int64_t count = FManager->Worksheets().Count();
+    for (int32_t k = 0; k < ACount; ++k) {
+        // Each new sheet counts as inserted before its name is chosen, as Insert did one by one.
+        const int64_t n = count + k + 1;
+        std::string name;
+        for (int64_t i = n; i <= n + 1000 && name.empty(); ++i) {
+            std::string candidate = FDefaultName + std::to_string(i);
+            if (taken.insert(rtl::LowerCase(candidate)).second) name = std::move(candidate);
+        }
+        if (name.empty()) throw EXLSError("Can not create unique worksheet name");
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
 TXLSWorksheet* TXLSWorkbook::Add() {
     TXc12DataWorksheets& sheets = FManager->Worksheets();
     TXc12DataWorksheet* data = sheets.Add(-1);
@@ -120,13 +143,18 @@ void TXLSWorkbook::Insert(int32_t AIndex, int32_t ACount) {
     CompileNames();
     CheckSheetIndexFits(AIndex, ACount);
     AdjustSheetIndex(AIndex, ACount);
+    // Names first, then the sheets in one move of each list: many sheets insert in linear time.
+    std::vector<std::string> names = GetUniqueSheetnames(ACount);
     TXc12DataWorksheets& sheets = FManager->Worksheets();
+    sheets.Insert(AIndex, ACount);
+    std::vector<std::unique_ptr<TIndexObject>> made;
+    made.reserve(names.size());
     for (int32_t i = 0; i < ACount; ++i) {
-        TXc12DataWorksheet* data = sheets.Insert(AIndex + i);
-        data->Name = GetUniqueSheetname();
-        FItems->Insert(AIndex + i, NewSheet(data));
+        TXc12DataWorksheet& data = sheets[AIndex + i];
+        data.Name = std::move(names[static_cast<std::size_t>(i)]);
+        made.push_back(NewSheet(&data));
     }
-    FItems->ReIndex();
+    FItems->InsertMany(AIndex, std::move(made));
 }
 
 void TXLSWorkbook::Delete(int32_t AIndex, int32_t ACount) {
@@ -158,8 +186,10 @@ void TXLSWorkbook::Clear() {
 }
 
 TXLSWorksheet* TXLSWorkbook::SheetByName(std::string_view AName) const {
-    for (int32_t i = 0; i < Count(); ++i)
+    for (int32_t i = 0; i < Count(); ++i) {
+        FNameComparisons.fetch_add(1, std::memory_order_relaxed);
         if (rtl::SameText(Items(i)->Name(), AName)) return Items(i);
+    }
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,9 @@ public:
     void ClearCells() { Clear(); }
     // The first worksheet of that name, letters folded; nullptr when none.
     TXLSWorksheet* SheetByName(std::string_view AName) const;
+    // Sheet names compared by SheetByName so far, in every workbook: tests bound the work of
+    // checking names by it.
+    static std::uint64_t NameComparisons() { return FNameComparisons; }
     void GetSheetExtent(int32_t ASheet, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2,
                         int32_t& ARow2);
 
@@ -236,9 +240,13 @@ protected:
     TXc12Manager* FManager = nullptr;          // owned by the component
     TXLSFormulaHandler* FFormulas = nullptr;   // owned by the component
     TXLSClassFactory* FClassFactory = nullptr; // handed to worksheets; never set here
+    static inline std::atomic<std::uint64_t> FNameComparisons{0};
 
 private:
     std::string GetUniqueSheetname() const;
+    // ACount default names ("Sheet" and a number) that no sheet bears, as many single
+    // insertions give them; the names of the sheets are looked at once.
+    std::vector<std::string> GetUniqueSheetnames(int32_t ACount) const;
     // A source cell's format as a format of this style sheet.
     int32_t ExternStyle(TXLSWorkbook& ASrcXLS, int32_t AStyle);
     // The global names a source formula uses that this workbook lacks, added with their

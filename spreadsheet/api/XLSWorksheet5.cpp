@@ -652,6 +652,10 @@ void TXLSWorksheet::CompileFormulas() {
         } catch (const EXLSError&) {
             size = 0; // a text that does not compile stays as it is
         }
+        if (size <= 0 && handler.SheetPastLimit())
+            FXc12Sheet->FormulasPastSheetLimit.insert({row, col});
+        else
+            FXc12Sheet->FormulasPastSheetLimit.erase({row, col});
         if (size > 0 && FCells->FindCell(col, row, c))
             FCells->SetFormulaPtgs(col, row, c, ptgs.data(), size);
     }

@@ -5,6 +5,7 @@
 
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/cells/XLSFormulaHelper.h"
+#include "spreadsheet/formula/XLSDecodeFmla5.h"
 #include "spreadsheet/formula/XLSEvaluator5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/formula/XLSFormulaTypes5.h"
@@ -61,6 +62,28 @@ std::string TDepRefsItem::AsText() const {
     for (const auto& r : FData) {
         if (!s.empty()) s += "->";
         s += RefText(r);
+    }
+    return s;
+}
+
+std::string TDepRefsItem::LoopText(const TXc12Manager& AManager) const {
+    const TXc12DataWorksheets& sheets = AManager.Worksheets();
+    auto cell = [&](const TXLS3dCompactRef& ARef) {
+        std::string sheet = ARef.SheetId >= 0 && ARef.SheetId < sheets.Count()
+                                ? TXLSFormulaDecoder::CheckNameChars(sheets[ARef.SheetId].Name)
+                                : std::to_string(ARef.SheetId);
+        return sheet + "!" + ColRowToRefStr(ARef.Col, int32_t(ARef.Row));
+    };
+    const auto n = static_cast<int32_t>(FData.size());
+    const bool cut = n > 2 * kLoopTextEnds;
+    std::string s;
+    for (int32_t i = 0; i < n; ++i) {
+        if (cut && i == kLoopTextEnds) {
+            s += "->... " + std::to_string(n - 2 * kLoopTextEnds) + " cells ...";
+            i = n - kLoopTextEnds;
+        }
+        if (!s.empty()) s += "->";
+        s += cell(FData[i]);
     }
     return s;
 }
@@ -467,7 +490,7 @@ bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
             item.AddRef(FFormulas[loop[i]]);
             FInLoop[loop[i]] = 1;
         }
-        FManager->Errors()->Warning(item.AsText(), 3002);
+        FManager->Errors()->Warning(item.LoopText(*FManager), 3002);
     }
     AChain.Done();
     return ok;

@@ -45,6 +45,11 @@ public:
     const TXLS3dCompactRef& GetItems(int32_t AIndex) const { return FData[AIndex]; }
     // "0!B2->0!A1": each cell as sheet index, "!" and its A1 reference.
     std::string AsText() const;
+    // The text of a loop's warning: each cell as the formula names it ("Sheet1!B2", "'My
+    // Sheet'!A1"); a loop of more than 20 cells is cut to its first and last ten, with the
+    // count of the cells left out between them.
+    std::string LoopText(const TXc12Manager& AManager) const;
+    static constexpr int32_t kLoopTextEnds = 10;
 
 private:
     std::vector<TXLS3dCompactRef> FData;

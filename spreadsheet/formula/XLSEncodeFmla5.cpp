@@ -592,10 +592,12 @@ bool TXLSFormulaEncoder::DoFunction(int32_t AIndex) {
 
 bool TXLSFormulaEncoder::GetSheetIndex(std::string_view AName, int32_t& ASheet) {
     ASheet = FManager->Worksheets().Find(AName);
-    if (ASheet < 0)
+    if (ASheet < 0) {
         Error(4016, std::string(AName));
-    else if (ASheet > 0xFF)
+    } else if (ASheet > 0xFF) {
+        SheetPastLimit = true;
         Error(4016, std::string(AName) + " (sheet index above 255)");
+    }
     return !FFailed;
 }
 
@@ -607,10 +609,12 @@ bool TXLSFormulaEncoder::GetExtBook(std::string_view AName, int32_t& ABook) {
 
 bool TXLSFormulaEncoder::GetExtSheet(int32_t ABook, std::string_view AName, int32_t& ASheet) {
     ASheet = FManager->XLinks().GetItems(ABook)->ExternalBook.FindSheetName(AName);
-    if (ASheet < 0)
+    if (ASheet < 0) {
         Error(4016, std::string(AName));
-    else if (ASheet > 0xFF)
+    } else if (ASheet > 0xFF) {
+        SheetPastLimit = true;
         Error(4016, std::string(AName) + " (sheet index above 255)");
+    }
     return !FFailed;
 }
 

@@ -49,6 +49,9 @@ public:
     std::string DumpStack() const;
 
     TXc12Tables* CurrTables = nullptr; // tables of the formula's sheet; not owned
+    // Set when a reference named a sheet past index 255, which a token's sheet field cannot
+    // hold; the caller clears it.
+    bool SheetPastLimit = false;
 
 private:
     // Tokens are offsets of their id byte in the working buffer; the two markers are negative.

@@ -101,6 +101,7 @@ int32_t TXLSFormulaHandler::Encode(std::string_view AFormula, TXLSPtgBytes& APtg
                                    TFmlaDebugItems* ADebug) {
     TXLSErrorManager& errors = *FManager->Errors();
     int32_t reported = errors.WarningCount();
+    FEncoder.SheetPastLimit = false;
     FTokenizer.SetFormula(AFormula);
     FTokenizer.SetStrictMode(AStrict, FUser);
     if (!FTokenizer.Parse(FTokens) || FTokenizer.ErrorCount() > 0 ||

@@ -126,6 +126,9 @@ public:
     void SetTables(TXc12Tables* ATables) { FCurrTables = ATables; }
     TXc12Tables* CurrTables() const { return FCurrTables; }
 
+    // Whether the last text encoded failed for naming a sheet past index 255.
+    bool SheetPastLimit() const { return FEncoder.SheetPastLimit; }
+
     bool FormulasUncalced = false; // kept for the workbook
 
     // Recalculates every formula of the workbook once, each after the formula cells it reads

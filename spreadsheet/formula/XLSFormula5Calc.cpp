@@ -187,7 +187,7 @@ void TRecalc::ReportLoop(std::size_t AFrom) {
     TDepRefsItem item(&FBuilder.Formula(loop[0]));
     for (std::size_t i = 1; i < loop.size(); ++i)
         item.AddRef(FBuilder.Formula(loop[i]));
-    FManager.Errors()->Warning(item.AsText(), 3002);
+    FManager.Errors()->Warning(item.LoopText(FManager), 3002);
 }
 
 void TRecalc::Evaluate(int32_t ANode, int32_t APos) {
@@ -200,6 +200,17 @@ void TRecalc::Evaluate(int32_t ANode, int32_t APos) {
     bool compiled = cells.IsFormulaCompiled(item);
     bool isVolatile = false;
     if (!compiled) {
+        // A formula naming a sheet past the tokens' reach is not computed: its cached value
+        // stays, and that is said.
+        const TXc12DataWorksheet& data = FManager.Worksheets()[sheet];
+        if (data.FormulasPastSheetLimit.count({row, col})) {
+            FManager.Errors()->Warning(
+                "Sheet \"" + data.Name + "\", cell " + ColRowToRefStr(col, row) +
+                    ": the formula refers to a sheet past the 256th, which a calculation cannot "
+                    "reach; it is kept as read with its cached value",
+                XLS_LEFT_OUT_WARNING);
+            return;
+        }
         v = ErrorValue(errName); // a formula kept as text
     } else {
         const std::uint8_t* ptgs = nullptr;

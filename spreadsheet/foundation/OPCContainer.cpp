@@ -25,6 +25,10 @@ std::string ExtensionOf(std::string_view AName) {
 
 void TOPC_ContentTypes::SetDefault() {
     FItems.clear();
+    FDefaults.clear();
+    FOverrides.clear();
+    FDefaultsFolded.clear();
+    FOverridesFolded.clear();
     struct TBuiltIn {
         const char* ext;
         const char* type;
@@ -47,17 +51,33 @@ void TOPC_ContentTypes::SetDefault() {
         if (XLSXMode ? d.xlsx : d.other) AddDefault(d.ext, d.type);
 }
 
+namespace {
+
+int IndexOf(const std::unordered_map<std::string, int>& AMap, const std::string& AKey) {
+    const auto it = AMap.find(AKey);
+    return it == AMap.end() ? -1 : it->second;
+}
+
+} // namespace
+
 int TOPC_ContentTypes::FindDefault(std::string_view AExtension) const {
-    for (std::size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i]->IsDefault() && FItems[i]->Extension == AExtension)
-            return static_cast<int>(i);
-    return -1;
+    return IndexOf(FDefaults, std::string(AExtension));
 }
 
 int TOPC_ContentTypes::FindOverride(std::string_view APartName) const {
-    for (std::size_t i = 0; i < FItems.size(); ++i)
-        if (!FItems[i]->IsDefault() && FItems[i]->PartName == APartName) return static_cast<int>(i);
-    return -1;
+    return IndexOf(FOverrides, std::string(APartName));
+}
+
+void TOPC_ContentTypes::Append(std::unique_ptr<TOPC_ContentType> AItem) {
+    const int at = static_cast<int>(FItems.size());
+    if (AItem->IsDefault()) {
+        FDefaults.try_emplace(AItem->Extension, at);
+        FDefaultsFolded.try_emplace(rtl::LowerCase(AItem->Extension), at);
+    } else {
+        FOverrides.try_emplace(AItem->PartName, at);
+        FOverridesFolded.try_emplace(rtl::LowerCase(AItem->PartName), at);
+    }
+    FItems.push_back(std::move(AItem));
 }
 
 void TOPC_ContentTypes::AddDefault(std::string_view AExtension, std::string_view AContentType,
@@ -67,7 +87,7 @@ void TOPC_ContentTypes::AddDefault(std::string_view AExtension, std::string_view
         if (AReplace) FItems[at]->ContentType = std::string(AContentType);
         return;
     }
-    FItems.push_back(
+    Append(
         std::make_unique<TOPC_ContentType>(std::string(AContentType), std::string(AExtension), ""));
 }
 
@@ -75,17 +95,14 @@ void TOPC_ContentTypes::AddOverride(std::string_view APartName, std::string_view
     std::string name(APartName);
     if (!name.empty() && name.front() != '/') name.insert(0, "/");
     if (FindOverride(name) >= 0) return;
-    FItems.push_back(std::make_unique<TOPC_ContentType>(std::string(AContentType), "", name));
+    Append(std::make_unique<TOPC_ContentType>(std::string(AContentType), "", name));
 }
 
 std::string TOPC_ContentTypes::TypeOf(std::string_view AAbsoluteName) const {
     std::string part = "/" + std::string(TrimSlashes(AAbsoluteName));
-    for (const auto& item : FItems)
-        if (!item->IsDefault() && rtl::SameText(item->PartName, part)) return item->ContentType;
-    std::string ext = ExtensionOf(part);
-    for (const auto& item : FItems)
-        if (item->IsDefault() && rtl::SameText(item->Extension, ext)) return item->ContentType;
-    return {};
+    int at = IndexOf(FOverridesFolded, rtl::LowerCase(part));
+    if (at < 0) at = IndexOf(FDefaultsFolded, rtl::LowerCase(ExtensionOf(part)));
+    return at < 0 ? std::string() : FItems[at]->ContentType;
 }
 
 // --- paths ---------------------------------------------------------------------------------
@@ -131,18 +148,37 @@ std::string TOPCItem::GetTarget() const {
 }
 
 void TOPCItem::SetTarget(std::string_view ATarget) {
+    const std::string old = GetTarget();
     if (FTargetMode == otmExternal) {
         FName = std::string(ATarget);
-        return;
-    }
-    std::size_t slash = ATarget.rfind('/');
-    if (slash == std::string_view::npos) {
+    } else if (std::size_t slash = ATarget.rfind('/'); slash == std::string_view::npos) {
         FPath.clear();
         FName = std::string(ATarget);
     } else {
         FPath = std::string(ATarget.substr(0, slash));
         FName = std::string(ATarget.substr(slash + 1));
     }
+    if (FParent) FParent->TargetChanged(*this, old);
+}
+
+void TOPCItem::TargetChanged(const TOPCItem& AChild, const std::string& AOld) {
+    const std::string target = AChild.GetTarget();
+    if (target == AOld) {
+        FTargetIndex.try_emplace(target, AChild.FIndex);
+        return;
+    }
+    // The old target now leads to the next child that has it, if any (a rare rename).
+    if (auto it = FTargetIndex.find(AOld);
+        it != FTargetIndex.end() && it->second == AChild.FIndex) {
+        FTargetIndex.erase(it);
+        for (std::size_t i = static_cast<std::size_t>(AChild.FIndex) + 1; i < FChilds.size(); ++i)
+            if (FChilds[i].Item->GetTarget() == AOld) {
+                FTargetIndex.emplace(AOld, static_cast<int>(i));
+                break;
+            }
+    }
+    auto [it, fresh] = FTargetIndex.try_emplace(target, AChild.FIndex);
+    if (!fresh && it->second > AChild.FIndex) it->second = AChild.FIndex;
 }
 
 TOPCItem* TOPCItem::Find(std::string_view AId) const {
@@ -157,10 +193,9 @@ std::string TOPCItem::FindTarget(std::string_view AId) const {
 }
 
 TOPCItem* TOPCItem::FindByTarget(std::string_view ATarget) const {
-    FLookupSteps.fetch_add(FChilds.size(), std::memory_order_relaxed);
-    for (const TChild& c : FChilds)
-        if (c.Item->GetTarget() == ATarget) return c.Item.get();
-    return nullptr;
+    FLookupSteps.fetch_add(1, std::memory_order_relaxed);
+    const auto it = FTargetIndex.find(std::string(ATarget));
+    return it == FTargetIndex.end() ? nullptr : FChilds[it->second].Item.get();
 }
 
 bool TOPCItem::FindByType(std::string_view AType, TOPCItemList& AList, bool AClearList) const {
@@ -274,11 +309,14 @@ void TOPCItem::Clear() {
     FData.reset();
     FChilds.clear();
     FIdIndex.clear();
+    FTargetIndex.clear();
 }
 
 void TOPCItem::DropLast() {
+    const int last = static_cast<int>(FChilds.size()) - 1;
     const auto it = FIdIndex.find(rtl::LowerCase(FChilds.back().Id));
-    if (it != FIdIndex.end() && it->second + 1 == static_cast<int>(FChilds.size()))
-        FIdIndex.erase(it);
+    if (it != FIdIndex.end() && it->second == last) FIdIndex.erase(it);
+    const auto t = FTargetIndex.find(FChilds.back().Item->GetTarget());
+    if (t != FTargetIndex.end() && t->second == last) FTargetIndex.erase(t);
     FChilds.pop_back();
 }

@@ -66,6 +66,7 @@ public:
     // Empties the list and adds the built-in defaults of the mode.
     void SetDefault();
     void Clear() { SetDefault(); }
+    // Hashed: constant time however many parts the package has.
     int FindDefault(std::string_view AExtension) const;
     int FindOverride(std::string_view APartName) const;
     // Appends unless present; AReplace (used for a package's own declarations) lets the
@@ -83,7 +84,12 @@ public:
     bool XLSXMode = false;
 
 private:
+    // Appends and notes the entry in the indexes (the first entry of a key stays in them).
+    void Append(std::unique_ptr<TOPC_ContentType> AItem);
+
     std::vector<std::unique_ptr<TOPC_ContentType>> FItems;
+    // Exact extension or part name -> index; the same with letters folded (TypeOf).
+    std::unordered_map<std::string, int> FDefaults, FOverrides, FDefaultsFolded, FOverridesFolded;
 };
 
 class TOPCContainer;
@@ -109,6 +115,7 @@ public:
     // Children looked at by the look-ups of every item so far (a hashed look-up counts one):
     // tests bound the work of reading a package by it.
     static std::uint64_t LookupSteps() { return FLookupSteps; }
+    // The first child with exactly that target; hashed like Find.
     TOPCItem* FindByTarget(std::string_view ATarget) const;
     bool FindByType(std::string_view AType, TOPCItemList& AList, bool AClearList) const;
     // The single child of the type or null; throws EOPCError when there are several.
@@ -163,12 +170,15 @@ private:
     };
     TOPCItem* AddChild(std::string AId);
     std::string ResolvedTarget(bool& AOutside) const;
+    // Keeps FTargetIndex of the parent right when the child AChild's target changes.
+    void TargetChanged(const TOPCItem& AChild, const std::string& AOld);
 
     TOPCContainer* FOwner;
     TOPCItem* FParent;
     int FIndex;
     std::vector<TChild> FChilds;
-    std::unordered_map<std::string, int> FIdIndex; // lower-cased Id -> first child with it
+    std::unordered_map<std::string, int> FIdIndex;     // lower-cased Id -> first child with it
+    std::unordered_map<std::string, int> FTargetIndex; // target -> first child with it
     static inline std::atomic<std::uint64_t> FLookupSteps{0};
     TOPCState FState = opcsClosed;
     std::string FPath, FName, FType;
@@ -192,8 +202,9 @@ public:
     // Reads the package in AStream. Throws EOPCError "OPC is allready open", "No Zip. OSX.",
     // the zip layer's errors, and "Can not find file [Content_Types].xml in ZIP". Problems in
     // relationship parts and content types (bad XML, cycles, targets outside the package,
-    // too many parts) become Warnings and the read goes on; a bound that would leave out a
-    // sheet or the shared strings throws EOPCError.
+    // too many parts) become Warnings and the read goes on; what a bound leaves out is also in
+    // LeftOut. The workbook's own parts are never left out: more of them than a list may hold
+    // throws EOPCError.
     virtual void OpenRead(rtl::TStream& AStream, bool AUseAlternateZip = true);
     // Starts writing a package to AStream (appended at its position).
     virtual void OpenWrite(rtl::TStream& AStream, bool AUseAlternateZip = true);
@@ -226,6 +237,8 @@ public:
     TOPCItem* Root() const { return FRoot.get(); }
     TOPC_ContentTypes& ContentTypes() { return FContentTypes; }
     const std::vector<std::string>& Warnings() const { return FWarnings; }
+    // The warnings of relationships left out by a bound (each also in Warnings).
+    const std::vector<std::string>& LeftOut() const { return FLeftOut; }
     TXLSZipArchiveIntf* Zip() const { return FZIP.get(); }
     TZipLimits ZipLimits;
 
@@ -257,6 +270,7 @@ private:
     std::unique_ptr<TOPCItem> FRoot;
     TOPC_ContentTypes FContentTypes;
     std::vector<std::string> FWarnings;
+    std::vector<std::string> FLeftOut;
     std::string FPendingStreamName;
     std::unique_ptr<rtl::TAtomicFileStream> FFileOutput;
     int64_t FItemCount = 0;

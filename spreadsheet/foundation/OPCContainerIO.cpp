@@ -57,6 +57,7 @@ void TOPCContainer::Clear() {
     FRoot->Clear();
     FContentTypes.Clear();
     FWarnings.clear();
+    FLeftOut.clear();
     FItemCount = 0;
     FRelsCache->Parsed.clear();
 }
@@ -110,34 +111,32 @@ const std::vector<TOPCContainer::TRel>& TOPCContainer::ParsedRels(const std::str
 
 namespace {
 
-bool CarriesCells(const std::string& AType) {
-    auto endsWith = [&](std::string_view ATail) {
-        return AType.size() >= ATail.size() &&
-               AType.compare(AType.size() - ATail.size(), ATail.size(), ATail) == 0;
-    };
-    return endsWith("/worksheet") || endsWith("/chartsheet") || endsWith("/dialogsheet") ||
-           endsWith("/sharedStrings");
+bool EndsWith(const std::string& AText, std::string_view ATail) {
+    return AText.size() >= ATail.size() &&
+           AText.compare(AText.size() - ATail.size(), ATail.size(), ATail) == 0;
+}
+
+// The workbook and its own parts, which hold or shape its cells: never left out by a bound.
+bool OwnPart(const std::string& AType) {
+    for (std::string_view tail : {"/officeDocument", "/worksheet", "/chartsheet", "/dialogsheet",
+                                  "/sharedStrings", "/styles", "/theme"})
+        if (EndsWith(AType, tail)) return true;
+    return false;
 }
 
 } // namespace
 
 // Level by level: every relationship of a part becomes a child, and the children's own
-// relationships are read after all parts of the level above, so the package's and the
-// workbook's lists (every sheet, the styles and the shared strings) are read before any bound
-// can bite. A list keeps at most MaxListItems relationships. A part reached by several
-// relationships has its list read again below each; those repeated items (a chain of parts
-// each linking twice to the next doubles them at every level) are at most MaxRepeatedItems in
-// all. What a bound leaves out is a warning, and leaving out a part that holds cells fails the
-// read.
+// relationships are read after all parts of the level above. A list keeps at most MaxListItems
+// relationships. A part reached by several relationships has its list read again below each;
+// those repeated items (a chain of parts each linking twice to the next doubles them at every
+// level) are at most MaxRepeatedItems in all. The workbook and its own parts (sheets, shared
+// strings, styles, theme) are taken from the whole list, wherever they stand in it, and count
+// against no bound; more of them than a list may hold fails the read. What a bound leaves out
+// is a warning (in Warnings and LeftOut), one per list.
 void TOPCContainer::ReadChilds(TOPCItem* AItem) {
     std::deque<TOPCItem*> queue{AItem};
     std::set<std::string> expanded;
-    auto tooMany = [&](const TRel& ARel, const std::string& ASource, const std::string& AText) {
-        if (CarriesCells(ARel.Type))
-            throw EOPCError(AText + ": part " + ARel.Target + " of " + ASource +
-                            " would be left out");
-        Warn(AText + ": the rest of " + ASource + " is left out");
-    };
     while (!queue.empty()) {
         TOPCItem* item = queue.front();
         queue.pop_front();
@@ -149,19 +148,26 @@ void TOPCContainer::ReadChilds(TOPCItem* AItem) {
         for (TOPCItem* p = item; p && !p->IsRoot(); p = p->Parent())
             ++depth;
         const std::vector<TRel>& list = ParsedRels(rels);
+        int64_t kept = 0, own = 0, leftOut = 0;
+        std::string bound;
         for (std::size_t k = 0; k < list.size(); ++k) {
             const TRel& r = list[k];
-            if (static_cast<int64_t>(k) >= MaxListItems) {
-                tooMany(r, source,
-                        "More than " + std::to_string(MaxListItems) + " relationships in one list");
-                break;
+            const bool ownPart = OwnPart(r.Type);
+            std::string over;
+            if (ownPart ? ++own > MaxListItems : kept >= MaxListItems)
+                over = "More than " + std::to_string(MaxListItems) + " relationships in one list";
+            else if (again && FItemCount >= MaxRepeatedItems)
+                over = "More than " + std::to_string(MaxRepeatedItems) +
+                       " relationships of parts reached more than once";
+            if (!over.empty()) {
+                if (ownPart)
+                    throw EOPCError(over + ": part " + r.Target + " of " + source +
+                                    " would be left out");
+                if (bound.empty()) bound = std::move(over);
+                ++leftOut;
+                continue;
             }
-            if (again && FItemCount >= MaxRepeatedItems) {
-                tooMany(r, source,
-                        "More than " + std::to_string(MaxRepeatedItems) +
-                            " relationships of parts reached more than once");
-                break;
-            }
+            if (!ownPart) ++kept;
             if (item->Find(r.Id)) {
                 Warn("Relationship " + r.Id + " of " + source + " is given twice");
                 continue;
@@ -193,6 +199,12 @@ void TOPCContainer::ReadChilds(TOPCItem* AItem) {
                 continue;
             }
             queue.push_back(child);
+        }
+        if (leftOut > 0) {
+            std::string text = bound + ": " + std::to_string(leftOut) + " relationship" +
+                               (leftOut == 1 ? "" : "s") + " of " + source + " left out";
+            Warn(text);
+            FLeftOut.push_back(std::move(text));
         }
     }
 }

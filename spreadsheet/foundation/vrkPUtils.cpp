@@ -188,7 +188,14 @@ char* XmlDateTimeToChars(char* AOut, rtl::TDateTime AValue, bool AZone) {
     int y, m, d, h, n, s, ms;
     rtl::DecodeDate(AValue, y, m, d);
     rtl::DecodeTime(AValue, h, n, s, ms);
-    char* o = std::to_chars(AOut, AOut + 12, y).ptr;
+    // The year has at least four digits ("0016"), the form a reader of the date expects.
+    char* o = AOut;
+    if (y >= 0 && y < 1000) {
+        *o++ = '0';
+        if (y < 100) *o++ = '0';
+        if (y < 10) *o++ = '0';
+    }
+    o = std::to_chars(o, o + 12, y).ptr;
     auto two = [&o](char ASeparator, int AValue) {
         *o++ = ASeparator;
         if (AValue < 0 || AValue > 99) { // not met by a decoded date

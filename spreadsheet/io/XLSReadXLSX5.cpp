@@ -47,6 +47,10 @@ void TXLSReadXLSX::Warn(const std::string& AText) {
     if (TXLSErrorManager* errors = FManager.Errors()) errors->Warning(AText, XLS_READ_WARNING);
 }
 
+void TXLSReadXLSX::LeftOut(const std::string& AText) {
+    if (TXLSErrorManager* errors = FManager.Errors()) errors->Warning(AText, XLS_LEFT_OUT_WARNING);
+}
+
 void TXLSReadXLSX::HandleParseError(TVrkPErrors* ASender) {
     Warn(ASender->LastErrorText());
 }
@@ -308,9 +312,14 @@ void TXLSReadXLSX::ReadSheets() {
             continue;
         }
         // A chart sheet whose model has no drawing document stays with the package keeper.
-        if (!FCurrSheet->IsChartSheet)
+        if (!FCurrSheet->IsChartSheet) {
+            FLinksLeftOut = 0;
             ReadSheet(FCurrSheet->RId);
-        else if (SheetDrawingDoc(FCurrSheet->Drawing()))
+            if (FLinksLeftOut > 0)
+                LeftOut(std::to_string(FLinksLeftOut) + " hyperlink(s) of sheet \"" +
+                        FCurrSheet->Name +
+                        "\" left out: their relationships are missing or past a bound");
+        } else if (SheetDrawingDoc(FCurrSheet->Drawing()))
             ReadChartSheet(FCurrSheet->RId);
     }
     entries.Clear();

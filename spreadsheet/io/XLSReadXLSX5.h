@@ -111,6 +111,8 @@ private:
     void ReadSheetElements(sml::TCT_Worksheet& AWs);
     void ReadPrinterSettings(const std::string& ARId, TXc12PageSetup& ASetup);
     void Warn(const std::string& AText);
+    // What the read leaves out or keeps without reading it: warning XLS_LEFT_OUT_WARNING.
+    void LeftOut(const std::string& AText);
     std::unique_ptr<sml::TVRKDocXLSX> NewDoc();
     void OnDefinedName(TVRKBase* ASender);
     void OnSSTItem(TVRKBase* ASender);
@@ -175,6 +177,9 @@ private:
     // none.
     void SetFormulaResult(const sml::TCT_Cell& ACell, TXLSFormulaHelper& AHelper);
     void StoreValue(const sml::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle);
+    // Whether the formula in the work record fits one item of the cell store.
+    static bool ItemFits(TXLSFormulaHelper& AHelper);
+    void KeepTooLarge(const sml::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle);
     void StoreInlineString(const sml::TCT_Cell& ACell, int32_t ACol, int32_t ARow, int32_t AStyle);
     // The shifted tokens of a shared formula's cell; false when the cell has none.
     bool SharedTokens(const sml::TCT_Cell& ACell, int32_t ACol, int32_t ARow,
@@ -211,6 +216,7 @@ private:
     int32_t FCurrSheetIndex = 0;
     sml::TVRKDocXLSX* FCurrDoc = nullptr; // the sheet's parser document while it is read
     int32_t FTotCells = 0, FTotRows = 0;
+    int64_t FLinksLeftOut = 0; // hyperlinks of the current sheet whose relationship is not read
     // Position of the sheet data being read: the previous row, the row of the row element
     // being read (-1 before its first cell) and the previous cell's column in it.
     int32_t FPrevRow = -1, FRowIndex = -1, FPrevCol = -1;

@@ -4,6 +4,7 @@
 
 #include "spreadsheet/io/XLSPivotParts5.h"
 #include "spreadsheet/io/XLSSheetViewsXLSX.h"
+#include "spreadsheet/io/XLSWriteXLSX5.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Streams.h"
@@ -544,6 +545,37 @@ bool TXLSReadXLSX::SharedTokens(const sml::TCT_Cell& ACell, int32_t ACol, int32_
     return true;
 }
 
+bool TXLSReadXLSX::ItemFits(TXLSFormulaHelper& AHelper) {
+    try {
+        AHelper.AllocSize();
+        return true;
+    } catch (const EXLSError&) {
+        return false;
+    }
+}
+
+// A formula cell whose item would pass what the store holds (65,535 bytes: a formula text or a
+// cached text of about 32,000 characters): the cell keeps its cached value, and a plain
+// formula's text is kept to be written back unchanged. Either is said.
+void TXLSReadXLSX::KeepTooLarge(const sml::TCT_Cell& ACell, int32_t ACol, int32_t ARow,
+                                int32_t AStyle) {
+    const sml::TCT_CellFormula& f = ACell.FF;
+    StoreValue(ACell, ACol, ARow, AStyle);
+    const std::string where =
+        "Sheet \"" + FCurrSheet->Name + "\", cell " + ColRowToRefStr(ACol, ARow);
+    if (f.FT == sml::stcftArray || f.FT == sml::stcftDataTable || f.FT == sml::stcftShared) {
+        LeftOut(where + ": the formula is too large for a cell; only its cached value is kept");
+        return;
+    }
+    TXLSCellItem item;
+    TXLSCellMMU& cells = FCurrSheet->Cells();
+    const std::string value =
+        cells.FindCell(ACol, ARow, item) ? KeptFormulaValue(cells, item) : std::string();
+    FCurrSheet->KeptFormulas[{ARow, ACol}] = {f.FContent, value};
+    LeftOut(where + ": a formula of " + std::to_string(f.FContent.size()) +
+            " bytes is too large to be calculated; its text is kept as read with its cached value");
+}
+
 void TXLSReadXLSX::OnCell(TVRKBase* ASender) {
     const auto& c = static_cast<const sml::TCT_Cell&>(*ASender);
     ++FTotCells;
@@ -602,6 +634,10 @@ void TXLSReadXLSX::OnCell(TVRKBase* ASender) {
             SetFormulaResult(c, h);
             h.SetOptions(
                 static_cast<std::uint8_t>(h.Options() | (f.FCa ? 4 : 0) | (f.FBx ? 2 : 0)));
+            if (!ItemFits(h)) {
+                KeepTooLarge(c, col, row, style);
+                return;
+            }
             cells.StoreFormula();
             return;
         }
@@ -709,11 +745,20 @@ void TXLSReadXLSX::OnHyperlink(TVRKBase* ASender) {
         Warn("Hyperlink area \"" + l.FRef + "\" is no area");
         return;
     }
+    std::string address = l.FLocation;
+    if (!l.FR_Id.empty()) {
+        // A link is kept whole or left out and counted: without its relationship it would go on
+        // as a bare area, its target lost.
+        TOPC_XLSX& opc = FManager.FileData().OPC();
+        TOPCItem* sheet = opc.Workbook() ? opc.Workbook()->Find(FCurrSheet->RId) : nullptr;
+        if (!sheet || !sheet->Find(l.FR_Id)) {
+            ++FLinksLeftOut;
+            return;
+        }
+        address = opc.FindSheetItemTarget(FCurrSheet->RId, l.FR_Id);
+    }
     TXc12Hyperlink* h = FCurrSheet->Hyperlinks().Add();
     h->Ref = area;
-    std::string address =
-        l.FR_Id.empty() ? l.FLocation
-                        : FManager.FileData().OPC().FindSheetItemTarget(FCurrSheet->RId, l.FR_Id);
     h->SetRawAddress(address);
     h->Location = l.FLocation;
     h->Display = l.FDisplay;

@@ -33,6 +33,8 @@ namespace xls {
 
 class TXc12Manager;
 class TXc12DataWorksheet;
+class TXLSCellMMU;
+struct TXLSCellItem;
 class TXLSFormulaHandler;
 class TXc12Font;
 class TXc12Fill;
@@ -57,6 +59,10 @@ int32_t FreePartNumber(TXc12FileData& AFiles, const char* AFolder, const char* A
 // The shortest invariant text that reads back as the same double ("0.30000000000000004",
 // "1e-300"). NaN and infinities, which no cell may hold, are written as 0.
 std::string XLSNumberText(double AValue);
+
+// The value of a cell that holds no formula as a kept formula remembers it: a type letter
+// ("n", "s", "b", "e", empty for a blank) and the value's text.
+std::string KeptFormulaValue(const TXLSCellMMU& ACells, const TXLSCellItem& ACell);
 
 class TXLSWriteXLSX {
 public:

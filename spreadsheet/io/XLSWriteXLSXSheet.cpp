@@ -118,6 +118,23 @@ void PutCell(TXLSCellMMU& C, int32_t ACol, int32_t ARow, const TXLSCellItem& AIt
     if (!E.FV.empty() || t == xctStringFormula) E.FRd.set(6);
 }
 
+// A formula the cell store could not hold goes out again with the cell, when the cell still
+// holds the value read with it; a text value is then written as a formula's text result.
+void PutKeptFormula(const TXc12DataWorksheet& ASheet, TXLSCellMMU& C, int32_t ACol, int32_t ARow,
+                    const TXLSCellItem& AItem, sml::TCT_Cell& E) {
+    const auto it = ASheet.KeptFormulas.find({ARow, ACol});
+    if (it == ASheet.KeptFormulas.end() || C.CellType(AItem) >= xctFloatFormula ||
+        KeptFormulaValue(C, AItem) != it->second.Value)
+        return;
+    E.FF.FContent = it->second.Text;
+    E.FF.FWasRead = true;
+    if (C.CellType(AItem) == xctString) {
+        E.FT = sml::stctStr;
+        E.FV = C.GetString(AItem);
+        E.FRd.set(6);
+    }
+}
+
 void WriteProtection(const TXc12SheetProtection& m, sml::TCT_SheetProtection& e) {
     sml::Put(m, e);
     e.FPassword = m.Password;
@@ -285,6 +302,21 @@ void PutEventCell(const TXLSEventCell& ev, uint32_t AXfId, sml::TCT_Cell& E) {
 
 } // namespace
 
+std::string KeptFormulaValue(const TXLSCellMMU& ACells, const TXLSCellItem& ACell) {
+    switch (ACells.CellType(ACell)) {
+    case xctBoolean:
+        return ACells.GetBoolean(ACell) ? "b1" : "b0";
+    case xctError:
+        return "e" + CellErrorToErrorText(ACells.GetError(ACell));
+    case xctString:
+        return "s" + ACells.GetString(ACell);
+    case xctFloat:
+        return "n" + XLSNumberText(ACells.GetFloat(ACell));
+    default:
+        return {};
+    }
+}
+
 // Rows and cells of the sheet from the user's write-cell event, which walks the direct-write
 // area. A position that does not move past the one written before is reported (error 1005) and
 // produces no element.
@@ -449,6 +481,9 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         c->Clear();
         PutCell(cells, cells.IterCellCol(), cells.IterCellRow(), cells.IterCell(), FFormulas,
                 AIndex, CellXfId(cells.GetStyle(cells.IterCell())), *c);
+        if (!sheet.KeptFormulas.empty())
+            PutKeptFormula(sheet, cells, cells.IterCellCol(), cells.IterCellRow(), cells.IterCell(),
+                           *c);
         AWrite = true;
     };
 

@@ -15,13 +15,14 @@ struct TMessage {
 
 // "%s" takes the caller's text. 1003 names the published default password of the legacy
 // encrypted-file format.
-constexpr std::array<TMessage, 57> kMessages = {{
+constexpr std::array<TMessage, 58> kMessages = {{
     {1002, "Unknown type of encryption"},
     {1003, "File is encrypted, password missing. If you think the file is unencrypted, try "
            "\"MarbleCrossroad\""},
     {1004, "File is encrypted, password is wrong."},
     {1005, "Direct write: Cell column and row can not be the same as previous"},
     {2001, "XML read error: \"%s\""},
+    {2002, "%s"},
     {3001, "Can not find Defined Name \"%s\""},
     {3002, "Circular formula \"%s\""},
     {3003, "There is already a sheet with name \"%s\""},

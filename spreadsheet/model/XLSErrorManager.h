@@ -47,6 +47,10 @@ private:
     int32_t FNumber;
 };
 
+// The warning of what a read left out or kept without reading it (past a bound, beyond what
+// the model holds): a caller shows it even when it hides the other read warnings.
+constexpr int32_t XLS_LEFT_OUT_WARNING = 2002;
+
 class TXLSErrorManager;
 using TXLSErrorEvent =
     std::function<void(TXLSErrorManager* ASender, TXLSErrorLevel ALevel, const std::string& AText)>;

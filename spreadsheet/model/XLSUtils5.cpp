@@ -82,6 +82,14 @@ TIndexObject* TIndexObjectList::Insert(int32_t AIndex, std::unique_ptr<TIndexObj
     return it->get();
 }
 
+void TIndexObjectList::InsertMany(int32_t AIndex,
+                                  std::vector<std::unique_ptr<TIndexObject>> AItems) {
+    if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
+    FItems.insert(FItems.begin() + AIndex, std::make_move_iterator(AItems.begin()),
+                  std::make_move_iterator(AItems.end()));
+    ReIndex();
+}
+
 void TIndexObjectList::Delete(int32_t AIndex) {
     Extract(AIndex);
 }

@@ -122,6 +122,8 @@ public:
     virtual ~TIndexObjectList() = default;
     TIndexObject* Add(std::unique_ptr<TIndexObject> AItem);
     TIndexObject* Insert(int32_t AIndex, std::unique_ptr<TIndexObject> AItem);
+    // Inserts the items at AIndex in their order, moving the rest once, and renumbers.
+    void InsertMany(int32_t AIndex, std::vector<std::unique_ptr<TIndexObject>> AItems);
     void Delete(int32_t AIndex);
     std::unique_ptr<TIndexObject> Extract(int32_t AIndex);
     void Clear() { FItems.clear(); }

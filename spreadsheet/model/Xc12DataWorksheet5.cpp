@@ -218,9 +218,10 @@ std::string TXc12DataWorksheet::GetQuotedName() const {
 
 TXc12DataWorksheets::~TXc12DataWorksheets() = default;
 
-std::unique_ptr<TXc12DataWorksheet> TXc12DataWorksheets::MakeSheet() {
-    auto s = std::make_unique<TXc12DataWorksheet>(FClassFactory, Count(), FSST, FStyles);
-    s->SheetId = Count() + 1;
+// AAhead: how many sheets are made before this one to be inserted with it.
+std::unique_ptr<TXc12DataWorksheet> TXc12DataWorksheets::MakeSheet(int32_t AAhead) {
+    auto s = std::make_unique<TXc12DataWorksheet>(FClassFactory, Count() + AAhead, FSST, FStyles);
+    s->SheetId = Count() + AAhead + 1;
     return s;
 }
 
@@ -234,6 +235,16 @@ TXc12DataWorksheet* TXc12DataWorksheets::Insert(int32_t AIndex) {
     auto* s = static_cast<TXc12DataWorksheet*>(TIndexObjectList::Insert(AIndex, MakeSheet()));
     ReIndex();
     return s;
+}
+
+TXc12DataWorksheet* TXc12DataWorksheets::Insert(int32_t AIndex, int32_t ACount) {
+    if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
+    std::vector<std::unique_ptr<TIndexObject>> made;
+    made.reserve(static_cast<std::size_t>(ACount));
+    for (int32_t i = 0; i < ACount; ++i)
+        made.push_back(MakeSheet(i));
+    InsertMany(AIndex, std::move(made));
+    return &GetItems(AIndex);
 }
 
 int32_t TXc12DataWorksheets::Find(std::string_view AName) const {

@@ -20,8 +20,11 @@
 #include "platform/rtl/StringList.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xls {
@@ -196,6 +199,19 @@ public:
     // The worksheet's extension list as read; structure edits move the ranges inside.
     TXc12SheetExtensions Extensions;
 
+    // Formulas read that the cell store cannot hold (the item would pass 65,535 bytes), by row
+    // and column: the cell holds the cached value, and the formula text is written back with it,
+    // unchanged, as long as the cell keeps that value (Value: the cell's value as the writer
+    // puts it, with its type letter in front).
+    struct TKeptFormula {
+        std::string Text;
+        std::string Value;
+    };
+    std::map<std::pair<int32_t, int32_t>, TKeptFormula> KeptFormulas;
+    // Formula cells, by row and column, whose text names a sheet past index 255: they stay
+    // text, and a recalculation keeps their cached value.
+    std::set<std::pair<int32_t, int32_t>> FormulasPastSheetLimit;
+
     std::string Name;
     int32_t SheetId = 0;
     TXc12Visibility State = x12vVisible;
@@ -272,6 +288,8 @@ public:
     TXc12DataWorksheet* Add(int32_t ASheetId = -1);
     // A new sheet with sheet id Count + 1 inserted at AIndex; every sheet renumbered.
     TXc12DataWorksheet* Insert(int32_t AIndex);
+    // ACount new sheets at AIndex, as that many Insert calls give them, in one move; the first.
+    TXc12DataWorksheet* Insert(int32_t AIndex, int32_t ACount);
     // The first sheet of that name (letters folded), -1 when none.
     int32_t Find(std::string_view AName) const;
     TXc12DataWorksheet* FindSheetFromCells(const TXLSCellMMU* ACells) const;
@@ -283,7 +301,7 @@ public:
     void Clear();
 
 private:
-    std::unique_ptr<TXc12DataWorksheet> MakeSheet();
+    std::unique_ptr<TXc12DataWorksheet> MakeSheet(int32_t AAhead = 0);
     TXLSClassFactory* FClassFactory;
     TXc12DataSST* FSST;
     TXc12DataStyleSheet* FStyles;

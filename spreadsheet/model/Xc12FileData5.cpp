@@ -7,6 +7,7 @@
 #include "spreadsheet/model/Xc12Color.h"
 #include "spreadsheet/model/Xc12DocPropsApp.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace xls {
@@ -150,8 +151,13 @@ rtl::TMemoryStream* TXc12FileData::StreamByName(std::string_view ATarget) const 
 void TXc12FileData::LoadFromStream(rtl::TStream& AStream) {
     FOPC->AutoCheckout = true;
     FOPC->OpenRead(AStream, FUseAlternateZip);
-    for (const std::string& w : FOPC->Warnings())
-        Warn(w);
+    for (const std::string& w : FOPC->Warnings()) {
+        const std::vector<std::string>& out = FOPC->LeftOut();
+        if (std::find(out.begin(), out.end(), w) == out.end())
+            Warn(w);
+        else if (FErrors)
+            FErrors->Warning(w, XLS_LEFT_OUT_WARNING);
+    }
     if (std::unique_ptr<rtl::TStream> types = FOPC->ReadContentType())
         FContentType->LoadFromStream(*types);
     // Document properties are no part of the workbook: a relationship to a part the package

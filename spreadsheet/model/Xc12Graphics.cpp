@@ -173,10 +173,12 @@ TXc12GraphicImage* TXc12GraphicImages::LoadFromStream(rtl::TStream& AStream,
     }
     // A header claiming no pixels or more than any picture has (a damaged or hostile file)
     // would give an anchor of no size or one beyond the sheet.
-    if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) {
+    if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide ||
+        int64_t(w) * h > kMaxPicturePixels) {
         Warn("The picture " + std::string(AFilename) + " claims " + std::to_string(w) + " x " +
                  std::to_string(h) + " pixels (1 to " + std::to_string(kMaxPictureSide) +
-                 " each way are read); it is not inserted",
+                 " each way and " + std::to_string(kMaxPicturePixels) +
+                 " in all are read); it is not inserted",
              0);
         return nullptr;
     }

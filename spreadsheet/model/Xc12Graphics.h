@@ -114,6 +114,8 @@ public:
     // The largest width or height in pixels of a picture read from a file (a sheet is about
     // a million pixels wide).
     static constexpr int32_t kMaxPictureSide = 1000000;
+    // The most pixels in all (2^28, a gigabyte of decoded colour).
+    static constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
 
 private:
     void Warn(const std::string& AText, int32_t ACode) const;

@@ -9,8 +9,9 @@
 //                                         built-in names of print areas and filters left out)
 // Numbers are the shortest text that reads back to the same double, written as Python
 // prints a float without a trailing ".0"; \, TAB, LF and CR in texts are escaped.
-// A file it cannot read: the message on stderr, exit 1. --warnings prints the reader's
-// warnings (problems skipped inside parts) and the peak resident memory on stderr.
+// A file it cannot read: the message on stderr, exit 1. What the read left out or kept without
+// reading it (warning 2002) is always printed on stderr. --warnings prints every warning of the
+// reader (problems skipped inside parts) and the peak resident memory on stderr.
 // --recalc recalculates the workbook before the dump. --verify recalculates it comparing each
 // new value with the cached one and prints, instead of the dump, the reports of the
 // recalculation (loops, cells whose value differs, the closing count), one a line.
@@ -210,7 +211,15 @@ int Run(const char* AFile, bool AWarnings, TMode AMode) {
             std::fprintf(stderr, "%s\n", AText.c_str());
         };
     }
+    // What the read or a recalculation left out or kept as read, from the entry AFrom on.
+    auto sayLeftOut = [&](std::size_t AFrom) {
+        if (AWarnings) return; // printed as they came
+        for (std::size_t i = AFrom; i < errors.ErrorList().size(); ++i)
+            if (errors.ErrorList()[i].Number == XLS_LEFT_OUT_WARNING)
+                std::fprintf(stderr, "%s\n", errors.ErrorList()[i].Text.c_str());
+    };
     book.LoadFromFile(AFile);
+    sayLeftOut(0);
     TXc12Manager& manager = *book.Manager();
     std::string out;
     if (AMode != kDump) {
@@ -218,6 +227,7 @@ int Run(const char* AFile, bool AWarnings, TMode AMode) {
         const std::size_t first = errors.ErrorList().size();
         if (AMode == kRecalc) {
             book.Calculate();
+            sayLeftOut(first);
         } else {
             book.Formulas()->CalculateAndVerify();
             for (std::size_t i = first; i < errors.ErrorList().size(); ++i)

@@ -8,10 +8,12 @@
 // COUNT rows (columns) of the named sheet from the 1-based row (column) AT on, through the
 // worksheet interface. Cells and edits are applied in the order given, all before the save.
 // OUT is written through a temporary file and a rename. A file it cannot read or write, or an
-// edit it cannot make: the message on stderr, exit 1; bad arguments: the usage, exit 2.
+// edit it cannot make: the message on stderr, exit 1; bad arguments: the usage, exit 2. What
+// the read left out or kept without reading it (warning 2002) is printed on stderr.
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <algorithm>
@@ -148,6 +150,13 @@ int main(int argc, char** argv) {
     const char* out = argv[argc - 1];
     try {
         xls::TTabulon5 book(rtl::TFormatSettings::Invariant());
+        // Errors still end the copy as they would without the event.
+        book.Errors().OnError = [](xls::TXLSErrorManager*, xls::TXLSErrorLevel ALevel,
+                                   const std::string& AText) {
+            if (ALevel >= xls::xelError) throw xls::EXLSError(AText);
+            if (AText.rfind("W" + std::to_string(xls::XLS_LEFT_OUT_WARNING) + ":", 0) == 0)
+                std::fprintf(stderr, "xlsxcopy: %s\n", AText.c_str());
+        };
         book.LoadFromFile(in);
         for (const auto& [name, definition] : names)
             if (!book.NamesInt() || !book.NamesInt()->Add(name, definition, -1))

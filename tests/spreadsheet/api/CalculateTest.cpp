@@ -206,7 +206,8 @@ TEST(Recalc, LoopsStopOnlyTheirOwnCells) {
     b.S().SetAsNumFormulaValue(0, 0, 5);
     b.S().SetAsNumFormulaValue(1, 0, 8);
     b.C.Calculate();
-    EXPECT_EQ(b.Messages(3002), std::vector<std::string>{"W3002: Circular formula \"0!A1->0!B1\""});
+    EXPECT_EQ(b.Messages(3002),
+              std::vector<std::string>{"W3002: Circular formula \"Sheet1!A1->Sheet1!B1\""});
     EXPECT_EQ(b.S().GetAsFloat(0, 0), 5);
     EXPECT_EQ(b.S().GetAsFloat(1, 0), 8);
     EXPECT_EQ(b.S().GetAsFloat(2, 0), 2);
@@ -214,6 +215,26 @@ TEST(Recalc, LoopsStopOnlyTheirOwnCells) {
     EXPECT_EQ(b.S().GetAsFloat(4, 0), 6);
     EXPECT_EQ(b.S().GetAsFloat(5, 0), 1);
     EXPECT_EQ(b.Chain(), "C1 D1 E1 F1");
+}
+
+// A long loop's warning names the sheet as formulas do and keeps the first and last ten cells
+// with the count of the others between: its length does not grow with the loop.
+TEST(Recalc, ALongLoopIsNamedShortly) {
+    Book b;
+    b.S().SetName("Two words");
+    constexpr int32_t n = 5000;
+    for (int32_t r = 0; r < n; ++r)
+        b.S().SetAsFormula(0, r, "A" + std::to_string((r + 1) % n + 1) + "+1");
+    b.C.Calculate();
+    const std::vector<std::string> m = b.Messages(3002);
+    ASSERT_EQ(m.size(), 1u);
+    std::string want = "W3002: Circular formula \"";
+    for (int32_t r = 1; r <= 10; ++r)
+        want += "'Two words'!A" + std::to_string(r) + "->";
+    want += "... 4980 cells ...";
+    for (int32_t r = n - 9; r <= n; ++r)
+        want += "->'Two words'!A" + std::to_string(r);
+    EXPECT_EQ(m[0], want + "\"");
 }
 
 // A formula that reads its own cell by text is a loop like any other: reported, and the cell
@@ -225,8 +246,9 @@ TEST(Recalc, IndirectToItsOwnCellIsCircular) {
     b.S().SetAsNumFormulaValue(0, 4, 7);
     b.S().SetAsNumFormulaValue(1, 4, 3);
     b.C.Calculate();
-    EXPECT_EQ(b.Messages(3002), (std::vector<std::string>{"W3002: Circular formula \"0!A5\"",
-                                                          "W3002: Circular formula \"0!B5\""}));
+    EXPECT_EQ(b.Messages(3002),
+              (std::vector<std::string>{"W3002: Circular formula \"Sheet1!A5\"",
+                                        "W3002: Circular formula \"Sheet1!B5\""}));
     EXPECT_EQ(b.S().GetAsFloat(0, 4), 7);
     EXPECT_EQ(b.S().GetAsFloat(1, 4), 3);
 }

@@ -183,3 +183,22 @@ TEST(SheetNamesRead, QuotedNamesRoundTripAndFollowARename) {
     EXPECT_EQ(c.Items(0)->GetAsFloat(1, 4), 5);
     EXPECT_EQ(c.Items(0)->GetAsFloat(1, 5), 6);
 }
+
+// 20,000 sheets of one name: each after the first is renamed with the next free number, by
+// hashed look-ups, not by comparing every pair of names.
+TEST(SheetNamesRead, ManySheetsOfOneNameAreCheckedInLinearTime) {
+    constexpr int32_t kSheets = 20000;
+    const std::vector<std::string> names(kSheets, "Dup");
+    rtl::TMemoryStream package(Package(names, {}));
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Errors().IgnoreXMLWarnings = false;
+    c.Errors().SaveToList = true;
+    const std::uint64_t before = TXLSWorkbook::NameComparisons();
+    c.LoadFromStream(package);
+    EXPECT_LT(TXLSWorkbook::NameComparisons() - before, 4u * kSheets);
+    ASSERT_EQ(c.Count(), kSheets);
+    EXPECT_EQ(c.Items(0)->Name(), "Dup");
+    EXPECT_EQ(c.Items(1)->Name(), "Dup (2)");
+    EXPECT_EQ(c.Items(kSheets - 1)->Name(), "Dup (20000)");
+    EXPECT_EQ(c.Errors().ErrorList().size(), static_cast<std::size_t>(kSheets - 1));
+}

@@ -120,6 +120,24 @@ TEST(WorkbookSheets, InsertAndDeleteMoveFormulaReferences) {
     EXPECT_EQ(c.Count(), 0);
 }
 
+// 20,000 sheets inserted in one call take the names and sheet ids single insertions give, and
+// no name is compared with every other.
+TEST(WorkbookSheets, ManySheetsInsertInLinearTime) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Clear(2);
+    const std::uint64_t before = TXLSWorkbook::NameComparisons();
+    c.Insert(1, 20000);
+    EXPECT_EQ(TXLSWorkbook::NameComparisons(), before);
+    ASSERT_EQ(c.Count(), 20002);
+    EXPECT_EQ(c.Items(1)->Name(), "Sheet3");
+    EXPECT_EQ(c.Items(20000)->Name(), "Sheet20002");
+    EXPECT_EQ(c.Items(20001)->Name(), "Sheet2");
+    for (int32_t i : {0, 1, 777, 20001})
+        EXPECT_EQ(c.Manager()->Worksheets()[i].Index(), i);
+    EXPECT_EQ(c.Manager()->Worksheets()[20000].SheetId, 20002);
+    EXPECT_EQ(c.Items(20001)->Xc12Sheet(), &c.Manager()->Worksheets()[20001]);
+}
+
 TEST(WorkbookSheets, DeleteOfNothingCompilesNothing) {
     TTabulon5 c(rtl::TFormatSettings::Invariant());
     c.Clear(2);

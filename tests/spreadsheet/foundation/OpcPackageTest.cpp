@@ -344,8 +344,9 @@ TEST(OpcPackage, LongRelationshipListsLoseNothingAndBoundsSayWhat) {
         rtl::TMemoryStream in(package(2, 6));
         xlsx.OpenRead(in);
         ASSERT_EQ(xlsx.Warnings().size(), 2u);
-        EXPECT_EQ(xlsx.Warnings()[0], "More than 4 relationships in one list: the rest of "
-                                      "xl/worksheets/sheet1.xml is left out");
+        EXPECT_EQ(xlsx.Warnings()[0], "More than 4 relationships in one list: 2 relationships of "
+                                      "xl/worksheets/sheet1.xml left out");
+        EXPECT_EQ(xlsx.LeftOut(), xlsx.Warnings());
         EXPECT_EQ(xlsx.Workbook()->GetItems(1)->Count(), 4);
         EXPECT_TRUE(xlsx.Workbook()->FindByType(opc::RType("styles")));
     }
@@ -361,6 +362,40 @@ TEST(OpcPackage, LongRelationshipListsLoseNothingAndBoundsSayWhat) {
                                    "worksheets/sheet5.xml of xl/workbook.xml would be left out");
         }
     }
+}
+
+// A workbook list that runs past its bound before its shared strings, styles and theme: they
+// are found by type over the whole list and read, and only what else is past the bound is left
+// out, said once.
+TEST(OpcPackage, TheWorkbooksOwnPartsPastTheBoundAreRead) {
+    std::vector<std::pair<std::string, std::string>> wb = {
+        {opc::RType("worksheet"), "worksheets/sheet1.xml"}};
+    for (int i = 0; i < 6; ++i)
+        wb.push_back({opc::RType("customXml"), "../customXml/item" + std::to_string(i) + ".xml"});
+    wb.push_back({opc::RType("sharedStrings"), "sharedStrings.xml"});
+    wb.push_back({opc::RType("styles"), "styles.xml"});
+    wb.push_back({opc::RType("theme"), "theme/theme1.xml"});
+    TOPC_XLSX xlsx;
+    xlsx.MaxListItems = 4;
+    rtl::TMemoryStream in(
+        MakeZip({{"[Content_Types].xml", kTypes},
+                 {"_rels/.rels", Rels({{opc::RType("officeDocument"), "xl/workbook.xml"}})},
+                 {"xl/workbook.xml", "<workbook/>"},
+                 {"xl/_rels/workbook.xml.rels", Rels(wb)},
+                 {"xl/worksheets/sheet1.xml", "<worksheet/>"},
+                 {"xl/sharedStrings.xml", "<sst/>"},
+                 {"xl/styles.xml", "<styleSheet/>"},
+                 {"xl/theme/theme1.xml", "<theme/>"}}));
+    xlsx.OpenRead(in);
+    TOPCItem* book = xlsx.Workbook();
+    for (const char* kind : {"worksheet", "sharedStrings", "styles", "theme"})
+        EXPECT_TRUE(book->FindByType(opc::RType(kind))) << kind;
+    TOPCItemList custom;
+    book->FindByType(opc::RType("customXml"), custom, true);
+    EXPECT_EQ(custom.size(), 4u);
+    EXPECT_EQ(xlsx.LeftOut(),
+              std::vector<std::string>{"More than 4 relationships in one list: 2 "
+                                       "relationships of xl/workbook.xml left out"});
 }
 
 // Reading a workbook's relationships looks each Id up in a hash: twice the relationships cost

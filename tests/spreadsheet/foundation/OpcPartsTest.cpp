@@ -105,6 +105,22 @@ TEST(OpcTree, TargetsAndRelationshipPartNames) {
                  EOPCError);
 }
 
+// The hashed target look-up follows targets set again: the first child with a target is
+// found, and a renamed child hands its old target on to the next child that has it.
+TEST(OpcTree, FindByTargetFollowsChangedTargets) {
+    TOPCContainer c;
+    TOPCItem* a = c.Root()->AddNew("t", "a.xml");
+    TOPCItem* b = c.Root()->AddNewExternal("t", "a.xml"); // an external child may repeat it
+    EXPECT_EQ(c.Root()->FindByTarget("a.xml"), a);
+    a->SetTarget("dir/c.xml");
+    EXPECT_EQ(c.Root()->FindByTarget("a.xml"), b);
+    EXPECT_EQ(c.Root()->FindByTarget("dir/c.xml"), a);
+    b->SetTarget("dir/c.xml");
+    EXPECT_EQ(c.Root()->FindByTarget("dir/c.xml"), a);
+    EXPECT_EQ(c.Root()->FindByTarget("a.xml"), nullptr);
+    EXPECT_EQ(c.Root()->AddNew("t", "dir/c.xml"), a);
+}
+
 TEST(OpcTree, ContentTypeList) {
     TOPC_ContentTypes types;
     types.XLSXMode = true;

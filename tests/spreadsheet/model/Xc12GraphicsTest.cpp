@@ -194,14 +194,19 @@ TEST(Pictures, AddedFromStreamsWithTheirSize) {
     EXPECT_EQ(b->Width, 65552);
     EXPECT_EQ(b->UniqueName(), "Image002.png");
 
-    // A header that claims no pixels, or more than any picture has, is refused and named.
-    for (auto [w, h] : {std::pair<uint32_t, uint32_t>{0, 0}, {0x7FFFFFFF, 1}, {3, 1000001}}) {
+    // A header that claims no pixels, or more than any picture has (a side past a million or
+    // more than 2^28 pixels in all), is refused and named.
+    for (auto [w, h] : {std::pair<uint32_t, uint32_t>{0, 0},
+                        {0x7FFFFFFF, 1},
+                        {3, 1000001},
+                        {65536, 32768},
+                        {16385, 16384}}) {
         TStream odd(Png(w, h));
         EXPECT_EQ(p.Images.LoadFromStream(odd, "odd.png"), nullptr);
         EXPECT_EQ(p.LastMessage(), "W0: The picture odd.png claims " + std::to_string(w) + " x " +
                                        std::to_string(h) +
-                                       " pixels (1 to 1000000 each way are read); it is not "
-                                       "inserted");
+                                       " pixels (1 to 1000000 each way and 268435456 in all are "
+                                       "read); it is not inserted");
     }
     EXPECT_EQ(p.Images.Count(), 2);
 
@@ -226,6 +231,15 @@ TEST(Pictures, AddedFromStreamsWithTheirSize) {
     ASSERT_TRUE(c);
     EXPECT_EQ(c->Height, 6);
     EXPECT_THROW(p.Images.LoadFromFile(modeltest::TempPath("missing.png")), rtl::Exception);
+
+    // The same rule for JPEG; exactly 2^28 pixels are read.
+    TStream wide(Jpeg(65535, 65535));
+    EXPECT_EQ(p.Images.LoadFromStream(wide, "wide.jpg"), nullptr);
+    EXPECT_NE(p.LastMessage().find("claims 65535 x 65535 pixels"), std::string::npos);
+    TStream edge(Png(16384, 16384));
+    TXc12GraphicImage* e = p.Images.LoadFromStream(edge, "edge.png");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Width, 16384);
 }
 
 TEST(Pictures, PackagePicturesFindsAndUsers) {

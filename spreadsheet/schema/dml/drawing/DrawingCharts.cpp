@@ -135,17 +135,19 @@ bool TVRKDocXLSXDrawing::LoadChart(TCT_GraphicalObjectData& AData, const std::st
     TOPC_XLSX* opc = Package();
     TOPCItem* drawing = CurrentPart();
     if (!opc || !drawing || opc->State() != opcsRead) return false; // no package: kept as read
-    const std::string key = rtl::LowerCase(AId);
-    if (auto it = FLoadedCharts.find(key); it != FLoadedCharts.end()) {
-        AData.FChart = it->second.Chart;
-        AData.FChartParts = it->second.Parts;
-        return true;
-    }
     TOPCItem* item = drawing->Find(AId);
     if (!item || item->Type_() != opc::RType("chart") || item->TargetMode() == otmExternal) {
         Warn("Chart " + AId + " of " + drawing->AbsoluteTarget() +
              ": no chart part has this relationship; the reference is kept as read");
         return false;
+    }
+    // Frames that reach one chart part, by one relationship or by several, share one chart:
+    // it is read once and written once.
+    const std::string key = rtl::LowerCase(item->AbsoluteTarget());
+    if (auto it = FLoadedCharts.find(key); it != FLoadedCharts.end()) {
+        AData.FChart = it->second.Chart;
+        AData.FChartParts = it->second.Parts;
+        return true;
     }
     std::string why;
     std::unique_ptr<rtl::TStream> data = PartData(*opc, item, why);

@@ -95,9 +95,9 @@ private:
     T__ROOT__ FRoot;
     TVRKReader FReader;
     std::vector<std::string> FWarnings;
-    // The charts read from the part, by folded relationship id: frames that name one chart
-    // part share it. The charts written to the part being written, with their ids: a chart
-    // that several frames share is written once.
+    // The charts read from the part, by the chart part's folded name: frames that reach one
+    // chart part, by one relationship or several, share it. The charts written to the part being
+    // written, with their ids: a chart that several frames share is written once.
     struct TLoadedChart {
         std::shared_ptr<chart::TVRKDocXLSXChart> Chart;
         std::shared_ptr<TChartParts> Parts;

@@ -97,6 +97,23 @@ TEST(PivotRecords, ValuesKeepDocumentOrderAndWhatWasRead) {
               "<r><n v=\"1\" c=\"one\" /><s v=\"t\" ><x v=\"3\" /></s></r>");
 }
 
+// Dates before the year 1000 keep four-digit years in both directions, in records and in the
+// shared items of a field.
+TEST(PivotRecords, DatesBeforeTheYear1000RoundTrip) {
+    for (const char* date : {"0016-01-04T00:00:00", "0999-12-31T00:00:00", "0001-01-01T00:00:00"}) {
+        const std::string body = std::string("<r><d v=\"") + date + "\" /></r>";
+        TDoc d;
+        d.LoadRec(std::string("<pivotCacheRecords ") + kNs + ">" + body + "</pivotCacheRecords>");
+        ASSERT_EQ(d.Def.FRecords.Count(), 1);
+        EXPECT_NE(d.Def.FRecords[0].AsNumber(0), 0) << date; // not read as 1899-12-30
+        EXPECT_EQ(Body(d.SaveRec(), "pivotCacheRecords"), body);
+        char buf[kVrkNumberChars];
+        EXPECT_EQ(std::string(buf, XmlDateTimeToChars(buf, d.Def.FRecords[0].AsNumber(0), false)),
+                  date);
+        EXPECT_TRUE(d.Reports.empty());
+    }
+}
+
 TEST(PivotRecords, NewRecordsPartDeclaresNamespacesAndCount) {
     TDoc d;
     const std::string out = d.SaveRec();

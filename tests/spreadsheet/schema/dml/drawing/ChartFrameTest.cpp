@@ -156,70 +156,83 @@ struct ReadDrawing {
     xdr::TVRKDocXLSXDrawing doc;
 };
 
-// 1,000 frames of one chart part (its relationship id given in two letter cases): the part is
-// read once and shared, and written once with every frame naming it.
+// 1,000 frames of one chart part, all by one relationship (its id given in two letter cases) or
+// each by a relationship of its own: the part is read once and shared, and written once with
+// every frame naming it, the package's look-ups hashed (a bounded number of steps per frame).
 TEST(ChartFrame, AChartOfManyFramesIsReadAndWrittenOnce) {
-    TZipWriter z;
-    z.Add("[Content_Types].xml",
-          "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-          "content-types\"><Default Extension=\"rels\" ContentType=\"application/"
-          "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
-          "ContentType=\"application/xml\"/></Types>");
-    z.Add("_rels/.rels", Rels({{"rId1", {kRType + "officeDocument", "xl/workbook.xml"}}}));
-    z.Add("xl/workbook.xml", "<workbook/>");
-    z.Add("xl/_rels/workbook.xml.rels",
-          Rels({{"rId1", {kRType + "worksheet", "worksheets/sheet1.xml"}}}));
-    z.Add("xl/worksheets/sheet1.xml", "<worksheet/>");
-    z.Add("xl/worksheets/_rels/sheet1.xml.rels",
-          Rels({{"rId1", {kRType + "drawing", "../drawings/drawing1.xml"}}}));
-    std::string frames;
-    for (int i = 0; i < 1000; ++i)
-        frames += Frame(i + 2, i % 2 ? "rId1" : "RID1");
-    z.Add("xl/drawings/drawing1.xml",
-          std::string("<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
-                      "spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/"
-                      "drawingml/2006/main\" xmlns:r=\"") +
-              kRel + "\">" + frames + "</xdr:wsDr>");
-    z.Add("xl/drawings/_rels/drawing1.xml.rels",
-          Rels({{"rId1", {kRType + "chart", "../charts/chart1.xml"}}}));
-    z.Add("xl/charts/chart1.xml", Chart("Shared", false));
-    z.Add("xl/charts/_rels/chart1.xml.rels",
-          Rels({{"rId1", {kRType + "chartUserShapes", "../drawings/drawing2.xml"}}}));
-    z.Add("xl/drawings/drawing2.xml", UserShapes("shape of the shared"));
-    ReadDrawing r(z.Finish());
-    const TVrkMixedList& anchors = r.doc.GetWsDr().FAnchors;
-    ASSERT_EQ(anchors.Count(), 1000);
-    auto chartOf = [&](int AIndex) {
-        auto* a = static_cast<xdr::TCT_TwoCellAnchor*>(anchors[AIndex].Object.get());
-        return a->FEG_ObjectChoices.Get_GraphicFrame()->FA_Graphic->FA_GraphicData->FChart.get();
-    };
-    ASSERT_NE(chartOf(0), nullptr);
-    for (int i = 1; i < 1000; ++i)
-        ASSERT_EQ(chartOf(i), chartOf(0)) << i;
+    constexpr int kFrames = 1000;
+    for (const bool ownRels : {false, true}) {
+        SCOPED_TRACE(ownRels ? "a relationship per frame" : "one relationship");
+        TZipWriter z;
+        z.Add("[Content_Types].xml",
+              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/"
+              "2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+              "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+              "ContentType=\"application/xml\"/></Types>");
+        z.Add("_rels/.rels", Rels({{"rId1", {kRType + "officeDocument", "xl/workbook.xml"}}}));
+        z.Add("xl/workbook.xml", "<workbook/>");
+        z.Add("xl/_rels/workbook.xml.rels",
+              Rels({{"rId1", {kRType + "worksheet", "worksheets/sheet1.xml"}}}));
+        z.Add("xl/worksheets/sheet1.xml", "<worksheet/>");
+        z.Add("xl/worksheets/_rels/sheet1.xml.rels",
+              Rels({{"rId1", {kRType + "drawing", "../drawings/drawing1.xml"}}}));
+        std::string frames;
+        std::map<std::string, std::pair<std::string, std::string>> rels;
+        for (int i = 0; i < kFrames; ++i) {
+            const std::string id = ownRels ? "rId" + std::to_string(i + 1)
+                                   : i % 2 ? "rId1"
+                                           : "RID1";
+            frames += Frame(i + 2, id.c_str());
+            rels[ownRels ? id : "rId1"] = {kRType + "chart", "../charts/chart1.xml"};
+        }
+        z.Add("xl/drawings/drawing1.xml",
+              std::string("<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/"
+                          "2006/spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/"
+                          "drawingml/2006/main\" xmlns:r=\"") +
+                  kRel + "\">" + frames + "</xdr:wsDr>");
+        z.Add("xl/drawings/_rels/drawing1.xml.rels", Rels(rels));
+        z.Add("xl/charts/chart1.xml", Chart("Shared", false));
+        z.Add("xl/charts/_rels/chart1.xml.rels",
+              Rels({{"rId1", {kRType + "chartUserShapes", "../drawings/drawing2.xml"}}}));
+        z.Add("xl/drawings/drawing2.xml", UserShapes("shape of the shared"));
+        ReadDrawing r(z.Finish());
+        const TVrkMixedList& anchors = r.doc.GetWsDr().FAnchors;
+        ASSERT_EQ(anchors.Count(), kFrames);
+        auto chartOf = [&](int AIndex) {
+            auto* a = static_cast<xdr::TCT_TwoCellAnchor*>(anchors[AIndex].Object.get());
+            return a->FEG_ObjectChoices.Get_GraphicFrame()
+                ->FA_Graphic->FA_GraphicData->FChart.get();
+        };
+        ASSERT_NE(chartOf(0), nullptr);
+        for (int i = 1; i < kFrames; ++i)
+            ASSERT_EQ(chartOf(i), chartOf(0)) << i;
 
-    rtl::TMemoryStream out;
-    TOPC_XLSX w;
-    w.OpenWrite(out);
-    w.CreateWorkbook(false);
-    TOPCItem* drawing = w.CreateDrawing(w.CreateSheet(1), 1);
-    r.manager.SetXLSOPC(&w);
-    r.manager.BeforeWrite();
-    rtl::TMemoryStream part;
-    r.doc.SaveToStream(part, false);
-    w.ItemWrite(drawing, part);
-    w.ItemClose(drawing);
-    w.Close();
-    std::map<std::string, std::string> e = Entries(out.DataString());
-    int charts = 0;
-    for (const auto& [name, body] : e)
-        charts += name.rfind("xl/charts/chart", 0) == 0;
-    EXPECT_EQ(charts, 1);
-    const std::string& d = e["xl/drawings/drawing1.xml"];
-    std::size_t named = 0;
-    for (std::size_t at = d.find("r:id=\"rId1\""); at != std::string::npos;
-         at = d.find("r:id=\"rId1\"", at + 1))
-        ++named;
-    EXPECT_EQ(named, 1000u);
+        const std::uint64_t steps = TOPCItem::LookupSteps();
+        rtl::TMemoryStream out;
+        TOPC_XLSX w;
+        w.OpenWrite(out);
+        w.CreateWorkbook(false);
+        TOPCItem* drawing = w.CreateDrawing(w.CreateSheet(1), 1);
+        r.manager.SetXLSOPC(&w);
+        r.manager.BeforeWrite();
+        rtl::TMemoryStream part;
+        r.doc.SaveToStream(part, false);
+        w.ItemWrite(drawing, part);
+        w.ItemClose(drawing);
+        w.Close();
+        EXPECT_LT(TOPCItem::LookupSteps() - steps, 10u * kFrames);
+        std::map<std::string, std::string> e = Entries(out.DataString());
+        int charts = 0;
+        for (const auto& [name, body] : e)
+            charts += name.rfind("xl/charts/chart", 0) == 0;
+        EXPECT_EQ(charts, 1);
+        const std::string& d = e["xl/drawings/drawing1.xml"];
+        std::size_t named = 0;
+        for (std::size_t at = d.find("r:id=\"rId1\""); at != std::string::npos;
+             at = d.find("r:id=\"rId1\"", at + 1))
+            ++named;
+        EXPECT_EQ(named, static_cast<std::size_t>(kFrames));
+    }
 }
 
 // What the readers of a chart part and of its user shapes report reaches the drawing's error
