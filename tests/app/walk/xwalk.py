@@ -101,7 +101,7 @@ KINDS = [
 def same_value(stored, shown):
     """A saved value against what the form shows: texts as they are, numbers by value (saved
     with a point and as few decimals as they need: 0.4 is the 0,40 shown)."""
-    if stored.replace(".", ",") == shown:
+    if shown in (stored, stored.replace(".", ",")):
         return True
     try:
         return float(stored) == float(shown.replace(",", "."))
