@@ -129,6 +129,9 @@ public:
     // controls) into a print copy: every placeholder on the root is hidden and replaced by a
     // text, the memo's lines or a drawn check box; the editing aids are hidden.
     void MakePrint(TQvGDIManager& manager) const;
+    // The texts of the shown page's fields that are too long for their field even at the
+    // smallest size and are cut (ending in "…") on paper and in PDF, in the drawing's order.
+    std::vector<std::string> CutTexts() const;
     // The PDF page in progress draws an edit's text for a placeholder still painted (one
     // inside a group, which print copies leave as it is); `sender` is its live control.
     void HandlePaintControl(void* sender);
@@ -164,8 +167,15 @@ public:
     // Gives a goods-row edit the goods font unless it has it already (a new font lays the edit
     // out again).
     void SetGoodsFont(QWidget* edit) const;
+    // The goods-row number in `line` (column `tag`: 2 count, 6 weight, 7 volume) shown as every
+    // goods number is shown, typed or picked: with the settings' decimals, which is also what
+    // is printed and saved. False, the text untouched, for a text that is no number of its
+    // column (empty, negative, a fractional count, more than 15 digits).
+    bool ShowGoodsNumber(QLineEdit* line, int tag) const;
+    // ShowGoodsNumber for the number columns of goods row `row` after a pick from the register.
+    void ShowGoodsNumbers(int row) const;
     // The sum of the positive whole numbers in the parcel-count edits: one label per parcel.
-    static int SumOfCounts(const std::vector<QLineEdit*>& counts);
+    int SumOfCounts(const std::vector<QLineEdit*>& counts) const;
     // Fills the seven columns of goods row `row` from the goods entry `itemId`; nothing when the
     // register has no such entry.
     void FillGoodsRow(int row, int itemId) const;

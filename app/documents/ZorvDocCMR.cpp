@@ -121,12 +121,9 @@ void TZorvDocCMR::FillAddress(const char* prefix, const std::string& name,
 double TZorvDocCMR::SumCharges(const char* prefix) const {
     double sum = 0;
     for (int i = 1; i <= 4; ++i) {
-        const std::string text = QString::fromStdString(FindControlDef(prefix + std::to_string(i)))
-                                     .trimmed()
-                                     .toStdString();
+        // Read as every number field reads: "1 250" is 1250, as on the goods rows.
         double value = 0;
-        // The user's number format only: under a decimal comma "12.5" is no charge.
-        if (!text.empty() && rtl::TryStrToFloat(text, value, FFormat)) sum += value;
+        if (ReadNumber(FindControlDef(prefix + std::to_string(i)), value)) sum += value;
     }
     return sum;
 }
@@ -143,8 +140,7 @@ double TZorvDocCMR::CalcWeight() const {
     double sum = 0;
     for (int row = 1; row <= kGoodsRows; ++row) {
         double value = 0;
-        if (rtl::TryStrToFloat(FindControlDef("edC6R" + std::to_string(row)), value, FFormat))
-            sum += value;
+        if (ReadNumber(FindControlDef("edC6R" + std::to_string(row)), value)) sum += value;
     }
     return sum;
 }

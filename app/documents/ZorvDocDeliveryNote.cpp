@@ -185,4 +185,5 @@ void TZorvDocDeliveryNote::AddGoodsRow(int row, int itemId) {
     FindAndSetEdit("edC1" + r, t.FieldByName("PackingMark").AsString());
     FindAndSetEdit("edC2" + r, SkipZeroText(t.FieldByName("Items").AsString()));
     FindAndSetEdit("edC4" + r, t.FieldByName("ItemType").AsString());
+    ShowGoodsNumbers(row);
 }

@@ -81,12 +81,13 @@ bool TZorvDoc::PickGoods(const std::string& firstColumn, int row,
     return true;
 }
 
-int TZorvDoc::SumOfCounts(const std::vector<QLineEdit*>& counts) {
+int TZorvDoc::SumOfCounts(const std::vector<QLineEdit*>& counts) const {
     int labels = 0;
     for (const QLineEdit* edit : counts) {
-        int count = 0;
-        if (edit && rtl::TryStrToInt(edit->text().trimmed().toStdString(), count) && count > 0)
-            labels += count;
+        double count = 0; // read as every number field reads ("1 000")
+        if (edit && ReadNumber(edit->text().toStdString(), count) && count > 0 &&
+            count == std::floor(count) && count <= 1e6)
+            labels += int(count);
     }
     return labels;
 }
@@ -116,7 +117,7 @@ void TZorvDoc::FillGoodsRow(int row, int itemId) const {
     if (!DM1) return;
     db::TTable& t = DM1->tblItems;
     if (!t.FindKey(itemId)) return;
-    auto f = [&t](const char* field) { return t.FieldByName(field).AsString(); };
+    auto f = [&](const char* field) { return t.FieldByName(field).AsString(FFormat); };
     const std::string r = "R" + std::to_string(row);
     FindAndSetEdit("edC1" + r, f("PackingMark"));
     FindAndSetEdit("edC2" + r, SkipZeroText(f("Items")));
@@ -125,6 +126,14 @@ void TZorvDoc::FillGoodsRow(int row, int itemId) const {
     FindAndSetEdit("edC5" + r, f("ItemNo"));
     FindAndSetEdit("edC6" + r, SkipZeroText(f("Weight")));
     FindAndSetEdit("edC7" + r, SkipZeroText(f("Volume")));
+    ShowGoodsNumbers(row);
+}
+
+void TZorvDoc::ShowGoodsNumbers(int row) const {
+    for (int col : {2, 6, 7})
+        if (auto* edit = qobject_cast<QLineEdit*>(
+                FindControl("edC" + std::to_string(col) + "R" + std::to_string(row))))
+            ShowGoodsNumber(edit, col);
 }
 
 void TZorvDoc::ReadDocOptions() {

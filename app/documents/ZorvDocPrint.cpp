@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -82,37 +83,86 @@ TBox BoxOf(const TQvGDIControlObject* placeholder, const QWidget* w) {
 }
 
 // A fill-in text as it fits its field: drawn smaller when wider than the box, down to 6 pt
-// (8 units at 96 per inch), and cut after the last whole character that fits at that size.
-// Widths come from the field's font at a reference size: Arial's metrics, which the printer's
-// font and the PDF's standard font share.
+// (8 units at 96 per inch). A text that fits at some size not below that floor is drawn whole
+// at the size at which it fills the box; one too long even at the floor is cut after the last
+// whole character that fits with "…" after it, and marked as cut. Widths come from the field's
+// font at a reference size, unhinted as the renderers draw it: Arial's metrics, which the
+// printer's font and the PDF's standard font share.
+// With `wholeSizes` the text is measured on the printed scale: the printer's canvas draws a
+// font at a whole number of units (10.67 as 11, 3 % wider), so the size is taken as it will be
+// drawn and a shrunk size is a whole one.
 struct TFitted {
     std::string Text;
     double Size = 0;
+    bool Cut = false;
 };
 
 TFitted FitToBox(const QString& text, const std::string& family, bool bold, double size,
-                 double width) {
-    constexpr double kMinSize = 8.0;
+                 double width, bool wholeSizes) {
     constexpr int kRef = 100;
+    const auto drawn = [wholeSizes](double s) { return wholeSizes ? std::round(s) : s; };
+    const double floor = std::min(drawn(size), 8.0);
     QFont font(QString::fromStdString(family));
     font.setPixelSize(kRef);
     font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
     const QFontMetricsF metrics(font);
     const double room = std::max(0.0, width - 2.0); // clear of the box's frame
     auto widthAt = [&](const QString& t, double s) {
         return metrics.horizontalAdvance(t) * s / kRef;
     };
-    const double natural = widthAt(text, size);
+    const double natural = widthAt(text, drawn(size));
     if (natural <= room) return {text.toStdString(), size};
-    const double fitted = std::min(size, std::max(kMinSize, size * room / natural));
-    if (widthAt(text, fitted) <= room) return {text.toStdString(), fitted};
-    qsizetype lo = 0, hi = text.size(); // the longest prefix that fits: lo fits, hi does not
+    // The size at which the text fills the box. Not measured again: a rounding error there
+    // would cut a character off a text that fits.
+    double fitted = drawn(size) * room / natural;
+    if (wholeSizes) fitted = std::floor(fitted);
+    if (fitted >= floor) return {text.toStdString(), fitted};
+    const QString mark = QStringLiteral("\u2026");
+    qsizetype lo = 0, hi = text.size(); // the longest beginning that fits with the mark
     while (hi - lo > 1) {
         const qsizetype mid = (lo + hi) / 2;
-        (widthAt(text.left(mid), fitted) <= room ? lo : hi) = mid;
+        (widthAt(text.left(mid) + mark, floor) <= room ? lo : hi) = mid;
     }
     if (lo > 0 && text[lo - 1].isHighSurrogate()) --lo;
-    return {text.left(lo).toStdString(), fitted};
+    while (lo > 0 && text[lo - 1].isSpace())
+        --lo;
+    return {(text.left(lo) + mark).toStdString(), floor, true};
+}
+
+// The memo's lines as the print copy draws them: one size for every line (the one the widest
+// line needs, and the one that fits the lines into the box's height: lines 1.25 sizes apart, a
+// quarter size of descent), not below 6 pt; lines that still do not fit are left out, and a
+// memo that loses a line or part of one is marked as cut.
+struct TFittedLines {
+    std::vector<std::string> Lines;
+    double Size = 0;
+    bool Cut = false;
+};
+
+TFittedLines FitMemo(const QString& text, const std::string& family, double size, double fontPx,
+                     const TBox& b) {
+    const QStringList typed = text.split(QLatin1Char('\n'));
+    TFittedLines out;
+    double fitted = size;
+    for (const QString& line : typed)
+        fitted = std::min(fitted, FitToBox(line, family, true, size, b.W, true).Size);
+    const double first = b.Y + fontPx; // the first line's baseline
+    const double room = b.Y + b.H - first;
+    const double tall = (double(typed.size()) - 1) * 1.25 + 0.25;
+    if (fitted < size) fitted = std::floor(fitted); // drawn at a whole size, as FitToBox
+    fitted = std::min(fitted, std::max(8.0, std::floor(room / tall)));
+    for (const QString& line : typed) {
+        if (double(out.Lines.size()) * 1.25 * fitted + 0.25 * fitted > room) {
+            out.Cut = true;
+            break;
+        }
+        const TFitted fit = FitToBox(line, family, true, fitted, b.W, true);
+        out.Lines.push_back(fit.Text);
+        out.Cut = out.Cut || fit.Cut;
+    }
+    out.Size = fitted;
+    return out;
 }
 
 // Adds the print objects of one live control to `root`: the static form of what it shows.
@@ -125,32 +175,18 @@ void AddPrintObjects(TQvGDIGroupObject& root, const TQvGDIControlObject& placeho
         const QString text = EditText(&control);
         if (text.isEmpty()) return;
         const bool trailing = AlignedTrailing(&control);
-        const TFitted fit = FitToBox(text, family, true, size, b.W);
+        const TFitted fit = FitToBox(text, family, true, size, b.W, true);
         TQvGDITextObject* t = root.AddText(trailing ? b.X + b.W : b.X, b.Y + 0.9 * b.H, fit.Text,
                                            family, fit.Size, true, false);
         t->HAlign()->SetValue(trailing ? qgaTrailing : qgaLeading);
     } else if (auto* memo = qobject_cast<const QPlainTextEdit*>(&control)) {
         const QString text = memo->toPlainText();
         if (text.isEmpty()) return;
-        const QStringList typed = text.split(QLatin1Char('\n'));
-        // One size for every line: the one the widest line needs, and the one that fits the
-        // lines into the box's height (lines 1.25 sizes apart, a quarter size of descent), not
-        // below 6 pt; lines that still do not fit are left out.
-        double fitted = size;
-        for (const QString& line : typed)
-            fitted = std::min(fitted, FitToBox(line, family, true, size, b.W).Size);
-        const double first = b.Y + FontPixels(&control); // the first line's baseline
-        const double room = b.Y + b.H - first;
-        const double tall = (double(typed.size()) - 1) * 1.25 + 0.25;
-        fitted = std::min(fitted, std::max(8.0, room / tall));
-        std::vector<std::string> lines;
-        for (const QString& line : typed) {
-            if (double(lines.size()) * 1.25 * fitted + 0.25 * fitted > room) break;
-            lines.push_back(FitToBox(line, family, true, fitted, b.W).Text);
-        }
-        if (lines.empty()) return;
-        TQvGDITextObject* t = root.AddText(b.X, first, "", family, fitted, true, false);
-        t->SetLines(lines);
+        const TFittedLines fit = FitMemo(text, family, size, FontPixels(&control), b);
+        if (fit.Lines.empty()) return;
+        TQvGDITextObject* t =
+            root.AddText(b.X, b.Y + FontPixels(&control), "", family, fit.Size, true, false);
+        t->SetLines(fit.Lines);
     } else if (auto* box = qobject_cast<const QCheckBox*>(&control)) {
         TQvGDICtrlCheckBoxObject* c = root.AddCtrlCheckBox(b.X + 2, b.Y + 2, b.W - 4, b.H - 4);
         c->Fill()->Color()->SetValue(QvGDIColorNone);
@@ -205,6 +241,35 @@ void TZorvDoc::MakePrint(TQvGDIManager& manager) const {
         manager.ObjSetVisible(id, false);
 }
 
+std::vector<std::string> TZorvDoc::CutTexts() const {
+    std::vector<std::string> cut;
+    TQvGDIManager* drawing = Drawing();
+    TQvGDIGroupObject* root = drawing ? drawing->RootSVG() : nullptr;
+    if (!root) return cut;
+    for (int i = 0; i < root->Count(); ++i) {
+        if (root->Items(i)->Type() != qgotControl) continue;
+        auto* placeholder = static_cast<TQvGDIControlObject*>(root->Items(i));
+        auto* control = static_cast<const QWidget*>(placeholder->Resource);
+        if (!control || control->isHidden()) continue;
+        const TBox b = BoxOf(placeholder, control);
+        const std::string family = FontFamily(placeholder, control);
+        const double size = FontPixels(control) * 1.25;
+        if (IsEdit(control)) {
+            // The print copy draws it bold, the PDF page in the control's own weight.
+            const QString text = EditText(control);
+            if (!text.isEmpty() &&
+                (FitToBox(text, family, true, size, b.W, true).Cut ||
+                 FitToBox(text, family, control->font().bold(), size, b.W, false).Cut))
+                cut.push_back(text.toStdString());
+        } else if (auto* memo = qobject_cast<const QPlainTextEdit*>(control)) {
+            const QString text = memo->toPlainText();
+            if (!text.isEmpty() && FitMemo(text, family, size, FontPixels(control), b).Cut)
+                cut.push_back(text.toStdString());
+        }
+    }
+    return cut;
+}
+
 void TZorvDoc::HandleGetPrintPage(void*, const std::string&, TQvGDIManager* manager, int index) {
     if (!manager) return;
     TQvGDIManager* drawing = Drawing();
@@ -233,7 +298,7 @@ void TZorvDoc::HandlePaintControl(void* sender) {
     const TBox b = BoxOf(placeholder, control);
     const bool bold = control->font().bold();
     const std::string family = FontFamily(placeholder, control);
-    const TFitted fit = FitToBox(text, family, bold, FontPixels(control) * 1.25, b.W);
+    const TFitted fit = FitToBox(text, family, bold, FontPixels(control) * 1.25, b.W, false);
     TQvGDIFontStyles style;
     style.set(qgfsBold, bold);
     FPDF->Font()->SetName(family);

@@ -306,19 +306,28 @@ void TZorvDoc::HandleEditExit(QWidget*) {
         });
         return;
     }
-    // A count is a number of parcels: a fraction is not rounded away but marked like a text
-    // that is no number, kept as typed so nothing is lost, and saving is refused until mended.
-    // So is a number of more digits than a document keeps: rounding it would change it unseen.
-    if (ReadNumber(text, value) && !TooManyDigits(text) &&
-        (tag != 2 || value == std::floor(value))) {
-        const int decimals = tag == 2 ? 0 : tag == 6 ? FDecimalsWeight : FDecimalsVolume;
-        line->setText(QString::fromStdString(FormatNumber(value, decimals)));
+    if (ShowGoodsNumber(line, tag)) {
         // The totals add up the rows as they now stand, as they will when the saved document
         // is reopened: typing summed the number before it was rounded.
         SumAll();
     } else if (!line->text().trimmed().isEmpty()) {
         SetEditStyle(line, kEditStyleInvalid);
     }
+}
+
+bool TZorvDoc::ShowGoodsNumber(QLineEdit* line, int tag) const {
+    double value = 0;
+    const std::string text = line->text().toStdString();
+    // A count is a number of parcels: a fraction is not rounded away but left as typed (so
+    // nothing is lost) for saving to refuse until mended. So is a number of more digits than a
+    // document keeps, or a negative one: rounding it would change it unseen.
+    if (!ReadNumber(text, value) || value < 0 || TooManyDigits(text) ||
+        (tag == 2 && value != std::floor(value)))
+        return false;
+    const int decimals = tag == 2 ? 0 : tag == 6 ? FDecimalsWeight : FDecimalsVolume;
+    const QString shown = QString::fromStdString(FormatNumber(value, decimals));
+    if (line->text() != shown) line->setText(shown);
+    return true;
 }
 
 void TZorvDoc::HandleEditTyping(QWidget* sender) {

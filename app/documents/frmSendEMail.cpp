@@ -177,13 +177,15 @@ void TfrmSendEMail::Prepare(const std::vector<std::string>& pageNames,
         senderName = ini.Read(SysVarIni::SenderName);
     }
     // The data folder's template is the body; without one, the plain line of old. The carried
-    // template is Swedish: in English the plain line stands in for it, a user's own stays.
-    const bool useTemplate = FHasTemplate && (G_CurrLang == qflSVE ||
-                                              FTemplate != CarriedFileText("email_template.txt"));
+    // template is Swedish: in English its English counterpart stands in for it, with the same
+    // greeting and signature; a user's own template stays as written.
+    const bool carried =
+        FHasTemplate && G_CurrLang != qflSVE && FTemplate == CarriedFileText("email_template.txt");
     const std::string docTitle = MailDocTitle(docName, docNumber);
-    const std::string body = useTemplate
-                                 ? FillEmailTemplate(FTemplate, {docName, docNumber, senderName})
-                                 : docTitle + LangText(" från ", " from ") + senderName;
+    const TEmailFields fields{docName, docNumber, senderName};
+    const std::string body = carried        ? FillEmailTemplate(kEnglishEmailTemplate, fields)
+                             : FHasTemplate ? FillEmailTemplate(FTemplate, fields)
+                                            : docTitle + LangText(" från ", " from ") + senderName;
     ui->Editor->setPlainText(QS(body));
     ui->edFrom->setText(QS(SYSVAR_Mail_SenderAddress));
     ui->edSubject->setText(QS(docTitle));
@@ -281,6 +283,8 @@ bool TfrmSendEMail::BuildJob(TSendJob& job) {
     }
     mail::TMailMessage& m = job.Message;
     SplitNameAddress(Text(ui->edFrom), m.From.Name, m.From.Address);
+    // The sender's name of the e-mail settings where the field gives only an address.
+    if (m.From.Name.empty()) m.From.Name = rtl::Trim(SYSVAR_Mail_SenderName);
     SplitNameAddress(Text(ui->edTo), m.To.Name, m.To.Address);
     m.Subject = Text(ui->edSubject);
     m.Body = ui->Editor->toPlainText().toStdString();

@@ -18,8 +18,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QPageSetupDialog>
-#include <QPrinter>
+#include <QPaintDevice>
+#include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
@@ -68,6 +68,15 @@ std::string ConnectReason(const gui::EPrintServer& e) {
 
 } // namespace
 
+double PrintScale(const TQvGDIManager& form, const QPaintDevice& device, double dpi) {
+    double w = 0, h = 0;
+    QvGDIDrawingSize(form, w, h);
+    double scale = 0.95;
+    if (w > 0) scale = std::min(scale, device.width() / (w * dpi / 96.0));
+    if (h > 0) scale = std::min(scale, device.height() / (h * dpi / 96.0));
+    return scale;
+}
+
 std::string PrintServerMessage(const gui::EPrintServer& e) {
     const char* server = e.Server.c_str();
     switch (e.Kind) {
@@ -77,7 +86,12 @@ std::string PrintServerMessage(const gui::EPrintServer& e) {
                            server, ConnectReason(e).c_str());
     case gui::EPrintServer::pskNoAnswer:
         return rtl::Format(
-            LangText("Skrivarservern %s svarar inte.", "The print server %s does not answer."),
+            LangText("Skrivarservern %s svarar inte. Kontrollera att den är igång och att datorn "
+                     "når den (eller välj en annan skrivarserver i datorns "
+                     "skrivarinställningar) och försök sedan igen.",
+                     "The print server %s does not answer. Check that it is running and that "
+                     "the computer reaches it (or choose another print server in the computer's "
+                     "printer settings), then try again."),
             server);
     case gui::EPrintServer::pskNoPrinter:
         return rtl::Format(LangText("Skrivaren %s finns inte på skrivarservern %s.",
@@ -114,9 +128,8 @@ TfrmPrintDoc::TfrmPrintDoc(QWidget* parent)
     connect(ui->btnOk, &QPushButton::clicked, this, [this] { accept(); });
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(ui->sbCopies, &QSpinBox::valueChanged, this, [this](int value) { FCopies = value; });
-    connect(ui->Button1, &QPushButton::clicked, this, [this] {
-        gui::Guard([this] { QPageSetupDialog(&FPrinter->Printer(), this).exec(); });
-    });
+    connect(ui->Button1, &QPushButton::clicked, this,
+            [this] { gui::Guard([this] { PageSetup(); }); });
     connect(ui->cbLabelSheets, &QComboBox::currentIndexChanged, this,
             [this] { gui::Guard([this] { cbLabelSheetsChange(); }); });
     connect(ui->cbLabels, &QComboBox::currentIndexChanged, ui->PBox, qOverload<>(&QWidget::update));
@@ -144,7 +157,8 @@ void TfrmPrintDoc::ShowSending(const std::string& server) {
     const int x = ui->btnCancel->geometry().right() + 8;
     label->setGeometry(x, ui->btnCancel->y() - 6, width() - x - 4, ui->btnCancel->height() + 12);
     label->setText(QS(rtl::Format(
-        LangText("Skickar till skrivarservern %s …", "Sending to the print server %s …"),
+        FAsking ? LangText("Frågar skrivarservern %s …", "Asking the print server %s …")
+                : LangText("Skickar till skrivarservern %s …", "Sending to the print server %s …"),
         server.c_str())));
     label->setAutoFillBackground(true); // over "Inställningar...", which is disabled meanwhile
     label->show();
@@ -172,12 +186,67 @@ void TfrmPrintDoc::SetTexts() {
 
 bool TfrmPrintDoc::Execute(const std::vector<std::string>& pageNames, const std::string& docName,
                            int labelCount, bool hasLabels) {
-    Prepare(pageNames, docName, labelCount, hasLabels);
+    PrepareWindow(pageNames, docName, labelCount, hasLabels);
+    // The printers are asked for once the window shows: it answers keys and clicks meanwhile,
+    // and Esc or "Avbryt" ends the wait together with the window. "asking" tells that the
+    // window is not ready for a choice yet.
+    setWindowModality(Qt::ApplicationModal);
+    setProperty("asking", true);
+    show();
+    const bool asked = FillPrinters();
+    setProperty("asking", false);
+    if (!asked) {
+        hide();
+        return false;
+    }
     return exec() == QDialog::Accepted;
 }
 
 void TfrmPrintDoc::Prepare(const std::vector<std::string>& pageNames, const std::string& docName,
                            int labelCount, bool hasLabels) {
+    PrepareWindow(pageNames, docName, labelCount, hasLabels);
+    FillPrinters();
+}
+
+bool TfrmPrintDoc::FillPrinters() {
+    std::vector<std::string> printers;
+    FServerMessage.clear();
+    FAsking = true;
+    try {
+        printers = FPrinter->PrinterNames();
+    } catch (const gui::EPrintServer& e) { // the lists stay empty; OK tells it again
+        FAsking = false;
+        FServerMessage = PrintServerMessage(e);
+        gui::ErrorDialog(FServerMessage);
+    } catch (const gui::EPrintCancelled&) {
+        FAsking = false;
+        return false;
+    }
+    FAsking = false;
+    for (const std::string& name : printers) {
+        ui->cbDocPrinter->addItem(QS(name));
+        ui->cbLabelPrinter->addItem(QS(name));
+    }
+    const TMyIniFile ini = OpenIni();
+    SelectEntry(ui->cbDocPrinter, ini.Read(Ini::DocumentPrinter));
+    SelectEntry(ui->cbLabelPrinter, ini.Read(Ini::LabelPrinter));
+    return true;
+}
+
+void TfrmPrintDoc::PageSetup() {
+    FAsking = true;
+    try {
+        FPrinter->PageSetup(this);
+    } catch (const gui::EPrintServer& e) {
+        FAsking = false;
+        gui::ErrorDialog(PrintServerMessage(e));
+    } catch (const gui::EPrintCancelled&) {
+    }
+    FAsking = false;
+}
+
+void TfrmPrintDoc::PrepareWindow(const std::vector<std::string>& pageNames,
+                                 const std::string& docName, int labelCount, bool hasLabels) {
     FDocName = docName;
     FLabelCount = labelCount;
     ui->lblLabelCount->setText(
@@ -196,17 +265,6 @@ void TfrmPrintDoc::Prepare(const std::vector<std::string>& pageNames, const std:
     }
     ui->cbDocPrinter->clear();
     ui->cbLabelPrinter->clear();
-    std::vector<std::string> printers;
-    try {
-        printers = FPrinter->PrinterNames();
-    } catch (const gui::EPrintServer& e) { // the lists stay empty; OK says what to do
-        gui::ErrorDialog(PrintServerMessage(e));
-    } catch (const gui::EPrintCancelled&) {
-    }
-    for (const std::string& name : printers) {
-        ui->cbDocPrinter->addItem(QS(name));
-        ui->cbLabelPrinter->addItem(QS(name));
-    }
     ui->clbPages->clear();
     for (const std::string& name : pageNames) {
         auto* item = new QListWidgetItem(QS(name), ui->clbPages);
@@ -335,7 +393,7 @@ void TfrmPrintDoc::PrintPages(const std::vector<int>& pages) {
             TQvGDIManager printCopy;
             if (FDocPageEvent) FDocPageEvent(this, FDocName, &printCopy, page);
             TQvGDIPaintObjects painter(gdi.get());
-            painter.SetScale(dpi / 96.0 * 0.95);
+            painter.SetScale(dpi / 96.0 * PrintScale(printCopy, *canvas.device(), dpi));
             painter.Paint(0, 0, 1000, 1000, &printCopy, true, false);
             printed = true;
         }
@@ -351,6 +409,10 @@ bool TfrmPrintDoc::Chosen(QWidget* combo, const std::string& sve, const std::str
 }
 
 bool TfrmPrintDoc::OkClose() {
+    if (ui->cbDocPrinter->count() == 0 && !FServerMessage.empty()) {
+        gui::ErrorDialog(FServerMessage); // the server, not a missing printer
+        return false;
+    }
     if (ui->cbDocPrinter->count() == 0) {
         gui::ErrorDialog(LangText("Ingen skrivare hittades. Lägg till en skrivare i datorns "
                                   "skrivarinställningar och försök sedan igen.",

@@ -21,7 +21,12 @@ class TPrinterService;
 class EPrintServer;
 } // namespace gui
 class QPainter;
+class QPaintDevice;
 class TQvGDIManager;
+
+// The scale a document page is printed at: 95 % of its size, less where the page's printable
+// area (the device's size in pixels at `dpi`, inside the page set-up's margins) is smaller.
+double PrintScale(const TQvGDIManager& form, const QPaintDevice& device, double dpi);
 
 // What the user reads when the print server could not be used: the server and the reason, in
 // the current language.
@@ -41,9 +46,18 @@ public:
     // chosen pages were printed and the choices stored.
     bool Execute(const std::vector<std::string>& pageNames, const std::string& docName,
                  int labelCount, bool hasLabels);
-    // What Execute fills before showing: texts, size, printers, pages and the stored choices.
+    // What Execute fills: texts, size, pages and the stored choices (PrepareWindow, before
+    // showing) and the printers (FillPrinters, once shown).
     void Prepare(const std::vector<std::string>& pageNames, const std::string& docName,
                  int labelCount, bool hasLabels);
+    void PrepareWindow(const std::vector<std::string>& pageNames, const std::string& docName,
+                       int labelCount, bool hasLabels);
+    // Asks the print server for its printers (the window shows that it asks, and Esc ends the
+    // wait) and selects the stored ones. A server that cannot be asked is told at once and
+    // again on OK, the lists staying empty; false when the wait was cancelled.
+    bool FillPrinters();
+    // "Inställningar...": the page set-up, after the server has answered.
+    void PageSetup();
     void ReadIni();
     // Writes the choices atomically; throws rtl::Exception when the file cannot be written.
     void WriteIni();
@@ -134,4 +148,6 @@ private:
     std::unique_ptr<TQvGDIManager> FPreviewLayout; // the layout the preview shows
     std::string FPreviewLayoutName;
     std::vector<QWidget*> FDisabledWhileSending;
+    bool FAsking = false;       // the printers are being asked for
+    std::string FServerMessage; // why the printers could not be asked for ("" when they were)
 };

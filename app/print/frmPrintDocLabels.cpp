@@ -20,7 +20,6 @@
 
 #include <QComboBox>
 #include <QPainter>
-#include <QPrinter>
 
 #include <cmath>
 
@@ -231,7 +230,6 @@ void TfrmPrintDoc::PrintLabels() {
         throw rtl::Exception(LangText("Inget etikettark angivet.", "No label sheet selected."));
     TQvGDIManager layout;
     LoadLayout(layout, layoutName);
-    FPrinter->Printer().setCopyCount(1);
     FPrinter->SetPrinter(ui->cbLabelPrinter->currentText().toStdString());
     if (ui->cbLabelSheets->currentIndex() == 0) { // one label per page, at the paper's corner
         std::vector<TLabelPlace> places;
@@ -257,9 +255,8 @@ void TfrmPrintDoc::PrintLabels() {
 
 void TfrmPrintDoc::PrintLabelJob(TQvGDIManager& layout, const std::vector<TLabelPlace>& places) {
     const double dpi = SetupPrinter();
-    QPrinter& printer = FPrinter->Printer();
-    const bool fullPage = printer.fullPage();
-    printer.setFullPage(true); // device pixels then count from the paper's corner
+    const bool fullPage = FPrinter->FullPage();
+    FPrinter->SetFullPage(true); // device pixels then count from the paper's corner
     FPrinter->SetDocName(FDocName);
     const std::string layoutName = LabelName();
     try {
@@ -280,8 +277,8 @@ void TfrmPrintDoc::PrintLabelJob(TQvGDIManager& layout, const std::vector<TLabel
         FPrinter->EndDoc();
     } catch (...) {
         FPrinter->Abort();
-        printer.setFullPage(fullPage);
+        FPrinter->SetFullPage(fullPage);
         throw;
     }
-    printer.setFullPage(fullPage);
+    FPrinter->SetFullPage(fullPage);
 }

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <exception>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -90,6 +91,24 @@ std::string ImportCutsText(const std::vector<TImportCut>& cuts) {
     return text + ".";
 }
 
+std::string ImportNamelessText(const std::vector<int>& rows) {
+    if (rows.empty()) return {};
+    std::string text =
+        rows.size() == 1
+            ? LangText("1 rad har uppgifter men inget namn och importerades inte: rad",
+                       "1 row has values but no name and was not imported: row")
+            : rtl::Format(LangText("%d rader har uppgifter men inget namn och importerades inte: "
+                                   "rad",
+                                   "%d rows have values but no name and were not imported: rows"),
+                          int(rows.size()));
+    for (std::size_t i = 0; i < rows.size() && i < kCutsListed; ++i)
+        text += (i ? ", " : " ") + std::to_string(rows[i]);
+    if (rows.size() > kCutsListed)
+        text +=
+            rtl::Format(LangText(" och %d till", " and %d more"), int(rows.size() - kCutsListed));
+    return text + ".";
+}
+
 TfrmImportRec::TfrmImportRec(TDM1& dm, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmImportRec>()), FDM(dm),
       XLS(std::make_unique<xls::TTabulon5>()) {
@@ -157,6 +176,9 @@ bool TfrmImportRec::ReadWorkbook(const std::string& fileName) {
         // The rows that hold cells, also in a workbook written without its used area.
         FSheet->CalcDimensions();
         FLastRow = FSheet->LastRow();
+        // A workbook written without formula results (by a program that does not calculate)
+        // is calculated: its formulas would otherwise import as empty values.
+        if (HasUncachedFormula()) XLS->Calculate();
     } catch (const std::exception& e) {
         FSheet = nullptr;
         FLastRow = -1;
@@ -168,7 +190,7 @@ bool TfrmImportRec::ReadWorkbook(const std::string& fileName) {
     {
         app::TUpdateScope update(list);
         for (int row = 1; row <= FLastRow; ++row)
-            if (!rtl::Trim(FSheet->GetAsString(0, row)).empty()) list.Add(PreviewRow(row));
+            if (!rtl::Trim(CellText(0, row)).empty()) list.Add(PreviewRow(row));
     }
     ui->acSave->setEnabled(true);
     return true;
@@ -177,24 +199,101 @@ bool TfrmImportRec::ReadWorkbook(const std::string& fileName) {
 std::vector<std::string> TfrmImportRec::PreviewRow(int row) const {
     std::vector<std::string> texts;
     for (const TPreviewColumn& c : kPreview)
-        texts.push_back(c.Col < 0 ? LangText("Telefon", "Phone") : FSheet->GetAsString(c.Col, row));
+        texts.push_back(c.Col < 0 ? LangText("Telefon", "Phone") : CellText(c.Col, row));
     return texts;
+}
+
+std::string TfrmImportRec::CellText(int col, int row) const {
+    return FSheet->AsFmtString(col, row);
+}
+
+bool TfrmImportRec::HasUncachedFormula() const {
+    for (int row = 1; row <= FLastRow; ++row)
+        for (const TSheetField& f : kSheetFields)
+            // The reader caches an empty text for a formula stored without its result.
+            if (FSheet->CellType(f.Col, row) == xls::xctStringFormula &&
+                FSheet->GetAsString(f.Col, row).empty())
+                return true;
+    return false;
+}
+
+std::vector<std::string> TfrmImportRec::RowValues(int row) const {
+    std::vector<std::string> values;
+    const db::TTable& table = FDM.tblReceivers;
+    for (const TSheetField& f : kSheetFields) {
+        std::string text = CellText(f.Col, row);
+        const int size = table.FieldByName(f.Field).Size();
+        if (size > 0 && rtl::Utf16Length(text) > std::size_t(size))
+            text = rtl::Utf16Copy(text, 0, std::size_t(size)); // as the field keeps it
+        values.push_back(std::move(text));
+    }
+    return values;
+}
+
+std::set<std::vector<std::string>> TfrmImportRec::StoredReceivers() const {
+    std::set<std::vector<std::string>> stored;
+    db::TTable& table = FDM.tblReceivers;
+    for (table.First(); !table.Eof(); table.Next()) {
+        std::vector<std::string> values;
+        for (const TSheetField& f : kSheetFields)
+            values.push_back(table.FieldByName(f.Field).AsString());
+        stored.insert(std::move(values));
+    }
+    return stored;
 }
 
 void TfrmImportRec::acSaveExecute() {
     if (!FSheet) return; // nothing read: "Spara" is disabled
     db::TTable& table = FDM.tblReceivers;
-    int count = 0;
     FCuts.clear();
+    FNameless.clear();
+    // The rows to import; a row with values but no name cannot become a receiver and is
+    // reported, an empty row is no row.
+    std::vector<int> rows;
+    for (int row = 1; row <= FLastRow; ++row) {
+        if (!rtl::Trim(CellText(0, row)).empty()) {
+            rows.push_back(row);
+            continue;
+        }
+        for (const TSheetField& f : kSheetFields)
+            if (!rtl::Trim(CellText(f.Col, row)).empty()) {
+                FNameless.push_back(row + 1);
+                break;
+            }
+    }
+    // Rows equal to a receiver already in the register (the same workbook imported again):
+    // the clerk chooses whether they are added again.
+    const std::set<std::vector<std::string>> stored = StoredReceivers();
+    int equal = 0;
+    for (int row : rows)
+        equal += stored.count(RowValues(row)) ? 1 : 0;
+    bool skipEqual = false;
+    if (equal > 0) {
+        const auto answer = gui::MessageDialog(
+            gui::TMsgDlgType::mtConfirmation,
+            rtl::Format(LangText("%d av %d mottagare finns redan i registret med samma "
+                                 "uppgifter. Vill du hoppa över dem?\n(Nej lägger till dem igen.)",
+                                 "%d of %d receivers are already in the register with the same "
+                                 "details. Do you want to skip them?\n(No adds them again.)"),
+                        equal, int(rows.size())),
+            gui::TMsgDlgBtn::mbYes | gui::TMsgDlgBtn::mbNo | gui::TMsgDlgBtn::mbCancel,
+            gui::TMsgDlgBtn::mbYes);
+        if (!answer || *answer == gui::TMsgDlgBtn::mbCancel) return; // nothing imported
+        skipEqual = *answer == gui::TMsgDlgBtn::mbYes;
+    }
+    int count = 0, skipped = 0;
     // One transaction for the whole import; the rows stored before an error are kept.
     table.StartTransaction();
     try {
-        for (int row = 1; row <= FLastRow; ++row) {
-            if (rtl::Trim(FSheet->GetAsString(0, row)).empty()) continue;
+        for (int row : rows) {
+            if (skipEqual && stored.count(RowValues(row))) {
+                ++skipped;
+                continue;
+            }
             table.Append();
             for (const TSheetField& f : kSheetFields) {
                 db::TField& field = table.FieldByName(f.Field);
-                const std::string text = FSheet->GetAsString(f.Col, row);
+                const std::string text = CellText(f.Col, row);
                 // The field keeps its first characters; the result names each value cut.
                 const int length = int(rtl::Utf16Length(text));
                 if (field.Size() > 0 && length > field.Size())
@@ -216,6 +315,11 @@ void TfrmImportRec::acSaveExecute() {
     table.Commit();
     std::string result =
         rtl::Format(LangText("Importerat %d mottagare", "Imported %d receivers."), count);
+    if (skipped > 0)
+        result += "\n" + rtl::Format(LangText("%d fanns redan i registret och hoppades över.",
+                                              "%d were already in the register and were skipped."),
+                                     skipped);
+    if (!FNameless.empty()) result += "\n" + ImportNamelessText(FNameless);
     if (!FCuts.empty()) result += "\n" + ImportCutsText(FCuts);
     gui::InfoDialog(result);
     accept();

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct TImportCut {
 // The import result's line on cut values ("3 värden kortades: rad 5 Namn (64 tecken), …");
 // "" when none was cut.
 std::string ImportCutsText(const std::vector<TImportCut>& cuts);
+// The import result's line on rows with values but no name (worksheet rows as the user numbers
+// them); "" when there are none.
+std::string ImportNamelessText(const std::vector<int>& rows);
 
 class TfrmImportRec : public QDialog {
     Q_OBJECT
@@ -45,15 +49,30 @@ public:
     // empty. True when it was read.
     bool ReadWorkbook(const std::string& fileName);
     // "Spara": appends one receiver per worksheet row (from the second row on) whose first cell
-    // is not blank, tells how many and which values were cut to their field's width, and closes
-    // the window. The rows stored before an error stay stored.
+    // is not blank, tells how many, which rows with values but no name were left out and which
+    // values were cut to their field's width, and closes the window. When rows equal receivers
+    // already stored (every imported field the same), it first asks whether to skip them (Yes),
+    // add them again (No) or import nothing (Cancel), and tells how many were skipped. The
+    // rows stored before an error stay stored.
     void acSaveExecute();
     // The values the last "Spara" cut.
     const std::vector<TImportCut>& Cuts() const { return FCuts; }
+    // The worksheet rows (as the user numbers them) the last "Spara" left out for want of a
+    // name.
+    const std::vector<int>& Nameless() const { return FNameless; }
 
 private:
     // The texts of worksheet row `row` in the preview's column order.
     std::vector<std::string> PreviewRow(int row) const;
+    // A cell's value as the workbook shows it: through its number format (a postcode 1234
+    // formatted "00000" is "01234", a date is a date).
+    std::string CellText(int col, int row) const;
+    // True when an imported column holds a formula stored without its result.
+    bool HasUncachedFormula() const;
+    // The imported fields of worksheet row `row` as the Receivers table would keep them.
+    std::vector<std::string> RowValues(int row) const;
+    // The imported fields of every stored receiver.
+    std::set<std::vector<std::string>> StoredReceivers() const;
 
     std::unique_ptr<Ui::TfrmImportRec> ui;
     TDM1& FDM;
@@ -62,4 +81,5 @@ private:
     xls::TXLSWorksheet* FSheet = nullptr; // XLS's first worksheet once read
     int FLastRow = -1;                    // the last row that holds a cell
     std::vector<TImportCut> FCuts;
+    std::vector<int> FNameless;
 };

@@ -18,5 +18,13 @@ inline constexpr std::string_view kEmailPlaceholders[] = {"{DocName}", "{DocNumb
                                                           "{SenderName}"};
 
 // The template with every place-holder replaced by its field; a field's own text is never
-// searched again, so a sender named "{DocName}" stays as typed.
+// searched again, so a sender named "{DocName}" stays as typed. A number that begins with the
+// kind's name ("CMR…") stands for both where "{DocName} {DocNumber}" are written together, so
+// the kind is not named twice.
 std::string FillEmailTemplate(std::string_view ATemplate, const TEmailFields& AFields);
+
+// The English counterpart of the carried (Swedish) template: the same greeting, line and
+// signature, used in English while the data folder holds the carried template unchanged.
+inline constexpr std::string_view kEnglishEmailTemplate =
+    "Hello,\n\nHere is {DocName} {DocNumber} from {SenderName}.\n"
+    "The document is attached as a PDF.\n\nKind regards\n{SenderName}\n";

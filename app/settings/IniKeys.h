@@ -85,9 +85,10 @@ inline constexpr TIniBool DocSeekSender{"Doc", "SeekSender", true};
 inline constexpr TIniBool DocSeekReceiver{"Doc", "SeekReceiver", true};
 inline constexpr TIniBool DocSeekGoods{"Doc", "SeekGoods", true};
 inline constexpr TIniInt DocDecimalsWeight{"Doc", "DecimalsWeight", 0};
-inline constexpr TIniInt DocDecimalsVolume{"Doc", "DecimalsVolume", 0};
+// Volumes keep two decimals from the first start: 0,05 m³ must not print as 0.
+inline constexpr TIniInt DocDecimalsVolume{"Doc", "DecimalsVolume", 2};
 inline constexpr TIniInt DocDecimalsSumWeight{"Doc", "DecimalsSumWeight", 0};
-inline constexpr TIniInt DocDecimalsSumVolume{"Doc", "DecimalsSumVolume", 0};
+inline constexpr TIniInt DocDecimalsSumVolume{"Doc", "DecimalsSumVolume", 2};
 inline constexpr TIniBool DocMultWeightVolume{"Doc", "MultWeightVolume", false};
 
 // Default template names without extension.

@@ -38,10 +38,15 @@ std::string KindText(const ESmtpError& e, const mail::TSmtpSettings& s) {
         return LangText("Ingen kontakt med servern " + server + ".",
                         "No contact with the server " + server + ".");
     case ESmtpError::TKind::Timeout:
-        return LangText("Servern " + server + " svarade inte på " +
-                            std::to_string(s.StallTimeoutSeconds) + " sekunder.",
-                        "The server " + server + " did not answer for " +
-                            std::to_string(s.StallTimeoutSeconds) + " seconds.");
+        // The time waited is the configured one: a server silent at any step (also after the
+        // mail's data) is given up once, when it has passed.
+        {
+            const std::string seconds =
+                std::to_string(e.WaitedSeconds > 0 ? e.WaitedSeconds : s.StallTimeoutSeconds);
+            return LangText("Servern " + server + " svarade inte inom " + seconds + " sekunder.",
+                            "The server " + server + " did not answer within " + seconds +
+                                " seconds.");
+        }
     case ESmtpError::TKind::Tls:
         return LangText(
             "Ingen säker förbindelse med servern " + server + " (certifikat eller TLS).",

@@ -166,13 +166,18 @@ QWidget* TfrmOptions::DocPage() {
         const char* Sve;
         const char* Eng;
         const char* Key;
+        int Default; // shown (and kept) while the settings file has no value
     };
-    for (const TSpin& s : {TSpin{"Vikt", "Weight", "Doc.DecimalsWeight"},
-                           TSpin{"Summa vikt", "Summa vikt", "Doc.DecimalsSumWeight"},
-                           TSpin{"Volym", "Volume", "Doc.DecimalsVolume"},
-                           TSpin{"Summa volym", "Summa volym", "Doc.DecimalsSumVolume"}}) {
+    for (const TSpin& s :
+         {TSpin{"Vikt", "Weight", "Doc.DecimalsWeight", SysVarIni::DocDecimalsWeight.Default},
+          TSpin{"Summa vikt", "Summa vikt", "Doc.DecimalsSumWeight",
+                SysVarIni::DocDecimalsSumWeight.Default},
+          TSpin{"Volym", "Volume", "Doc.DecimalsVolume", SysVarIni::DocDecimalsVolume.Default},
+          TSpin{"Summa volym", "Summa volym", "Doc.DecimalsSumVolume",
+                SysVarIni::DocDecimalsSumVolume.Default}}) {
         auto* spin = Bound<TSysVarSpinEdit>(s.Key, page);
         spin->setRange(0, 5);
+        spin->setValue(s.Default);
         g->addWidget(new QLabel(Text(s.Sve, s.Eng), page), r, 0);
         g->addWidget(spin, r++, 1);
     }

@@ -509,8 +509,25 @@ void TfrmMain::FillSaved(TZorvDocType kind) {
     update();
 }
 
+// Before printing, saving as PDF or mailing: the texts too long for their fields even at the
+// smallest size are named, and the clerk chooses whether to go on with them cut; true to go on.
+bool ConfirmCutTexts(const TZorvDoc& doc) {
+    const std::vector<std::string> cut = doc.CutTexts();
+    if (cut.empty()) return true;
+    std::string listed;
+    for (const std::string& text : cut)
+        listed += "\n\"" + text + "\"";
+    const std::string message =
+        LangText("Dessa texter är för långa för sina fält och kortas av med \"…\":",
+                 "These texts are too long for their fields and are cut with \"…\":") +
+        listed + "\n\n" + LangText("Vill du fortsätta ändå?", "Do you want to continue anyway?");
+    return gui::MessageDialog(gui::TMsgDlgType::mtWarning, message,
+                              gui::TMsgDlgBtn::mbYes | gui::TMsgDlgBtn::mbNo,
+                              gui::TMsgDlgBtn::mbYes) == gui::TMsgDlgBtn::mbYes;
+}
+
 void TfrmMain::DocSavePdf() {
-    if (!FCurrDoc) return;
+    if (!FCurrDoc || !ConfirmCutTexts(*FCurrDoc)) return;
     std::string file =
         gui::SaveFileDialog(this, {}, kPdfFilter, PdfFolder() + SuggestedPdfName(*FCurrDoc), "pdf");
     if (file.empty()) return;
@@ -557,7 +574,7 @@ std::string SuggestedPdfName(const TZorvDoc& doc) {
 
 void TfrmMain::DocPrint() {
     TZorvDoc* doc = FCurrDoc;
-    if (!doc) return;
+    if (!doc || !ConfirmCutTexts(*doc)) return;
     TfrmPrintDoc window(this);
     window.FDocPageEvent = [doc](void* sender, const std::string& name, TQvGDIManager* manager,
                                  int page) {
@@ -581,7 +598,7 @@ void TfrmMain::DocPrint() {
 }
 
 void TfrmMain::DocSendMail() {
-    if (!FCurrDoc || !FDM1) return;
+    if (!FCurrDoc || !FDM1 || !ConfirmCutTexts(*FCurrDoc)) return;
     const std::vector<QByteArray> streams = FCurrDoc->SaveToStreamPDF();
     TellReplacedCharacters(FCurrDoc->PdfReplacedCharacters());
     TfrmSendEMail(*FDM1, this)

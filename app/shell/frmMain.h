@@ -22,6 +22,9 @@ std::string SuggestedPdfName(const TZorvDoc& doc);
 // After "Spara som PDF" and "E-post": one warning listing the characters (UTF-8, each once) that
 // no installed font has and the PDF shows as "?"; nothing when there are none.
 void TellReplacedCharacters(const std::string& characters);
+// Before "Skriv ut", "Spara som PDF" and "E-post": a warning naming the texts that are cut
+// (TZorvDoc::CutTexts) with the question whether to go on; true to go on (also when none are).
+bool ConfirmCutTexts(const TZorvDoc& doc);
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT

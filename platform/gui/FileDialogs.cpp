@@ -4,6 +4,7 @@
 #include "platform/gui/Dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <memory>
 #include <utility>
@@ -55,13 +56,39 @@ void Labels(QFileDialog& dlg, const char* sv, const char* en) {
     dlg.setLabelText(QFileDialog::Reject, text("Avbryt", "Cancel"));
 }
 
+// Qt's chooser whose question before replacing a file is the program's own message box, so its
+// buttons speak the dialogs' language ("Ja"/"Nej") as every other question does.
+class TSaveFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (acceptMode() == AcceptSave && files.size() == 1) {
+            const QFileInfo file(files.first());
+            if (file.exists() && !file.isDir()) {
+                const std::string name = file.fileName().toStdString();
+                const std::string question =
+                    DialogsEnglish() ? name + " already exists.\nDo you want to replace it?"
+                                     : name + " finns redan.\nVill du ersätta den?";
+                if (MessageDialog(TMsgDlgType::mtWarning, question,
+                                  TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo,
+                                  TMsgDlgBtn::mbNo) != TMsgDlgBtn::mbYes)
+                    return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogRequest& request) {
-    auto dlg = std::make_unique<QFileDialog>(parent, Q(request.Caption), Q(request.Start),
-                                             Q(FilterToQt(request.Filter)));
+    auto dlg = std::make_unique<TSaveFileDialog>(parent, Q(request.Caption), Q(request.Start),
+                                                 Q(FilterToQt(request.Filter)));
     // Qt's own chooser, whose texts can be set: the platform's would speak its own language.
     dlg->setOption(QFileDialog::DontUseNativeDialog);
+    dlg->setOption(QFileDialog::DontConfirmOverwrite); // asked by accept() above
     switch (request.Kind) {
     case TFileDialogKind::fdOpen:
         dlg->setFileMode(QFileDialog::ExistingFile);

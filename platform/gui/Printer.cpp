@@ -1,8 +1,10 @@
-// The printer service on QPrinter and the CUPS client library.
+// The printer service on Qt's PDF writer and the CUPS client library.
 #include "platform/gui/Printer.h"
 
 #include <QDir>
+#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryFile>
 
@@ -14,9 +16,8 @@ namespace gui {
 namespace fs = std::filesystem;
 
 TPrinterService::TPrinterService()
-    : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-    FPrinter->setOutputFormat(QPrinter::PdfFormat);
-}
+    : FLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+              QPageLayout::Point) {}
 
 TPrinterService::~TPrinterService() {
     Abort();
@@ -32,8 +33,24 @@ void TPrinterService::SetPrinter(const std::string& title) {
     FPrinterName = title;
     // The job is a PDF document of the queue's paper size.
     if (info.PaperWidthMm > 0 && info.PaperHeightMm > 0)
-        FPrinter->setPageSize(
+        FLayout.setPageSize(
             QPageSize(QSizeF(info.PaperWidthMm, info.PaperHeightMm), QPageSize::Millimeter));
+}
+
+void TPrinterService::SetFullPage(bool fullPage) {
+    FLayout.setMode(fullPage ? QPageLayout::FullPageMode : QPageLayout::StandardMode);
+}
+
+bool TPrinterService::PageSetup(QWidget* parent) {
+    FServer.QueueNames(); // throws when the server does not answer in time
+    if (!FPrinter) {
+        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        FPrinter->setOutputFormat(QPrinter::PdfFormat);
+    }
+    FPrinter->setPageLayout(FLayout);
+    if (QPageSetupDialog(FPrinter.get(), parent).exec() != QDialog::Accepted) return false;
+    FLayout = FPrinter->pageLayout();
+    return true;
 }
 
 std::string TPrinterService::PrinterName() const {
@@ -45,13 +62,12 @@ void TPrinterService::SetOutputFileName(const std::string& fileName) {
 }
 
 int TPrinterService::SetResolution(int dpi) {
-    FPrinter->setResolution(dpi);
-    return FPrinter->resolution();
+    if (dpi > 0) FResolution = dpi;
+    return FResolution;
 }
 
 void TPrinterService::SetDocName(const std::string& name) {
     FDocName = name;
-    FPrinter->setDocName(QString::fromStdString(name));
 }
 
 QPainter& TPrinterService::BeginDoc() {
@@ -68,18 +84,23 @@ QPainter& TPrinterService::BeginDoc() {
         throw std::runtime_error("The print job cannot be written in " + folder.toStdString());
     FJobFile = file.fileName().toStdString();
     file.close();
-    FPrinter->setOutputFileName(QString::fromStdString(FJobFile));
+    auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(FJobFile));
+    writer->setResolution(FResolution);
+    writer->setPageLayout(FLayout);
+    writer->setTitle(QString::fromStdString(FDocName));
+    writer->setCreator(QStringLiteral("Zorvand"));
     auto canvas = std::make_unique<QPainter>();
-    if (!canvas->begin(FPrinter.get())) {
+    if (!canvas->begin(writer.get())) {
         Discard();
         throw std::runtime_error("The printer " + PrinterName() + " could not start the job");
     }
+    FWriter = std::move(writer);
     FCanvas = std::move(canvas);
     return *FCanvas;
 }
 
 void TPrinterService::NewPage() {
-    if (!Printing() || !FPrinter->newPage())
+    if (!Printing() || !FWriter->newPage())
         throw std::runtime_error("The printer " + PrinterName() + " could not start a new page");
 }
 
@@ -87,7 +108,9 @@ void TPrinterService::EndDoc() {
     if (!Printing()) return;
     const bool ended = FCanvas->end();
     FCanvas.reset();
-    if (!ended || FPrinter->printerState() == QPrinter::Error) {
+    FWriter.reset(); // closes the file
+    std::error_code size;
+    if (!ended || fs::file_size(FJobFile, size) == 0 || size) {
         Discard();
         throw std::runtime_error("The print job for " + PrinterName() + " could not be written");
     }
@@ -111,6 +134,7 @@ void TPrinterService::Abort() {
     if (!Printing()) return;
     FCanvas->end();
     FCanvas.reset();
+    FWriter.reset();
     Discard();
 }
 

@@ -2,10 +2,14 @@
 // active printer, painted through its canvas. A job is painted into a temporary PDF file on the
 // caller's thread and handed to the CUPS queue only when it ends, so that an aborted job sends
 // nothing; every call to the server runs on a worker thread (PrintServer.h), so a server that
-// does not answer never holds the windows.
+// does not answer never holds the windows. No Qt print object is made for a job: a QPrinter
+// asks the print server for its printers on the thread that makes it, so one is made only for
+// the platform's page set-up dialog, after the server has answered.
 #pragma once
 
 #include "platform/gui/PrintServer.h"
+
+#include <QPageLayout>
 
 #include <memory>
 #include <stdexcept>
@@ -13,7 +17,9 @@
 #include <vector>
 
 class QPainter;
+class QPdfWriter;
 class QPrinter;
+class QWidget;
 
 namespace gui {
 
@@ -57,8 +63,18 @@ public:
     void Abort();
     bool Printing() const;
 
-    // The Qt printer behind the service (the platform's set-up dialog works on it).
-    QPrinter& Printer() const { return *FPrinter; }
+    // The page: paper, orientation and margins (A4 portrait with 10 pt margins until the queue
+    // or the page set-up says otherwise).
+    const QPageLayout& PageLayout() const { return FLayout; }
+    void SetPageLayout(const QPageLayout& layout) { FLayout = layout; }
+    // With a full page, device pixels count from the paper's corner and the margins are not
+    // kept free; else from the corner of the printable area inside the margins.
+    void SetFullPage(bool fullPage);
+    bool FullPage() const { return FLayout.mode() == QPageLayout::FullPageMode; }
+    // Shows the platform's page set-up dialog over `parent` and keeps what it sets; false when
+    // it was cancelled. The print server is asked first (on a worker), so a server that does
+    // not answer throws EPrintServer (or EPrintCancelled) instead of holding the window.
+    bool PageSetup(QWidget* parent);
     // The calls to the print server: their wait can be shown and cancelled through it.
     TPrintServer& Server() { return FServer; }
 
@@ -67,10 +83,13 @@ private:
     void Discard();
 
     TPrintServer FServer;
-    std::unique_ptr<QPrinter> FPrinter;
-    std::unique_ptr<QPainter> FCanvas; // exists while a job is open
-    std::string FPrinterName;          // the CUPS queue; "" for none
-    std::string FOutputFile;           // a PDF file instead of the queue
+    QPageLayout FLayout;
+    int FResolution = 600;               // dots per inch of the jobs
+    std::unique_ptr<QPrinter> FPrinter;  // made for the page set-up dialog only
+    std::unique_ptr<QPdfWriter> FWriter; // exists while a job is open
+    std::unique_ptr<QPainter> FCanvas;   // exists while a job is open
+    std::string FPrinterName;            // the CUPS queue; "" for none
+    std::string FOutputFile;             // a PDF file instead of the queue
     std::string FDocName;
     std::string FJobFile; // the open job's temporary PDF file
 };

@@ -325,6 +325,20 @@ void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& c
     // The server's own words where it refused or answered out of form.
     std::string reply = t.Refusal;
     if (reply.empty() && code == CURLE_WEIRD_SERVER_REPLY) reply = t.OutOfForm;
+    // A silence is told by the configured time that ran out, not by how the wait was ended
+    // ("Callback aborted"): the connect time when the connection never stood and the silence
+    // was shorter than the stall time, else the stall time.
+    if (kind == TKind::Timeout) {
+        const auto silent = std::chrono::steady_clock::now() - t.LastActivity;
+        const bool connecting = !t.Connected && silent < t.StallLimit;
+        const int waited = connecting ? FSettings.ConnectTimeoutSeconds : int(t.StallLimit.count());
+        ESmtpError e(kind,
+                     (connecting ? "No connection within " : "The server did not answer within ") +
+                         std::to_string(waited) + " seconds",
+                     reply);
+        e.WaitedSeconds = waited;
+        throw e;
+    }
     throw ESmtpError(kind, error[0] ? std::string(error) : Curl().easy_strerror(code), reply);
 }
 

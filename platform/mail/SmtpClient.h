@@ -55,7 +55,7 @@ public:
     enum class TKind {
         Setting, // no server, a bad server name or address, login over plain text
         Connect, // nothing answers, or the connection broke
-        Timeout, // the server stopped answering for the stall timeout
+        Timeout, // no connection within the connect time, or no answer for the stall time
         Tls,     // the TLS handshake or the server's certificate failed
         Login,   // the server refused the account or the password
         Refused, // the server refused the sender, a recipient or the data
@@ -73,6 +73,9 @@ public:
     std::string ServerReply;
     TSetting Setting = TSetting::None;
     std::string Subject;
+    // For a Timeout: the configured time that ran out (the connect or the stall time), in
+    // seconds.
+    int WaitedSeconds = 0;
 };
 
 struct TTransferState;

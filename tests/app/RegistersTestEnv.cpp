@@ -57,7 +57,9 @@ namespace {
 // Answers the modal dialog once it is up, polling every 10 ms for at most `tries` more times.
 // Each poll schedules the next by value, so nothing holds itself and nothing leaks.
 void PollModal(const std::function<void(QDialog*)>& answer, int tries) {
-    if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (w && w->property("asking").toBool()) w = nullptr; // not ready for a choice yet
+    if (w) {
         answer(w);
         if (w->isVisible()) w->reject(); // never leave a test blocked
     } else if (tries > 0) {

@@ -34,7 +34,8 @@ protected:
     void ShowWithDecimals(int decimals) {
         FDoc.reset();
         const std::string d = std::to_string(decimals);
-        WriteIni("SysVar.ini", "[Doc]\nDecimalsWeight=" + d + "\nDecimalsVolume=" + d + "\n");
+        WriteIni("SysVar.ini", "[Doc]\nDecimalsWeight=" + d + "\nDecimalsVolume=" + d +
+                                   "\nDecimalsSumWeight=0\nDecimalsSumVolume=0\n");
         ShowWaybill();
     }
     // Types `text` and leaves the field, as the user does.

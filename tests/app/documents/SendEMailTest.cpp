@@ -5,6 +5,7 @@
 #include "app/documents/frmSendEMail.h"
 #include "app/settings/EmailTemplate.h"
 #include "app/settings/MailPassword.h"
+#include "app/settings/SmtpText.h"
 #include "app/settings/SysVar.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/services/QvGDIServices.h"
@@ -67,6 +68,7 @@ protected:
         apptest::WriteText(FDir + "email_template.txt", kTemplate);
         apptest::WriteText(FDir + "SysVar.ini", "[Sender]\nName=Åkeri Göteborg\n");
         SYSVAR_Mail_SenderAddress = "avsandare@zorv.se";
+        SYSVAR_Mail_SenderName = "Åkeri Göteborg AB";
         SYSVAR_Mail_SendServer = "127.0.0.1";
         SYSVAR_Mail_SendSecurity = 0;
         SYSVAR_Mail_SendAuth = false;
@@ -185,6 +187,9 @@ TEST_F(SendEMailTest, PlainSendOfPagesOneAndThree) {
     const auto& m = mails[0];
     EXPECT_EQ(m.Envelope(), "from avsandare@zorv.se\nrcpt mottagare@zorv.se\ntls 0\nauth -\n");
     EXPECT_NE(m.Headers().find("Subject: Zorvand 4711\n"), std::string::npos);
+    // The sender's name of the e-mail settings goes with the address.
+    EXPECT_NE(m.Headers().find("From: Åkeri Göteborg AB <avsandare@zorv.se>\n"), std::string::npos)
+        << m.Headers();
     EXPECT_EQ(m.Body(), "Hej!\n\nHär kommer Zorvand 4711 från Åkeri Göteborg.\nMed vänliga "
                         "hälsningar\n");
     EXPECT_EQ(m.Parts(), "text/plain\t\napplication/pdf\tZorvand_1.pdf\n"
@@ -402,7 +407,8 @@ TEST(Keyring, WithoutKeyringThePasswordIsAskedAndKeptInMemory) {
 
 // The subject and the plain body line name a document once: a number that begins with the
 // kind's name stands alone ("CMR2026…", not "CMR CMR2026…"). In English the carried Swedish
-// template gives way to the English line; a template of the user's own stays in either language.
+// template gives way to its English counterpart with the same greeting and signature (the plain
+// line without a template); a template of the user's own stays in either language.
 TEST_F(SendEMailTest, SubjectAndBodyNameTheDocumentOnceInTheChosenLanguage) {
     const struct {
         const char *Name, *Number, *Title;
@@ -418,18 +424,26 @@ TEST_F(SendEMailTest, SubjectAndBodyNameTheDocumentOnceInTheChosenLanguage) {
         TQvFreightLang Lang;
         std::string Template, Name, Number, Body, Subject;
     } cases[] = {
-        {qflENG, carried, "Waybill", "4711", "Waybill 4711 from Åkeri Göteborg", "Waybill 4711"},
-        {qflENG, carried, "CMR", "CMR20260314-0001", "CMR20260314-0001 from Åkeri Göteborg",
+        {qflENG, carried, "Waybill", "4711",
+         "Hello,\n\nHere is Waybill 4711 from Åkeri Göteborg.\nThe document is attached as a "
+         "PDF.\n\nKind regards\nÅkeri Göteborg\n",
+         "Waybill 4711"},
+        {qflENG, carried, "CMR", "CMR20260314-0001",
+         "Hello,\n\nHere is CMR20260314-0001 from Åkeri Göteborg.\nThe document is attached as "
+         "a PDF.\n\nKind regards\nÅkeri Göteborg\n",
          "CMR20260314-0001"},
+        {qflENG, "", "Waybill", "4711", "Waybill 4711 from Åkeri Göteborg", "Waybill 4711"},
         {qflENG, "Hello, {DocName} {DocNumber}.\n", "Waybill", "4711", "Hello, Waybill 4711.\n",
          "Waybill 4711"},
         {qflSVE, carried, "CMR", "CMR20260314-0001",
-         FillEmailTemplate(carried, {"CMR", "CMR20260314-0001", "Åkeri Göteborg"}),
+         "Hej!\n\nHär kommer CMR20260314-0001 från Åkeri Göteborg.\nDokumentet finns bifogat "
+         "som PDF.\n\nMed vänliga hälsningar\nÅkeri Göteborg\n",
          "CMR20260314-0001"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Body);
-        apptest::WriteText(FDir + "email_template.txt", c.Template);
+        std::filesystem::remove(FDir + "email_template.txt");
+        if (!c.Template.empty()) apptest::WriteText(FDir + "email_template.txt", c.Template);
         G_CurrLang = c.Lang;
         TfrmSendEMail w(*FDM);
         w.Prepare({"Sida 1"}, {FPdfs[0]}, c.Name, c.Number, FDir + "SysVar.ini");
@@ -437,4 +451,22 @@ TEST_F(SendEMailTest, SubjectAndBodyNameTheDocumentOnceInTheChosenLanguage) {
         EXPECT_EQ(w.findChild<QPlainTextEdit*>("Editor")->toPlainText().toStdString(), c.Body);
         EXPECT_EQ(w.findChild<QLineEdit*>("edSubject")->text().toStdString(), c.Subject);
     }
+}
+
+// A silent server is told by the configured time that ran out, in the interface language.
+TEST(SmtpErrorText, ASilentServerIsToldByTheTimeWaited) {
+    mail::ESmtpError e(mail::ESmtpError::TKind::Timeout,
+                       "The server did not answer within 45 seconds");
+    e.WaitedSeconds = 45;
+    mail::TSmtpSettings s;
+    s.Host = "smtp.zorv.se";
+    s.Port = 587;
+    for (TQvFreightLang lang : {qflSVE, qflENG}) {
+        G_CurrLang = lang;
+        EXPECT_EQ(SmtpErrorText(e, s),
+                  lang == qflSVE ? "Servern smtp.zorv.se:587 svarade inte inom 45 sekunder."
+                                 : "The server smtp.zorv.se:587 did not answer within 45 "
+                                   "seconds.");
+    }
+    G_CurrLang = qflSVE;
 }

@@ -158,6 +158,8 @@ TEST_F(CMRNoteTest, ANewNoteHasANumberTheSenderAndTheFirstCopy) {
     EXPECT_EQ(FNote->DocType(), "cmr");
 }
 
+// Charges are read as the goods rows read numbers: thousands spaces (plain, no-break, narrow)
+// and the decimal point as well as the comma.
 TEST_F(CMRNoteTest, ChargesAreSummedInTheUsersFormatAndRoundedToEven) {
     ASSERT_TRUE(ShowNote()) << "no CMR template";
     TypeCharge("edChargSend1", "12,5");
@@ -165,10 +167,13 @@ TEST_F(CMRNoteTest, ChargesAreSummedInTheUsersFormatAndRoundedToEven) {
     EXPECT_EQ(Label("lblChargeSend"), "22"); // 22.5 to the even neighbour
     TypeCharge("edChargSend3", "1");
     EXPECT_EQ(Label("lblChargeSend"), "24"); // 23.5 up to the even neighbour
-    TypeCharge("edChargCons1", "12.5");      // no number under a decimal comma
+    TypeCharge("edChargCons1", "1 250");
     TypeCharge("edChargCons2", "abc");
-    TypeCharge("edChargCons3", "7");
-    EXPECT_EQ(Label("lblChargeCons"), "7");
+    EXPECT_EQ(Label("lblChargeCons"), "1250");
+    TypeCharge("edChargCons3", "1\u00A0000");
+    EXPECT_EQ(Label("lblChargeCons"), "2250");
+    TypeCharge("edChargCons4", "12.5"); // as on a goods row
+    EXPECT_EQ(Label("lblChargeCons"), "2262");
     FNote->NewDoc(); // the previous note's sums do not stay
     EXPECT_EQ(Label("lblChargeSend"), "0");
     EXPECT_EQ(Label("lblChargeCons"), "0");

@@ -7,6 +7,7 @@
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
+#include "platform/db/Table.h"
 #include "tests/app/print/PrintTestEnv.h"
 #include "tests/graphics/pdf/PdfTestUtil.h"
 
@@ -168,4 +169,49 @@ TEST_F(PrintTest, ThePdfPageLooksLikeThePrintCopyRendered) {
     KeepForViewing(FileText(dir + "/copy.png"), "copy.png");
     KeepForViewing(FileText(dir + "/pdf.png"), "pdf.png");
     EXPECT_LT(differing, 1200) << r.Out;
+}
+
+// Goods picked from the register are shown, printed and saved alike, with the settings'
+// decimals (on a first start weights none, volumes two: 0,05 m³ is not 0), and the totals add up
+// what the rows show.
+TEST_F(PrintTest, PickedGoodsShowPrintAndSaveAlike) {
+    db::TTable& items = FDM->tblItems;
+    const struct { double Weight, Volume; } goods[] = {{12.5, 0.05}, {450.5, 0.4}, {0, 1.25}};
+    for (const auto& g : goods) {
+        items.Insert();
+        items.FieldByName("ItemType").SetAsString("Gipsskivor");
+        items.FieldByName("Items").SetAsInteger(1);
+        items.FieldByName("Weight").SetAsFloat(g.Weight);
+        items.FieldByName("Volume").SetAsFloat(g.Volume);
+        items.Post();
+    }
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
+    FDoc->FFormat = rtl::TFormatSettings::FromLocale("sv_SE.UTF-8"); // "0,05" on a Swedish desk
+    for (int row = 1; row <= 3; ++row)
+        FDoc->AddGoodsRow(row, row);
+    FDoc->SumAll();
+    const std::map<std::string, std::string> shown = {{"edC6R1", "13"},  {"edC7R1", "0,05"},
+                                                      {"edC6R2", "451"}, {"edC7R2", "0,40"},
+                                                      {"edC6R3", ""},    {"edC7R3", "1,25"}};
+    for (const auto& [name, text] : shown)
+        EXPECT_EQ(qobject_cast<QLineEdit*>(Control(name.c_str()))->text().toStdString(), text)
+            << name;
+
+    const int templateCount = FView->SVG()->RootSVG()->Count();
+    TQvGDIManager copy;
+    FDoc->HandleGetPrintPage(nullptr, "Zorvand", &copy, 0);
+    const auto texts = AddedTexts(copy, templateCount);
+    for (const char* text : {"13", "0,05", "451", "0,40", "1,25"})
+        EXPECT_TRUE(texts.count(text)) << text;
+    for (const auto& [id, total] : {std::pair{"fmWeight", "464"}, {"fmVolume", "1,70"}}) {
+        auto* t = dynamic_cast<TQvGDITextObject*>(copy.Find(id));
+        ASSERT_NE(t, nullptr) << id;
+        EXPECT_EQ(t->GetPlainText(), total) << id;
+    }
+    FDoc->SetReadOnly(false);
+    const std::string file = FDir + "/goods.xml";
+    FDoc->SaveToFile(file, true);
+    const std::string xml = FileText(file);
+    for (const char* saved : {">13<", ">0.05<", ">451<", ">0.4<", ">1.25<"})
+        EXPECT_NE(xml.find(saved), std::string::npos) << saved << "\n" << xml;
 }

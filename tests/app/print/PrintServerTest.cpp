@@ -172,8 +172,14 @@ TEST_F(PrintServerTest, ASilentOrMissingServerIsNamedWithTheReasonInBothLanguage
         const TSilentServer* Server;
         std::string Expected;
     } cases[] = {
-        {qflSVE, &silent, "Skrivarservern " + silent.Address() + " svarar inte."},
-        {qflENG, &silent, "The print server " + silent.Address() + " does not answer."},
+        {qflSVE, &silent,
+         "Skrivarservern " + silent.Address() +
+             " svarar inte. Kontrollera att den är igång och att datorn når den (eller välj en "
+             "annan skrivarserver i datorns skrivarinställningar) och försök sedan igen."},
+        {qflENG, &silent,
+         "The print server " + silent.Address() +
+             " does not answer. Check that it is running and that the computer reaches it (or "
+             "choose another print server in the computer's printer settings), then try again."},
         {qflSVE, &down,
          "Skrivarservern " + down.Address() + " gick inte att nå: anslutningen nekades."},
         {qflENG, &down,
@@ -198,4 +204,50 @@ TEST_F(PrintServerTest, AQueueTheServerLacksIsNamedInSwedish) {
     EXPECT_EQ(FMessages[0], std::string("Skrivaren ") + kQueue + " finns inte på skrivarservern " +
                                 FServer + ".");
     TCupsServer::Instance().AddQueue(kQueue, CupsJobFile(kQueue));
+}
+
+// A server silent from the start: the window shows while the printers are asked for, says so,
+// and answers Esc at once (the wait and the window end together, nothing is told). No Qt print
+// object asks the server on the GUI thread meanwhile: the event loop keeps turning.
+TEST_F(PrintServerTest, EscEndsTheWaitForASilentServerWhenTheWindowOpens) {
+    TSilentServer silent(true);
+    PointAt(silent.Address());
+    FMessages.clear();
+    auto* sending = Child<QLabel>("lblSending");
+    std::string shown;
+    int ticks = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        ++ticks;
+        if (!sending->isVisible() || !shown.empty()) return;
+        shown = sending->text().toStdString();
+        QTest::keyClick(FWindow.get(), Qt::Key_Escape);
+    });
+    probe.start(30);
+    EXPECT_FALSE(FWindow->Execute(FDoc->PageNames(), FDoc->UserName(), 0, true));
+    probe.stop();
+    EXPECT_EQ(shown, "Frågar skrivarservern " + silent.Address() + " …");
+    EXPECT_GE(ticks, 1);
+    EXPECT_GE(silent.Accepted(), 1);
+    EXPECT_TRUE(FMessages.empty()) << ::testing::PrintToString(FMessages);
+    EXPECT_FALSE(FWindow->isVisible());
+}
+
+// A server silent past the wait when the window opens: the window names the server and what to
+// try, and OK says it again instead of advising to add a printer.
+TEST_F(PrintServerTest, ASilentServerAtOpeningIsNamedAgainOnOk) {
+    TSilentServer silent(true);
+    PointAt(silent.Address());
+    FWindow->Printer().Server().SetTimeout(300);
+    FMessages.clear();
+    FWindow->Prepare(FDoc->PageNames(), FDoc->UserName(), 0, true);
+    EXPECT_EQ(Child<QComboBox>("cbDocPrinter")->count(), 0);
+    EXPECT_FALSE(FWindow->OkClose());
+    // "Inställningar..." asks the server before Qt's page set-up is made.
+    QTest::mouseClick(Child<QPushButton>("Button1"), Qt::LeftButton);
+    ASSERT_EQ(FMessages.size(), 3u);
+    EXPECT_EQ(FMessages[0].rfind("Skrivarservern " + silent.Address() + " svarar inte.", 0), 0u)
+        << FMessages[0];
+    EXPECT_EQ(FMessages[1], FMessages[0]);
+    EXPECT_EQ(FMessages[2], FMessages[0]);
 }

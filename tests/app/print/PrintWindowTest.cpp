@@ -6,6 +6,10 @@
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIControls.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
 #include "tests/app/AppTestEnv.h"
 #include "tests/app/print/CupsServer.h"
 #include "tests/app/print/PrintTestEnv.h"
@@ -13,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 using zvpdftest::RunTool;
 
@@ -289,4 +295,124 @@ TEST_F(PrintWindowTest, NoPrinterFoundSaysWhatToDo) {
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_EQ(FMessages[0], "Ingen skrivare hittades. Lägg till en skrivare i datorns "
                             "skrivarinställningar och försök sedan igen.");
+}
+
+// ---- Fitted texts: whole and inside their boxes on paper and in PDF ----
+
+namespace {
+
+// A visible one-line field of the shown form with its box in drawing units.
+struct TFitField {
+    QLineEdit* Edit;
+    QRectF Box;
+    std::string Text;
+};
+
+// Every visible line edit of the form gets its own text, one word, as wide as 100 to 150 % of
+// its box at the field's print size (less where that would need a size below 6 pt): "K<n>-"
+// and the issue's Hungarian reference, ending in a "Z" whose loss shows.
+std::vector<TFitField> FillAtWidth(QWidget& view, TQvGDIManager& drawing) {
+    std::vector<TFitField> fields;
+    const QString base = QStringLiteral("Őrség–Győr-rendelés-2026/17-GmbH&Co.KG-G13-1200-2500-F");
+    for (QLineEdit* edit : view.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        auto* placeholder =
+            dynamic_cast<TQvGDIControlObject*>(drawing.Find(edit->objectName().toStdString()));
+        if (edit->isHidden() || !placeholder) continue;
+        const QRectF box(placeholder->X(0), placeholder->Y(0), placeholder->Width()->GetAsFloat(),
+                         placeholder->Height()->GetAsFloat());
+        const QFont& f = edit->font();
+        const double size = (f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96 / 72) * 1.25;
+        std::string family = placeholder->Font()->Name()->GetAsString();
+        if (family.empty()) family = f.family().toStdString();
+        QFont font(QString::fromStdString(family));
+        font.setPixelSize(100);
+        font.setBold(true);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        const QFontMetricsF metrics(font);
+        const double room = box.width() - 2;
+        const double ratio = std::min(1.0 + 0.5 * double(fields.size() % 5) / 4, size / 8.4);
+        QString text = QStringLiteral("K%1-").arg(fields.size());
+        for (int i = 0; metrics.horizontalAdvance(text + "Z") * size / 100 < room * ratio; ++i)
+            text += base[i % base.size()];
+        text += QLatin1Char('Z');
+        edit->setText(text);
+        fields.push_back({edit, box, text.toStdString()});
+    }
+    return fields;
+}
+
+struct TWordBox {
+    double XMin, XMax;
+};
+
+// The words pdftotext finds on the first page of `pdf`, with their horizontal extent in points.
+std::map<std::string, TWordBox> PdfWords(const std::string& pdf) {
+    const std::string out = RunTool("pdftotext -f 1 -l 1 -bbox '" + pdf + "' -").Out;
+    std::map<std::string, TWordBox> words;
+    static const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), word); it != std::sregex_iterator();
+         ++it) {
+        std::string text = (*it)[3];
+        for (const auto& [entity, ch] : {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}})
+            for (std::size_t at; (at = text.find(entity)) != std::string::npos;)
+                text.replace(at, std::strlen(entity), ch);
+        words[text] = {std::stod((*it)[1]), std::stod((*it)[2])};
+    }
+    return words;
+}
+
+// Each field's text is one whole word of the page, lying inside its box: a drawing unit is
+// `scale` points from `offset`.
+void ExpectWholeInside(const std::vector<TFitField>& fields, const std::string& pdf, double offset,
+                       double scale) {
+    const std::map<std::string, TWordBox> words = PdfWords(pdf);
+    for (const TFitField& f : fields) {
+        const auto it = words.find(f.Text);
+        if (it == words.end()) {
+            ADD_FAILURE() << f.Edit->objectName().toStdString() << ": \"" << f.Text
+                          << "\" is not whole in " << pdf;
+            continue;
+        }
+        const double left = offset + f.Box.left() * scale, right = offset + f.Box.right() * scale;
+        EXPECT_GE(it->second.XMin, left - 0.5) << f.Text;
+        EXPECT_LE(it->second.XMax, right + 0.5) << f.Text << " in " << pdf;
+    }
+}
+
+} // namespace
+
+// A text 100-150 % of its field's width is drawn smaller and whole, inside its box, in the saved
+// PDF and in the printed job of each document kind (the job draws the form at 95 % inside
+// 10 pt margins).
+TEST_F(CupsPrintTest, TextsWiderThanTheirFieldsComeOutWholeInsideTheirBoxes) {
+    if (!zvpdftest::HaveTool("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
+    const std::string pdf = FDir + "/fit.pdf";
+    auto check = [&](TZorvDoc& doc, const char* kind) {
+        SCOPED_TRACE(kind);
+        const std::vector<TFitField> fields = FillAtWidth(*FView, *FView->SVG());
+        ASSERT_GT(fields.size(), 10u);
+        EXPECT_TRUE(doc.CutTexts().empty()) << ::testing::PrintToString(doc.CutTexts());
+        doc.SavePagesToFilePDF(pdf, {0});
+        ExpectWholeInside(fields, pdf, 0, 0.75);
+        std::filesystem::remove(JobFile());
+        ConnectDoc(&doc);
+        std::vector<bool> pages(std::size_t(doc.PageCount()), false);
+        pages[0] = true;
+        ASSERT_TRUE(PrintOk(pages, 1, &doc)) << ::testing::PrintToString(FMessages);
+        ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kQueue));
+        ExpectWholeInside(fields, JobFile(), 10, 0.75 * 0.95);
+        doc.SetReadOnly(false);
+    };
+    check(*FDoc, "waybill");
+    FDoc.reset();
+    ASSERT_TRUE(ShowCMR());
+    check(*FCMR, "cmr");
+    FCMR.reset();
+    auto note = MakeDoc<TZorvDocDeliveryNote>("QvDeliveryNote.svg", "DeliveryNote");
+    ASSERT_NE(note, nullptr);
+    note->Show();
+    check(*note, "deliverynote");
+    FWindow.reset(); // the window's callbacks refer to the note
 }

@@ -119,7 +119,10 @@ TEST_F(RegistersTest, ReceiversAreImportedFromAWorkbook) {
                                                "Luleå C", "G-55", "Telefon", "0920-1", "Port 3",
                                                "Ring", "P-9"}));
     w.acSaveExecute();
-    EXPECT_EQ(FMessages, std::vector<std::string>{"Importerat 2 mottagare"});
+    EXPECT_EQ(FMessages, std::vector<std::string>{
+                             "Importerat 2 mottagare\n1 rad har uppgifter men inget namn och "
+                             "importerades inte: rad 3."});
+    EXPECT_EQ(w.Nameless(), std::vector<int>{3});
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(Sql("Receivers.dat", "select Name, Address, Zip, City, Country, DeliveryNotes1, "
                                    "DeliveryNotes2, DestCity, GAN, PhoneFax, PallNr, Avisering "
@@ -128,15 +131,60 @@ TEST_F(RegistersTest, ReceiversAreImportedFromAWorkbook) {
               " Bergs |||Lund||||||||1\n");
 }
 
+// Each value arrives as the workbook shows it: a postcode stored as the number 1234 with the
+// format 00000 is "01234", a date is the date, a formula stored without its result (openpyxl
+// stores none) is calculated. The same workbook imported again asks first: Yes skips the rows
+// equal to stored receivers and says how many, No adds them again.
+TEST_F(RegistersTest, ImportedValuesAreShownAsTheWorkbookShowsThemAndRepeatsAreAsked) {
+    const std::string book = FDir + "format.xlsx";
+    ASSERT_TRUE(apptest::MakeWorkbook(book,
+                                      "import datetime\n"
+                                      "ws.append(['Namn', 'Adress'])\n"
+                                      "ws.append(['Ica Nord', 'Väg 1', 1234, '=\"Lule\"&\"å\"',"
+                                      " 'SE', datetime.date(2026, 3, 15)])\n"
+                                      "ws['C2'].number_format = '00000'\n"
+                                      "ws['F2'].number_format = 'yyyy-mm-dd'\n"
+                                      "ws.append(['Bergs', 'Väg 2', '=1000+234'])\n"))
+        << "the openpyxl script that makes the workbook failed";
+    const std::string expected = "Ica Nord|Väg 1|01234|Luleå|SE|2026-03-15\n"
+                                 "Bergs|Väg 2|1234|||\n";
+    const std::string query = "select Name, Address, Zip, City, Country, DeliveryNotes1 from "
+                              "Receivers order by Id";
+    {
+        TfrmImportRec w(*FDM);
+        ASSERT_TRUE(w.ReadWorkbook(book));
+        EXPECT_EQ(w.findChild<TQvFMXListView*>("List")->Rows()[0]->GetText(2), "01234");
+        w.acSaveExecute();
+    }
+    EXPECT_EQ(Sql("Receivers.dat", query), expected);
+    for (bool skip : {true, false}) {
+        FMessages.clear();
+        FConfirm = skip;
+        TfrmImportRec w(*FDM);
+        ASSERT_TRUE(w.ReadWorkbook(book));
+        w.acSaveExecute();
+        ASSERT_EQ(FMessages.size(), 2u);
+        EXPECT_EQ(FMessages[0], "2 av 2 mottagare finns redan i registret med samma uppgifter. "
+                                "Vill du hoppa över dem?\n(Nej lägger till dem igen.)");
+        EXPECT_EQ(FMessages[1], skip ? "Importerat 0 mottagare\n2 fanns redan i registret och "
+                                       "hoppades över."
+                                     : "Importerat 2 mottagare");
+    }
+    EXPECT_EQ(Sql("Receivers.dat", query), expected + expected);
+}
+
 // A workbook LibreOffice saved (tests/fixtures/app/receivers/make_receivers.sh): a postcode
-// typed as a number is stored as its digits, a name of blanks skips the row.
+// typed as a number is stored as its digits, a name of blanks skips the row and is reported.
 TEST_F(RegistersTest, AWorkbookSavedByLibreOfficeImportsItsReceivers) {
     TfrmImportRec w(*FDM);
     ASSERT_TRUE(w.ReadWorkbook(
         apptest::SourceFile("tests/fixtures/app/receivers/receivers-libreoffice.xlsx")));
     EXPECT_EQ(w.findChild<TQvFMXListView*>("List")->Rows().Count(), 3);
     w.acSaveExecute();
-    EXPECT_EQ(FMessages, std::vector<std::string>{"Importerat 3 mottagare"});
+    // The row whose name is blanks but which holds other values is reported, not dropped.
+    EXPECT_EQ(FMessages, std::vector<std::string>{
+                             "Importerat 3 mottagare\n1 rad har uppgifter men inget namn och "
+                             "importerades inte: rad 3."});
     EXPECT_EQ(Sql("Receivers.dat", "select Name, Address, Zip, City, Avisering from Receivers "
                                    "order by Id"),
               "Ica Väst|Åby 12|41122|Göteborg|1\n"

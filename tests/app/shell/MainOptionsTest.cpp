@@ -62,7 +62,7 @@ std::vector<std::string> RunAction(QAction* action,
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
+        if (!modal || modal->property("asking").toBool()) return; // not ready for a choice
         opened.push_back(modal->metaObject()->className());
         auto* dialog = qobject_cast<QDialog*>(modal);
         if (dialog && answer && opened.size() == 1) answer(dialog);

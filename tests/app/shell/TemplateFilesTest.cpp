@@ -62,6 +62,11 @@ TEST(EmailTemplate, PlaceholdersAreFilledOnceAndOtherTextStays) {
               "Zorvand 1000000019 från Norrviks {DocName} AB");
     EXPECT_EQ(FillEmailTemplate("{Okänd} { } {DocNumber", f), "{Okänd} { } {DocNumber");
     EXPECT_EQ(FillEmailTemplate("", f), "");
+    // A number that begins with the kind's name names it for both, where they stand together.
+    const TEmailFields cmr{"CMR", "CMR20260314-0001", "Åkeri"};
+    EXPECT_EQ(
+        FillEmailTemplate("Här kommer {DocName} {DocNumber} från {SenderName}. {DocName}", cmr),
+        "Här kommer CMR20260314-0001 från Åkeri. CMR");
 }
 
 TEST(EmailTemplate, TheCarriedTextUsesOnlyKnownPlaceholders) {

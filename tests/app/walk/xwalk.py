@@ -13,11 +13,14 @@ PDF attachments) are compared with what was typed. Closing with unsaved changes 
 Exits 77 (skipped) when a tool is missing, 1 on a finding, 0 when every step held.
 """
 
+import html
 import pathlib
 import re
 import shutil
+import socket
 import subprocess
 import sys
+import threading
 import time
 import xml.etree.ElementTree as ET
 
@@ -53,7 +56,10 @@ MAIL_OK = (40, 458)
 RECEIVER = {"Name": "Byggcenter i Luleå AB", "Address": "Storgatan 45", "Zip": "972 38",
             "City": "Luleå"}
 GOODS = {"PackingMark": "Pall", "Items": "2", "PackingType": "EUR-pall",
-         "ItemType": "Gipsskivor 13 mm", "ItemNo": "G13", "Weight": "450,5", "Volume": "1,25"}
+         "ItemType": "Gipsskivor 13 mm", "ItemNo": "G13", "Weight": "450,5", "Volume": "0,05"}
+# Texts 100 to 150 % of their field's width: drawn smaller, whole, in every output.
+LONG_REF = "Őrség–Győr rendelés 2026/17"
+LONG_CARRIER = "Internationale Speditionsgesellschaft Nordwest GmbH & Co. KG"
 
 # Per kind: the menu key under Dokument > Nytt, the template, the receiver's search field and
 # what the pick fills, the goods search field and what the goods pick fills, fields typed by
@@ -62,27 +68,45 @@ KINDS = [
     {"name": "waybill", "key": "z", "template": "QvWaybill.svg",
      "seek": "edMotAdr1", "picked": {"edMotAdr1": RECEIVER["Name"], "edMotAdr2": "Storgatan 45",
                                      "edMotPostnummer": "972 38", "edMotOrt": "Luleå"},
+     # Picked and typed numbers are shown alike: weights with the settings' 0 decimals, volumes
+     # with the first start's 2.
      "goods": "edC1R1", "goods_picked": {"edC1R1": "Pall", "edC2R1": "2", "edC3R1": "EUR-pall",
                                          "edC4R1": "Gipsskivor 13 mm", "edC5R1": "G13",
-                                         "edC6R1": "450,5", "edC7R1": "1,25"},
+                                         "edC6R1": "451", "edC7R1": "0,05"},
      "typed": {"edLevAnv1": "Lossning vid port 3", "edC1R2": "Kartong", "edC2R2": "3",
-               "edC4R2": "Reservdelar", "edC6R2": "12,5"},
-     "shown": {"edC6R2": "13"},  # a typed weight is rounded to the settings' 0 decimals
-     "totals": ["464"],  # 450,5 + 13: the rows as shown add up
+               "edC4R2": "Reservdelar", "edC6R2": "12,5", "edC7R2": "0,4",
+               "edAvsRef": LONG_REF, "edTranspFrtg": LONG_CARRIER},
+     "shown": {"edC6R2": "13", "edC7R2": "0,40"},
+     "totals": ["464", "0,45"],  # 451 + 13 and 0,05 + 0,40: the rows as shown add up
      "labels": 5, "mail_to": "gods@byggcenter-lulea.example"},
     {"name": "cmr", "key": "c", "template": "QvCMR.svg",
      "seek": "ConsigneeAddr1", "picked": {"ConsigneeAddr1": RECEIVER["Name"]},
      "goods": "edC1R1", "goods_picked": {"edC1R1": "Pall", "edC2R1": "2",
-                                         "edC4R1": "Gipsskivor 13 mm", "edC6R1": "450,5"},
-     "typed": {"PlaceDel1": "Oslo, Norge", "edC1R2": "Kartong", "edC2R2": "1"},
+                                         "edC4R1": "Gipsskivor 13 mm", "edC6R1": "451"},
+     # Charges with thousands spaces add up as the goods rows read numbers.
+     "typed": {"PlaceDel1": "Oslo, Norge", "edC1R2": "Kartong", "edC2R2": "1",
+               "Carrier1": LONG_CARRIER, "edChargSend1": "1 250", "edChargSend2": "1 000"},
+     "totals": ["2250"],
      "labels": 3, "mail_to": "Speditör Nord <cmr@speditor-nord.example>"},
     {"name": "deliverynote", "key": "f", "template": "QvDeliveryNote.svg",
      "seek": "edMotAdr1", "picked": {"edMotAdr1": RECEIVER["Name"]},
      "goods": "edC4R1", "goods_picked": {"edC4R1": "Gipsskivor 13 mm", "edC1R1": "Pall",
                                          "edC2R1": "2"},
-     "typed": {"edOrderNr": "A-1001", "edC4R2": "Skruv 4x40", "edC2R2": "500"},
+     "typed": {"edOrderNr": "A-1001", "edC4R2": "Skruv 4x40", "edC2R2": "500",
+               "edErRef": LONG_REF},
      "labels": 0, "mail_to": "order@byggcenter-lulea.example"},
 ]
+
+
+def same_value(stored, shown):
+    """A saved value against what the form shows: texts as they are, numbers by value (saved
+    with a point and as few decimals as they need: 0.4 is the 0,40 shown)."""
+    if shown in (stored, stored.replace(".", ",")):
+        return True
+    try:
+        return float(stored) == float(shown.replace(",", "."))
+    except ValueError:
+        return False
 
 
 class Walk:
@@ -227,6 +251,28 @@ class Walk:
     def pdf_text(self, pdf):
         return self.s.run(["pdftotext", "-layout", str(pdf), "-"])
 
+    def long_texts_inside(self, kind, pdf, offset, scale, what):
+        """The long texts come out whole (their words in order on the first page) and inside
+        their fields' boxes: a drawing unit is `scale` points from `offset`."""
+        out = self.s.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", str(pdf), "-"])
+        words = [(html.unescape(m.group(3)), float(m.group(1)), float(m.group(2))) for m in
+                 re.finditer(r'<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" '
+                             r'yMax="[\d.]+">([^<]*)</word>', out)]
+        for field, text in kind["typed"].items():
+            if text not in (LONG_REF, LONG_CARRIER):
+                continue
+            want = text.split()
+            at = next((i for i in range(len(words) - len(want) + 1)
+                       if [w[0] for w in words[i:i + len(want)]] == want), None)
+            if not self.check(at is not None, f"{kind['name']}: {what}: '{text}' is not whole"):
+                continue
+            x, _, w, _ = kind["boxes"][field]
+            left, right = offset + x * scale, offset + (x + w) * scale
+            first, last = words[at][1], words[at + len(want) - 1][2]
+            self.check(first >= left - 0.5 and last <= right + 0.5,
+                       f"{kind['name']}: {what}: '{text}' runs from {first:.1f} to {last:.1f} pt, "
+                       f"its box from {left:.1f} to {right:.1f} pt")
+
     def save_pdf(self, kind, name):
         pdf = self.work / name  # typed without ".pdf": the program adds it
         chooser = self.dialog("the PDF file chooser", lambda: self.menu("d", "p"))
@@ -260,6 +306,8 @@ class Walk:
             self.s.wait(lambda: self.s.job_count(q) > jobs[q] and self.s.queue_idle(q),
                         f"the job on {q}", 120)
         pages = self.pdf_text(self.work / f"{PAGES}.pdf")
+        # The printed form: 95 % inside the 10 pt margins.
+        self.long_texts_inside(kind, self.work / f"{PAGES}.pdf", 10, 0.75 * 0.95, "printed")
         for field, text in self.expected(kind).items():
             self.check(text in pages, f"{kind['name']}: the printed pages lack {field} '{text}'")
         if kind["labels"]:
@@ -363,6 +411,7 @@ class Walk:
         # Saved as PDF under a name without extension; the text holds every field.
         pdf = self.save_pdf(kind, f"{kind['name']} utan filtyp")
         kind["pdf_text"] = self.pdf_text(pdf)
+        self.long_texts_inside(kind, pdf, 0, 0.75, "PDF")
         for field, text in self.expected(kind).items():
             self.check(text in kind["pdf_text"],
                        f"{kind['name']}: the PDF lacks {field} '{text}'")
@@ -383,7 +432,8 @@ class Walk:
                    f"{kind['name']}: the PDF lacks the number {kind['number']}")
         for field, text in self.expected(kind).items():
             stored = saved.get(field)
-            self.check(stored is not None and stored.replace(".", ",") == text,
+            stored = html.unescape(stored) if stored is not None else None
+            self.check(stored is not None and same_value(stored, text),
                        f"{kind['name']}: saved {field} is {stored!r}, typed {text!r}")
         self.reopen(kind)
 
@@ -460,6 +510,45 @@ class Walk:
         self.s.closed(win, "the question to close")
         self.check(self.s.program_running(), "Avbryt on the question closed the program")
 
+    def silent_print_server(self):
+        """A print server that takes the connection and never answers, from the start: the
+        print window opens at once, says that it asks the server, and Escape closes it while
+        the server stays silent."""
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(8)
+        held = []
+
+        def take():
+            while True:
+                try:
+                    held.append(listener.accept()[0])  # held open, never answered
+                except OSError:
+                    return
+        threading.Thread(target=take, daemon=True).start()
+        cups = self.s.env["CUPS_SERVER"]
+        self.s.env["CUPS_SERVER"] = "127.0.0.1:%d" % listener.getsockname()[1]
+        try:
+            self.main = self.s.start_program()
+            self.s.settle(2)
+            self.menu("d", "n", "z")
+            self.s.settle(1.5)
+            win = self.dialog("the print window over a silent print server",
+                              lambda: self.menu("d", "u"), 10)
+            self.s.wait(lambda: held, "the program to ask the silent print server", 10)
+            self.s.settle(1)
+            self.shot("walk-print-silent-server")
+            self.s.focus(win)
+            self.s.key("Escape")
+            self.s.closed(win, "the print window to close on Escape, the server silent", 10)
+            self.check(self.s.program_running(), "the program ended over a silent print server")
+            self.close_program()
+        finally:
+            self.s.env["CUPS_SERVER"] = cups
+            listener.close()
+            for c in held:
+                c.close()
+
     def close_program(self):
         before = self.s.visible()
         self.menu("a", "s")
@@ -492,6 +581,13 @@ class Walk:
             if self.s.program_running():
                 self.unsaved_changes_asked()
                 self.close_program()
+                try:
+                    self.silent_print_server()
+                except Failure as e:
+                    self.check(False, f"silent print server: {e}")
+                    self.shot("walk-print-silent-failed")
+                    if self.s.program_running():
+                        self.s.stop(self.s.app)
                 self.english_dialogs()
             log = (self.work / "program.log").read_text(errors="replace")
             for line in log.splitlines():

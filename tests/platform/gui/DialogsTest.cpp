@@ -4,11 +4,13 @@
 #include "tests/platform/gui/GuiTestApp.h"
 
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -195,3 +197,36 @@ TEST(FileDialogs, HookSeesTheRequest) {
 }
 
 } // namespace
+
+// Saving over an existing file asks in the dialogs' language with "Ja"/"Nej" (or "Yes"/"No"):
+// No keeps the chooser open, Yes accepts the file.
+TEST(SaveFileDialog, TheOverwriteQuestionSpeaksTheDialogsLanguage) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/Fraktsedel 1.pdf";
+    QFile(file).open(QIODevice::WriteOnly);
+    for (bool english : {false, true}) {
+        gui::SetDialogsEnglish(english);
+        auto dlg = gui::MakeFileDialog(nullptr, {gui::TFileDialogKind::fdSave, "Spara", "PDF|*.pdf",
+                                                 file.toStdString(), "pdf"});
+        dlg->selectFile(file);
+        for (bool yes : {false, true}) {
+            QString text;
+            QStringList buttons;
+            guitest::AnswerNextModal([&](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                text = box->text();
+                for (QAbstractButton* b : box->buttons())
+                    buttons << b->text().remove('&');
+                box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            QMetaObject::invokeMethod(dlg.get(), "accept"); // the Save button's slot
+            EXPECT_EQ(text, english ? "Fraktsedel 1.pdf already exists.\nDo you want to replace it?"
+                                    : "Fraktsedel 1.pdf finns redan.\nVill du ersätta den?");
+            buttons.sort();
+            EXPECT_EQ(buttons, english ? QStringList({"No", "Yes"}) : QStringList({"Ja", "Nej"}));
+            EXPECT_EQ(dlg->result(), yes ? QDialog::Accepted : QDialog::Rejected);
+        }
+    }
+    gui::SetDialogsEnglish(false);
+}

@@ -346,6 +346,7 @@ TEST_F(SmtpClient, AStallingServerFailsOnceWithoutASecondWaitForQuit) {
         s.StallTimeoutSeconds = 3;
         std::string text;
         EXPECT_EQ(TrySend(s, &text), TKind::Timeout) << step << ": " << text;
+        EXPECT_EQ(text, "The server did not answer within 3 seconds") << step;
         EXPECT_LT(server.QuitWait().count(), 2.5) << step;
     }
 }
