@@ -641,6 +641,7 @@ void TXLSWorksheet::CompileFormulas() {
         if (!FCells->IsFormulaCompiled(ACell)) texts.emplace_back(ACol, ARow);
     });
     if (texts.empty()) return;
+    const TXLSFormulaHandler& handler = *FOwner->Formulas();
     for (auto [col, row] : texts) {
         TXLSCellItem c;
         if (!FCells->FindCell(col, row, c)) continue;

@@ -26,16 +26,12 @@ CASES = [
 # Facts that wait for whole-column and whole-row references and structured references to
 # follow edits (their own change): a cell or name whose golden formula matches one of these is
 # not compared yet. Remove a pattern once its references follow.
-AWAITING = [
-    r"Sales\[",                                   # structured references
-    r"(?<![A-Z0-9$])\$?[A-Z]{1,3}:\$?[A-Z]{1,3}(?![0-9])",  # whole columns (C:C, $B:$C)
-    r"(?<![A-Z$0-9])\$?[0-9]+:\$?[0-9]+(?![0-9])",         # whole rows (3:3)
-]
+AWAITING = []
 
 
 # Cases waiting for the same change: deleting a table's column while a formula names one of
 # its columns makes the save fail today.
-AWAITING_CASES = {"del-cols-inside"}
+AWAITING_CASES = set()
 
 # Where this component differs from LibreOffice on purpose: (case, fact) -> why.
 DIFFERENCES = {
