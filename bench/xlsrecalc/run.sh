@@ -33,11 +33,11 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
-for spec in "${books[@]}"; do
-    w="${spec%%:*}"
+for entry in "${books[@]}"; do
+    w="${entry%%:*}"
     rows=()
-    [ "$spec" != "$w" ] && rows=("${spec#*:}")
-    echo "==> $spec"
+    [ "$entry" != "$w" ] && rows=("${entry#*:}")
+    echo "==> $entry"
     mkdir -p "$work/$w"
     out="$("$build/bench/xlsrecalc/bench_xlsrecalc" "$w" "$work/$w" "$runs" "${rows[@]}")" ||
         status=1

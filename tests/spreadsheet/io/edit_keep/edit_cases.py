@@ -46,9 +46,11 @@ def awaiting(formula):
 
 
 def plain_refs(formula):
-    """A formula with every reference that holds #REF! (C#REF!, #REF!2:#REF!4, $A#REF!:$XFD#REF!)
-    written as #REF!, the form this component writes a deleted reference in."""
-    ref = r"(?:\$?[A-Z]{0,3}\$?#REF!\$?[0-9]*|\$?[A-Z]{1,3}\$?[0-9]+)"
+    """A formula with every reference that holds #REF! (C#REF!, #REF!2:#REF!4, $A#REF!:$XFD#REF!,
+    with or without its sheet) written as #REF!, the form this component writes a deleted
+    reference in."""
+    sheet = r"(?:\$?(?:'[^']+'|[A-Za-z_][\w]*)[.!])?"  # Frakt! or LibreOffice's $Frakt.
+    ref = sheet + r"(?:\$?[A-Z]{0,3}\$?#REF!\$?[0-9]*|\$?[A-Z]{1,3}\$?[0-9]+)"
     return re.sub(r"%s(?::%s)?" % (ref, ref),
                   lambda m: "#REF!" if "#REF!" in m.group(0) else m.group(0), formula or "")
 
