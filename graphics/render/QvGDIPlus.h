@@ -25,8 +25,17 @@ class TQVGDIPlus;
 struct TQvGDIRasterServices {
     std::function<std::shared_ptr<TQvGDIBitmap>(int AWidth, int AHeight)> CreateBitmap;
     std::function<std::unique_ptr<TQVGDIPlus>(TQvGDIBitmap* ABitmap)> MakeSurface;
+    // The sides of a bitmap (1 left, 2 top, 4 right, 8 bottom) on whose outermost pixels
+    // something is drawn (alpha above 0); unset, none are known.
+    std::function<int(const TQvGDIBitmap& ABitmap)> DrawnEdges;
 };
 TQvGDIRasterServices& QvGDIRasterServices();
+
+// The most pixels the off-screen image of one filtered object or group layer may have: 16.8
+// million, 64 MB at four bytes a pixel (a filter holds a few such images at once). An object
+// that covers more of the output is filtered at a lower resolution and stretched back onto it,
+// so a huge drawing costs memory by this bound, not by its size in user units.
+constexpr double KQvGDIMaxLayerPixels = 4096.0 * 4096.0;
 
 // Where a surface that cannot draw filters and group layers itself takes them as images: the
 // area of the surface to rasterise (surface units, before the drawing matrix), the pixels per

@@ -33,6 +33,7 @@ void QvGDIRegisterHeadlessServices() {
     QvGDIRasterServices().MakeSurface = [](TQvGDIBitmap* ABitmap) -> std::unique_ptr<TQVGDIPlus> {
         return TQvGDIAbstract::Create<TQvGDIFmx>(ABitmap);
     };
+    QvGDIRasterServices().DrawnEdges = TQvGDIFmx::DrawnEdges;
     QvGDIRegisterFormulaEngine();
     QvGDIRegisterBitmapServices();
     QvGDIRegisterImageDecoder();

@@ -59,6 +59,9 @@ public:
     // redirects drawing into it. nullptr for an empty or oversized request.
     // A transparent AWidth x AHeight bitmap at 96 dpi; nullptr beyond 16384 x 16384 pixels.
     static std::shared_ptr<TQvGDIBitmap> NewBitmap(int AWidth, int AHeight);
+    // The sides of the bitmap (1 left, 2 top, 4 right, 8 bottom) with a pixel of alpha above 0
+    // in their outermost row or column.
+    static int DrawnEdges(const TQvGDIBitmap& ABitmap);
     std::shared_ptr<TQvGDIBitmap> CreateBitmap(int AWidth, int AHeight, bool AIsTarget) override;
 
     void BeginPaint(double AX1, double AY1, double AX2, double AY2, bool AIsPrinting) override;
@@ -164,6 +167,11 @@ public:
     QPen StrokePen() const;
     // Device-unit bounds collected between BeginEffects and EndEffects.
     QRectF CollectedBounds() const { return FBounds; }
+    // The most pixels one effect layer may have: a layer covering more of the canvas is drawn
+    // and filtered at a lower resolution and stretched back onto the canvas.
+    double MaxLayerPixels = KQvGDIMaxLayerPixels;
+    // The most pixels an effect layer of this surface has had.
+    qint64 LargestLayerPixels() const { return FLargestLayer; }
 
 private:
     friend class TQvGDIClipPathFmx;
@@ -174,11 +182,13 @@ private:
         std::unique_ptr<QPainter> Own;
         TQvGDIBitmap* Bitmap = nullptr;
     };
-    // The off-screen layer of an object with effects: its image covers the canvas pixels from
-    // Origin on (device units of the drawing; its painter maps them onto the image).
+    // The off-screen layer of an object with effects: its image covers the canvas pixels of
+    // Area (device units of the drawing; its painter maps them onto the image), one image pixel
+    // a canvas pixel unless the area is over MaxLayerPixels, when ToLayer also scales it down.
     struct TEffectLayer {
         QImage Image;
-        QPoint Origin;
+        QRect Area;
+        QTransform ToLayer; // canvas pixels to image pixels
         QPainter* Painter = nullptr;
         TQvGDIFilterPlan Plan; // the chain read when the layer opened
         QRect Limit;           // where its result may show: the layer without a hint
@@ -251,6 +261,7 @@ private:
     std::optional<TQvGDIFilterPlan> FRetryPlan; // of a layer the drawing outgrew
     std::vector<bool> FEffectOpened; // per open BeginEffects: whether it opened a layer // stable:
                                      // painters point into them
+    qint64 FLargestLayer = 0;
     // Text fonts by description and resolution (TextFont); bounded, see there.
     std::unordered_map<std::string, std::unique_ptr<TTextFont>> FTextFonts;
     QRectF FHitTestBounds;
