@@ -441,19 +441,19 @@ bool TQvGDIPaintObjects::NeedsImage(TQvGDIObject* AObject, double ALayerOpacity)
 
 // The object's drawing as an image of the part of the surface it covers (its drawn bounds
 // with the filter's region round them, within the surface's area). An image over the bound of
-// layer pixels takes a lower resolution. A drawing that reaches an edge where the bounds cut the
-// area is painted again over the whole area: nothing of it is lost to bounds that were short.
+// layer pixels takes a lower resolution. A drawing that reaches past a side where the bounds cut
+// the area is painted again over the whole area: nothing of it is lost to bounds that were short.
 bool TQvGDIPaintObjects::PaintAsImage(TQvGDIObject* AObject, const std::function<void()>& ABody) {
     TQvGDIRasterPlacement place;
     if (!FGDI->RasterPlacement(place)) return false;
     TQvGDIRectF area = place.Area;
     const int cut = LayerArea(AObject, place, area);
     if (cut < 0) return true; // none of it on the surface
-    std::shared_ptr<TQvGDIBitmap> bitmap = RasterImage(place, area, ABody);
-    const TQvGDIRasterServices& raster = QvGDIRasterServices();
-    if (bitmap && cut && raster.DrawnEdges && (raster.DrawnEdges(*bitmap) & cut)) {
+    int beyond = 0;
+    std::shared_ptr<TQvGDIBitmap> bitmap = RasterImage(place, area, ABody, beyond);
+    if (bitmap && (beyond & cut)) {
         area = place.Area;
-        bitmap = RasterImage(place, area, ABody);
+        bitmap = RasterImage(place, area, ABody, beyond);
     }
     if (!bitmap) {
         ReportSkipped(AObject, qpsEffectImage, "filters and group opacity (no raster image)");
@@ -472,7 +472,8 @@ bool TQvGDIPaintObjects::PaintAsImage(TQvGDIObject* AObject, const std::function
 
 std::shared_ptr<TQvGDIBitmap> TQvGDIPaintObjects::RasterImage(const TQvGDIRasterPlacement& APlace,
                                                               TQvGDIRectF& AArea,
-                                                              const std::function<void()>& ABody) {
+                                                              const std::function<void()>& ABody,
+                                                              int& ABeyond) {
     // Whole pixels from the surface's origin on, fewer of them a unit over the bound.
     double s = APlace.EffectPixelsPerUnit;
     double x1 = 0, y1 = 0, w = 0, h = 0;
@@ -507,6 +508,7 @@ std::shared_ptr<TQvGDIBitmap> TQvGDIPaintObjects::RasterImage(const TQvGDIRaster
         throw;
     }
     FGDI->EndPaint();
+    ABeyond = FGDI->DrawnBeyond();
     surface.reset(); // the bitmap is complete once its surface is gone
     FGDI = vector;
     return bitmap;

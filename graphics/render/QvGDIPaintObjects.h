@@ -301,11 +301,12 @@ private:
     bool PaintAsImage(TQvGDIObject* AObject, const std::function<void()>& ABody);
     int LayerArea(TQvGDIObject* AObject, const TQvGDIRasterPlacement& APlace, TQvGDIRectF& AArea);
     // What ABody paints, in a new bitmap of AArea (surface units) at the placement's pixels a
-    // unit, or fewer over the bound; AArea becomes the area of the bitmap's whole pixels.
-    // nullptr when no bitmap or surface can be made (ABody has not run then).
+    // unit, or fewer over the bound; AArea becomes the area of the bitmap's whole pixels and
+    // ABeyond the sides the drawing reached past (DrawnBeyond). nullptr when no bitmap or
+    // surface can be made (ABody has not run then).
     std::shared_ptr<TQvGDIBitmap> RasterImage(const TQvGDIRasterPlacement& APlace,
                                               TQvGDIRectF& AArea,
-                                              const std::function<void()>& ABody);
+                                              const std::function<void()>& ABody, int& ABeyond);
     // A picture primitive's region in user space: its own sides, the others those of the
     // default filter region (the object's bounds and a tenth of them on every side).
     TQvGDIRectF EffectImageRegion(TQvGDIObject* AObject, const TQvGDIObjEffectImage& AItem);

@@ -25,9 +25,6 @@ class TQVGDIPlus;
 struct TQvGDIRasterServices {
     std::function<std::shared_ptr<TQvGDIBitmap>(int AWidth, int AHeight)> CreateBitmap;
     std::function<std::unique_ptr<TQVGDIPlus>(TQvGDIBitmap* ABitmap)> MakeSurface;
-    // The sides of a bitmap (1 left, 2 top, 4 right, 8 bottom) on whose outermost pixels
-    // something is drawn (alpha above 0); unset, none are known.
-    std::function<int(const TQvGDIBitmap& ABitmap)> DrawnEdges;
 };
 TQvGDIRasterServices& QvGDIRasterServices();
 
@@ -91,6 +88,10 @@ public:
         (void)APlacement;
         return false;
     }
+    // The sides of the surface (1 left, 2 top, 4 right, 8 bottom) past which the drawing of an
+    // effect layer reached since the surface was made (what was cut off there); 0 where the
+    // surface does not keep track.
+    virtual int DrawnBeyond() const { return 0; }
 
     // Length of an arrow head along its line; its half-width is a fifth of it.
     double ArrowWidth() const { return FArrowSize; }

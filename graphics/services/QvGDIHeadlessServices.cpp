@@ -33,7 +33,6 @@ void QvGDIRegisterHeadlessServices() {
     QvGDIRasterServices().MakeSurface = [](TQvGDIBitmap* ABitmap) -> std::unique_ptr<TQVGDIPlus> {
         return TQvGDIAbstract::Create<TQvGDIFmx>(ABitmap);
     };
-    QvGDIRasterServices().DrawnEdges = TQvGDIFmx::DrawnEdges;
     QvGDIRegisterFormulaEngine();
     QvGDIRegisterBitmapServices();
     QvGDIRegisterImageDecoder();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # svgrender and svg2pdf on a drawing the renderer leaves part of out (a turbulence filter): the
 # output is written, stderr names what was left out and the exit status is 3. A drawing painted
-# whole exits 0 with nothing on stderr; so does a blur over a drawing 20,000 units a side, which
+# whole exits 0 with nothing of its own on stderr; so does a blur over a drawing 20,000 units a side, which
 # both tools paint with a bounded filter image.  left_out.sh SVGRENDER SVG2PDF
 set -u
 render=$1 svg2pdf=$2
@@ -30,7 +30,8 @@ check() {
     local name=$1 status=$2 text=$3 out=$4 rc=0
     shift 4
     rm -f "$out"
-    "$@" 2>"$work/stderr" >/dev/null || rc=$?
+    "$@" 2>"$work/all" >/dev/null || rc=$?
+    grep -v '^QStandardPaths:' "$work/all" >"$work/stderr" # Qt's note on a bare environment
     if [ "$rc" != "$status" ]; then
         echo "FAIL: $name exits $rc, not $status"; cat "$work/stderr"; fail=1
     elif [ -z "$text" ] && [ -s "$work/stderr" ]; then

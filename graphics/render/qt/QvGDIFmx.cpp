@@ -527,21 +527,6 @@ std::shared_ptr<TQvGDIBitmap> TQvGDIFmx::NewBitmap(int AWidth, int AHeight) {
     return bitmap;
 }
 
-int TQvGDIFmx::DrawnEdges(const TQvGDIBitmap& ABitmap) {
-    const QImage image = ABitmap.Bitmap().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return 0;
-    const int w = image.width(), h = image.height();
-    auto drawn = [&](int AX, int AY) {
-        return qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(AY))[AX]) > 0;
-    };
-    int sides = 0;
-    for (int y = 0; y < h; ++y)
-        sides |= (drawn(0, y) ? 1 : 0) | (drawn(w - 1, y) ? 4 : 0);
-    for (int x = 0; x < w; ++x)
-        sides |= (drawn(x, 0) ? 2 : 0) | (drawn(x, h - 1) ? 8 : 0);
-    return sides;
-}
-
 std::shared_ptr<TQvGDIBitmap> TQvGDIFmx::CreateBitmap(int AWidth, int AHeight, bool AIsTarget) {
     std::shared_ptr<TQvGDIBitmap> bitmap = NewBitmap(AWidth, AHeight);
     if (bitmap && AIsTarget) SetBitmapTarget(bitmap.get());

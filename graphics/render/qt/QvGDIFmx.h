@@ -59,9 +59,6 @@ public:
     // redirects drawing into it. nullptr for an empty or oversized request.
     // A transparent AWidth x AHeight bitmap at 96 dpi; nullptr beyond 16384 x 16384 pixels.
     static std::shared_ptr<TQvGDIBitmap> NewBitmap(int AWidth, int AHeight);
-    // The sides of the bitmap (1 left, 2 top, 4 right, 8 bottom) with a pixel of alpha above 0
-    // in their outermost row or column.
-    static int DrawnEdges(const TQvGDIBitmap& ABitmap);
     std::shared_ptr<TQvGDIBitmap> CreateBitmap(int AWidth, int AHeight, bool AIsTarget) override;
 
     void BeginPaint(double AX1, double AY1, double AX2, double AY2, bool AIsPrinting) override;
@@ -132,6 +129,7 @@ public:
     void EndClipRect() override;
     void BeginEffects() override;
     void EndEffects() override;
+    int DrawnBeyond() const override { return FBeyond; }
     void HintEffects(double AX1, double AY1, double AX2, double AY2) override;
     bool RetryEffects() override;
 
@@ -262,6 +260,7 @@ private:
     std::vector<bool> FEffectOpened; // per open BeginEffects: whether it opened a layer // stable:
                                      // painters point into them
     qint64 FLargestLayer = 0;
+    int FBeyond = 0; // DrawnBeyond
     // Text fonts by description and resolution (TextFont); bounded, see there.
     std::unordered_map<std::string, std::unique_ptr<TTextFont>> FTextFonts;
     QRectF FHitTestBounds;

@@ -227,6 +227,13 @@ void TQvGDIFmx::EndEffects() {
     FCalcBounds = layer->SavedCalc;
     FEffects->Clear();
     if (drawn.isEmpty() || !FCanvas) return; // nothing drawn: no bounds to filter within
+    if (const QPainter* base = FCanvasStack.empty() ? FCanvas : FCanvasStack.front().Canvas;
+        base && base->device()) {
+        const QRect all(0, 0, base->device()->width(), base->device()->height());
+        FBeyond |= (drawn.left() < all.left() ? 1 : 0) | (drawn.top() < all.top() ? 2 : 0) |
+                   (drawn.right() > all.right() + 1 ? 4 : 0) |
+                   (drawn.bottom() > all.bottom() + 1 ? 8 : 0);
+    }
     // A filter works in SVG's default filter region, the bounds grown by a tenth all round,
     // or further where a blur or shadow carries the drawing (regions of their own are not
     // kept by the drawing model; generous ones are common).

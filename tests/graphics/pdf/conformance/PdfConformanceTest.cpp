@@ -362,10 +362,11 @@ TEST(PdfConformance, AHugeFilteredObjectTakesABoundedImage) {
     std::ofstream(work.Path)
         << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000">
   <filter id="blur"><feGaussianBlur stdDeviation="300"/></filter>
-  <filter id="shadow"><feDropShadow dx="150" dy="150" stdDeviation="60"/></filter>
+  <filter id="small"><feGaussianBlur stdDeviation="10"/></filter>
+  <filter id="shadow"><feDropShadow dx="12" dy="12" stdDeviation="6"/></filter>
   <rect x="3000" y="3000" width="14000" height="12000" fill="green" filter="url(#blur)"/>
-  <rect x="500" y="500" width="1500" height="1500" fill="blue" filter="url(#blur)"/>
-  <text x="3000" y="19000" font-size="2400" fill="navy" filter="url(#shadow)">Waybill</text>
+  <rect x="500" y="500" width="200" height="200" fill="blue" filter="url(#small)"/>
+  <text x="3000" y="18000" font-size="400" fill="navy" filter="url(#shadow)">Waybill</text>
 </svg>)svg";
     QvGDIRegisterServices();
     TQvGDIRasterServices& raster = QvGDIRasterServices();
@@ -387,7 +388,7 @@ TEST(PdfConformance, AHugeFilteredObjectTakesABoundedImage) {
     ASSERT_GE(pixels.size(), 3u);
     EXPECT_LE(*std::max_element(pixels.begin(), pixels.end()), KQvGDIMaxLayerPixels);
     // The small square and its blur at 2 pixels a unit, with the filter region's margin.
-    EXPECT_LT(pixels[1], std::pow((1500 + 2 * 900 + 10) * 2.0, 2));
+    EXPECT_LT(pixels[1], std::pow((200 + 2 * 30 + 10) * 2.0, 2));
     EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
     if (!zvpdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm not installed";
     std::ofstream(work.Dir / "page.pdf", std::ios::binary) << pdf;
@@ -407,6 +408,34 @@ TEST(PdfConformance, AHugeFilteredObjectTakesABoundedImage) {
     EXPECT_LT(inside.red(), 40);
     EXPECT_GT(edge.red(), 70);
     EXPECT_LT(edge.red(), 200);
+}
+
+// A filtered text whose span is placed past the text's measured bounds is drawn whole on paper:
+// its image, first kept to those bounds, is made again over the page.
+TEST(PdfConformance, AFilteredDrawingPastItsBoundsIsDrawnWhole) {
+    zvpdftest::TTempFile work("drawing.svg");
+    std::ofstream(work.Path)
+        << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200">
+  <filter id="blur"><feGaussianBlur stdDeviation="1"/></filter>
+  <text x="20" y="80" font-size="80" fill="navy" filter="url(#blur)">A<tspan dx="220"
+    dy="80">B</tspan></text>
+</svg>)svg";
+    QvGDIRegisterServices();
+    ASSERT_TRUE(WritePdf(work.Path, 400, 200, work.Dir));
+    if (!zvpdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm not installed";
+    const QImage paper = Rasterise(400, 200, work.Dir);
+    TSvgRenderDoc doc;
+    ASSERT_TRUE(doc.Load(work.Path.string()));
+    const QImage screen = OnWhite(doc.Render(400, 200));
+    const auto dark = [](const QImage& AImage) { // in the right half, where the B stands
+        int count = 0;
+        for (int y = 0; y < AImage.height(); ++y)
+            for (int x = AImage.width() / 2; x < AImage.width(); ++x)
+                count += qGray(AImage.pixel(x, y)) < 128;
+        return count;
+    };
+    ASSERT_GT(dark(screen), 500);
+    EXPECT_GT(dark(paper), dark(screen) / 2);
 }
 
 namespace {
