@@ -474,15 +474,14 @@ std::shared_ptr<TQvGDIBitmap> TQvGDIPaintObjects::RasterImage(const TQvGDIRaster
                                                               TQvGDIRectF& AArea,
                                                               const std::function<void()>& ABody,
                                                               int& ABeyond) {
-    // Whole pixels from the surface's origin on, fewer of them a unit over the bound.
+    // Whole pixels from the surface's origin on, at most two more a side than the area holds;
+    // over the bound, fewer a unit: s solves (W s + 2) (H s + 2) = the bound.
+    const double aw = AArea.Width, ah = AArea.Height, sides = aw + ah;
     double s = APlace.EffectPixelsPerUnit;
-    double x1 = 0, y1 = 0, w = 0, h = 0;
-    for (int i = 0; i < 4; ++i) {
-        x1 = std::floor(AArea.X * s), y1 = std::floor(AArea.Y * s);
-        w = std::ceil(AArea.X2() * s) - x1, h = std::ceil(AArea.Y2() * s) - y1;
-        if (!(w * h > KQvGDIMaxLayerPixels)) break;
-        s *= std::sqrt(KQvGDIMaxLayerPixels / (w * h)) * 0.999;
-    }
+    if ((aw * s + 2) * (ah * s + 2) > KQvGDIMaxLayerPixels && aw * ah > 0)
+        s = (std::sqrt(sides * sides + aw * ah * (KQvGDIMaxLayerPixels - 4)) - sides) / (aw * ah);
+    const double x1 = std::floor(AArea.X * s), y1 = std::floor(AArea.Y * s);
+    const double w = std::ceil(AArea.X2() * s) - x1, h = std::ceil(AArea.Y2() * s) - y1;
     const TQvGDIRasterServices& raster = QvGDIRasterServices();
     std::shared_ptr<TQvGDIBitmap> bitmap;
     if (w >= 1 && h >= 1 && w * h <= KQvGDIMaxLayerPixels)
