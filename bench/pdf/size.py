@@ -80,7 +80,8 @@ with tempfile.TemporaryDirectory() as tmp:
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
         a = subprocess.run([svg2pdf, svg, ours], capture_output=True, env=env, timeout=60)
         b = subprocess.run(["rsvg-convert", "-f", "pdf", "-o", peer, svg], capture_output=True, timeout=60)
-        if a.returncode or b.returncode or not os.path.exists(ours) or not os.path.exists(peer):
+        # svg2pdf exits 3 when it wrote the file with something left out (named on stderr).
+        if a.returncode not in (0, 3) or b.returncode or not os.path.exists(ours) or not os.path.exists(peer):
             continue
         for pdf in (ours, peer):
             if subprocess.run([qpdf, "--check", pdf], capture_output=True).returncode not in (0, 3):

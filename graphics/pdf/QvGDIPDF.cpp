@@ -176,6 +176,11 @@ void TQvGDIPDF::Report(const std::string& AText) {
     if (OnReport) OnReport(AText);
 }
 
+void TQvGDIPDF::ReportLeftOut(const std::string& AWhat) {
+    FLeftOut = true;
+    Report("Not drawn in PDF: " + AWhat);
+}
+
 // ---- Strokes and fills -----------------------------------------------------------------------
 
 void TQvGDIPDF::SetBrush() {
@@ -743,7 +748,7 @@ void TQvGDIPDF::BeginEffects() {
                     f && f->Type_() == qgeptAlphaAmplitude)
                     opacity *= std::clamp(f->FValue, 0.0, 1.0);
         } else {
-            Report("Not drawn in PDF: filter effects");
+            ReportLeftOut("filter effects");
         }
     }
     if (FEffects) FEffects->Clear();

@@ -103,6 +103,8 @@ public:
     // Things the page cannot show (a character no installed font has, blur effects, ...), each
     // kind reported once.
     std::function<void(const std::string& AText)> OnReport;
+    // Whether something drawn was left out of the pages (reported as "Not drawn in PDF: ...").
+    bool LeftOut() const { return FLeftOut; }
     // The characters no installed font has, each once in the order met (UTF-8): they are shown
     // as "?".
     const std::string& ReplacedCharacters() const { return FReplaced; }
@@ -245,6 +247,8 @@ public:
     // The path commands of a drawing path; false when nothing was written.
     bool PathCommands(const TQvGDIPath& APath);
     void Report(const std::string& AText);
+    // Reports what is left out of the page ("Not drawn in PDF: " and AWhat).
+    void ReportLeftOut(const std::string& AWhat);
     // A luminosity soft mask whose content AContent paints on black (white shows, black
     // hides) as a page ExtGState; its name. AResources are the content's, when it needs any.
     std::string MaskName(const std::string& AContent,
@@ -360,6 +364,7 @@ private:
     TQvGDIAffine FTilePlace;
     double FPageWidth = 596, FPageHeight = 842; // points
     std::vector<std::string> FReported;
+    bool FLeftOut = false;
     std::string FReplaced;
     std::vector<std::string> FRunFonts;
     int FClipRectDepth = 0;

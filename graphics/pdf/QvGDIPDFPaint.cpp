@@ -320,7 +320,7 @@ std::string TQvGDIPDF::ImageName(TQvGDIBitmap* ABitmap, double& AX, double& AY, 
         constexpr int64_t KMaxPixels = 8192LL * 8192;
         if (!pixels || !pixels(*ABitmap, w, h, rgba) || w <= 0 || h <= 0 ||
             int64_t(w) * h > KMaxPixels || rgba.size() != size_t(w) * h * 4) {
-            Report("Not drawn in PDF: a bitmap without pixels");
+            ReportLeftOut("a bitmap without pixels");
             return {};
         }
         TImage img;

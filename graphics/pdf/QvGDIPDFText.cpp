@@ -383,5 +383,5 @@ void TQvGDIPDF::TextRect(double AX1, double AY1, double AX2, double AY2, const s
 }
 
 void TQvGDIPDF::TextPath(const std::string& AText) {
-    if (!AText.empty()) Report("Not drawn in PDF: text along a path");
+    if (!AText.empty()) ReportLeftOut("text along a path");
 }

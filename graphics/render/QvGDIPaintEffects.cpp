@@ -439,28 +439,65 @@ bool TQvGDIPaintObjects::NeedsImage(TQvGDIObject* AObject, double ALayerOpacity)
     return !group || group->Count() > 1 || AObject->Type() == qgotUse;
 }
 
+// The object's drawing as an image of the part of the surface it covers (its drawn bounds
+// with the filter's region round them, within the surface's area). An image over the bound of
+// layer pixels takes a lower resolution. A drawing that reaches past a side where the bounds cut
+// the area is painted again over the whole area: nothing of it is lost to bounds that were short.
 bool TQvGDIPaintObjects::PaintAsImage(TQvGDIObject* AObject, const std::function<void()>& ABody) {
     TQvGDIRasterPlacement place;
     if (!FGDI->RasterPlacement(place)) return false;
-    const double s = place.EffectPixelsPerUnit;
-    const double w = std::ceil(place.Area.Width * s), h = std::ceil(place.Area.Height * s);
-    const TQvGDIRasterServices& raster = QvGDIRasterServices();
-    std::shared_ptr<TQvGDIBitmap> bitmap;
-    if (w >= 1 && h >= 1 && w <= 32767 && h <= 32767) bitmap = raster.CreateBitmap(int(w), int(h));
-    std::unique_ptr<TQVGDIPlus> surface = bitmap ? raster.MakeSurface(bitmap.get()) : nullptr;
-    if (!surface) {
+    TQvGDIRectF area = place.Area;
+    const int cut = LayerArea(AObject, place, area);
+    if (cut < 0) return true; // none of it on the surface
+    int beyond = 0;
+    std::shared_ptr<TQvGDIBitmap> bitmap = RasterImage(place, area, ABody, beyond);
+    if (bitmap && (beyond & cut)) {
+        area = place.Area;
+        bitmap = RasterImage(place, area, ABody, beyond);
+    }
+    if (!bitmap) {
         ReportSkipped(AObject, qpsEffectImage, "filters and group opacity (no raster image)");
         return false;
     }
+    TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
+    if (m) {
+        m->Push();
+        m->Identity();
+    }
+    FGDI->DrawBitmap(bitmap.get(), area.X, area.Y, area.Width, area.Height, 1);
+    FGDI->ReleaseBitmap(bitmap.get());
+    if (m) m->Pop();
+    return true;
+}
+
+std::shared_ptr<TQvGDIBitmap> TQvGDIPaintObjects::RasterImage(const TQvGDIRasterPlacement& APlace,
+                                                              TQvGDIRectF& AArea,
+                                                              const std::function<void()>& ABody,
+                                                              int& ABeyond) {
+    // Whole pixels from the surface's origin on, at most two more a side than the area holds;
+    // over the bound, fewer a unit: s solves (W s + 2) (H s + 2) = the bound.
+    const double aw = AArea.Width, ah = AArea.Height, sides = aw + ah;
+    double s = APlace.EffectPixelsPerUnit;
+    if ((aw * s + 2) * (ah * s + 2) > KQvGDIMaxLayerPixels && aw * ah > 0)
+        s = (std::sqrt(sides * sides + aw * ah * (KQvGDIMaxLayerPixels - 4)) - sides) / (aw * ah);
+    const double x1 = std::floor(AArea.X * s), y1 = std::floor(AArea.Y * s);
+    const double w = std::ceil(AArea.X2() * s) - x1, h = std::ceil(AArea.Y2() * s) - y1;
+    const TQvGDIRasterServices& raster = QvGDIRasterServices();
+    std::shared_ptr<TQvGDIBitmap> bitmap;
+    if (w >= 1 && h >= 1 && w * h <= KQvGDIMaxLayerPixels)
+        bitmap = raster.CreateBitmap(int(w), int(h));
+    std::unique_ptr<TQVGDIPlus> surface = bitmap ? raster.MakeSurface(bitmap.get()) : nullptr;
+    if (!surface) return nullptr;
+    AArea = {x1 / s, y1 / s, w / s, h / s};
     TQVGDIPlus* const vector = FGDI;
     FGDI = surface.get();
     FGDI->BeginPaint(0, 0, w, h, false);
     try {
         if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) {
-            const TQvGDIAffine& a = place.Matrix;
+            const TQvGDIAffine& a = APlace.Matrix;
             m->Identity();
             m->Scale(s, s);
-            m->Translate(-place.Area.X, -place.Area.Y);
+            m->Translate(-AArea.X, -AArea.Y);
             m->Matrix(a.A, a.B, a.C, a.D, a.E, a.F);
         }
         ABody();
@@ -470,18 +507,10 @@ bool TQvGDIPaintObjects::PaintAsImage(TQvGDIObject* AObject, const std::function
         throw;
     }
     FGDI->EndPaint();
+    ABeyond = FGDI->DrawnBeyond();
     surface.reset(); // the bitmap is complete once its surface is gone
     FGDI = vector;
-    TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
-    if (m) {
-        m->Push();
-        m->Identity();
-    }
-    FGDI->DrawBitmap(bitmap.get(), place.Area.X, place.Area.Y, place.Area.Width, place.Area.Height,
-                     1);
-    FGDI->ReleaseBitmap(bitmap.get());
-    if (m) m->Pop();
-    return true;
+    return bitmap;
 }
 
 // ---- Where a layer's drawing lies ------------------------------------------------------------
@@ -489,6 +518,41 @@ bool TQvGDIPaintObjects::PaintAsImage(TQvGDIObject* AObject, const std::function
 namespace {
 
 constexpr int KHintSteps = 4096; // objects one hint may visit before it gives up
+
+// How far, in user units, a filter's blurs, shadows, offsets and dilations may carry a drawing.
+double FilterReach(const TQvGDIObjEffect& AFilter) {
+    double reach = 0;
+    for (int i = 0; i < AFilter.Count(); ++i) {
+        const TQvGDIObjEffectItem* item = AFilter.Items(i);
+        double r = 0;
+        switch (item->Type_()) {
+        case qgoetGaussianBlur:
+            r = 3 *
+                static_cast<const TQvGDIObjEffectGaussianBlur*>(item)->StdDeviation->GetAsFloat();
+            break;
+        case qgoetShadow: {
+            auto* shadow = static_cast<const TQvGDIObjEffectShadow*>(item);
+            r = 3 * shadow->StdDeviation->GetAsFloat() +
+                std::max(std::fabs(shadow->XSize->GetAsFloat()),
+                         std::fabs(shadow->YSize->GetAsFloat()));
+            break;
+        }
+        case qgoetOffset: {
+            auto* offset = static_cast<const TQvGDIObjEffectOffset*>(item);
+            r = std::max(std::fabs(offset->Dx->GetAsFloat()), std::fabs(offset->Dy->GetAsFloat()));
+            break;
+        }
+        case qgoetMorphology:
+            r = std::fabs(
+                static_cast<const TQvGDIObjEffectMorphology*>(item)->Radius->GetAsFloat());
+            break;
+        default:
+            break;
+        }
+        if (std::isfinite(r)) reach += std::fabs(r);
+    }
+    return reach;
+}
 
 void Unite(TQvGDIRectF& ABox, bool& AAny, double AX1, double AY1, double AX2, double AY2) {
     if (!(AX1 <= AX2) || !(AY1 <= AY2)) return; // empty, or not a number
@@ -518,6 +582,51 @@ void TQvGDIPaintObjects::HintRootEffects(TQvGDIGroupObject* ARoot) {
         (!dynamic_cast<TQvGDIViewBoxObject*>(ARoot) ||
          PlaceViewBox(static_cast<TQvGDIViewBoxObject*>(ARoot), box)))
         FGDI->HintEffects(box.X, box.Y, box.X2(), box.Y2());
+}
+
+// The surface area AObject's image needs: its drawn bounds on the surface grown by what its
+// filter may add (the default filter region's tenth, or how far blurs, shadows, offsets and
+// dilations carry it) and a few pixels for antialiased edges, within AArea. The sides of AArea
+// that this cuts (1 left, 2 top, 4 right, 8 bottom), 0 with bounds unknown (AArea unchanged),
+// -1 when the drawing lies off the surface.
+int TQvGDIPaintObjects::LayerArea(TQvGDIObject* AObject, const TQvGDIRasterPlacement& APlace,
+                                  TQvGDIRectF& AArea) {
+    TQvGDIRectF box;
+    int steps = KHintSteps;
+    if (!DrawnBounds(AObject, FStrokeStack.empty() ? nullptr : FStrokeStack.back(), box, steps))
+        return 0;
+    if (AObject->Type() == qgotUse) { // drawn after the use's x and y
+        auto* use = static_cast<TQvGDIUseObject*>(AObject);
+        box.Offset(GetX(use->GetCoordX(0)), GetY(use->GetCoordY(0)));
+    }
+    const TQvGDIAffine& a = APlace.Matrix;
+    const TQvGDIPointF corners[] = {a.Map(box.X, box.Y), a.Map(box.X2(), box.Y),
+                                    a.Map(box.X, box.Y2()), a.Map(box.X2(), box.Y2())};
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    for (const TQvGDIPointF& p : corners) {
+        x1 = std::min(x1, p.X), y1 = std::min(y1, p.Y);
+        x2 = std::max(x2, p.X), y2 = std::max(y2, p.Y);
+    }
+    double grow = 0;
+    if (const TQvGDIObjEffect* filter = AObject->Effect(); filter && filter->Count() > 0)
+        grow = std::max({(x2 - x1) / 10, (y2 - y1) / 10,
+                         FilterReach(*filter) * std::sqrt(std::fabs(a.Determinant()))});
+    x1 -= grow, y1 -= grow, x2 += grow, y2 += grow;
+    // Three pixels at the resolution the image will have.
+    const double s = std::min(APlace.EffectPixelsPerUnit,
+                              std::sqrt(KQvGDIMaxLayerPixels / ((x2 - x1) * (y2 - y1))));
+    const double pad = 3 / std::max(s, 1e-9);
+    x1 -= pad, y1 -= pad, x2 += pad, y2 += pad;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return 0;
+    const TQvGDIRectF& all = AArea;
+    const int cut = (x1 > all.X ? 1 : 0) | (y1 > all.Y ? 2 : 0) | (x2 < all.X2() ? 4 : 0) |
+                    (y2 < all.Y2() ? 8 : 0);
+    x1 = std::max(x1, all.X), y1 = std::max(y1, all.Y);
+    x2 = std::min(x2, all.X2()), y2 = std::min(y2, all.Y2());
+    if (!(x1 < x2) || !(y1 < y2)) return -1;
+    AArea.Assign(x1, y1, x2, y2);
+    return cut;
 }
 
 bool TQvGDIPaintObjects::DrawnBounds(TQvGDIObject* AObject, const TQvGDIStroke* AInherited,

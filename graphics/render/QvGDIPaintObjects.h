@@ -26,6 +26,7 @@ class TQvGDIImageObject;
 class TQvGDIObjEffectImage;
 class TQvGDIObjEffectItem;
 class TQvGDIBitmap;
+struct TQvGDIRasterPlacement;
 class TQvGDIChartObject;
 class TQvGDIPaintChart;
 class TQvGDIClipPathObject;
@@ -103,6 +104,10 @@ public:
     // out first).
     void PaintAt(double AX, double AY, double AWidth, double AHeight, TQvGDIManager* AManager);
     void PaintAt(double AX, double AY, TQvGDIGroupObject* AGroup);
+
+    // Whether the last paint left something out: each kind is on the drawing's error list
+    // once as "Not painted: ...".
+    bool LeftOut() const { return FReported.any(); }
 
     // ---- Options ----
     uint32_t BkgColor() const { return FBkgColor; }
@@ -288,11 +293,20 @@ private:
     void PaintEffectImages(TQvGDIObject* AObject);
     // On a surface that takes filters and group layers as images (RasterPlacement): whether
     // AObject needs one (a filter, or a group layer below full opacity over several children),
-    // and painting what ABody paints onto the raster back-end into an image of the surface's
-    // area, drawn onto the surface. False when the surface draws it itself or no raster
-    // back-end is registered (ABody has not run then).
+    // and painting what ABody paints onto the raster back-end into an image of the part of the
+    // surface's area the object covers (at most KQvGDIMaxLayerPixels), drawn onto the surface.
+    // False when the surface draws it itself or no raster image can be made (reported; what
+    // ABody drew, if it ran, is dropped).
     bool NeedsImage(TQvGDIObject* AObject, double ALayerOpacity) const;
     bool PaintAsImage(TQvGDIObject* AObject, const std::function<void()>& ABody);
+    int LayerArea(TQvGDIObject* AObject, const TQvGDIRasterPlacement& APlace, TQvGDIRectF& AArea);
+    // What ABody paints, in a new bitmap of AArea (surface units) at the placement's pixels a
+    // unit, or fewer over the bound; AArea becomes the area of the bitmap's whole pixels and
+    // ABeyond the sides the drawing reached past (DrawnBeyond). nullptr when no bitmap or
+    // surface can be made (ABody has not run then).
+    std::shared_ptr<TQvGDIBitmap> RasterImage(const TQvGDIRasterPlacement& APlace,
+                                              TQvGDIRectF& AArea,
+                                              const std::function<void()>& ABody, int& ABeyond);
     // A picture primitive's region in user space: its own sides, the others those of the
     // default filter region (the object's bounds and a tenth of them on every side).
     TQvGDIRectF EffectImageRegion(TQvGDIObject* AObject, const TQvGDIObjEffectImage& AItem);

@@ -28,6 +28,12 @@ struct TQvGDIRasterServices {
 };
 TQvGDIRasterServices& QvGDIRasterServices();
 
+// The most pixels the off-screen image of one filtered object or group layer may have: 16.8
+// million, 64 MB at four bytes a pixel (a filter holds a few such images at once). An object
+// that covers more of the output is filtered at a lower resolution and stretched back onto it,
+// so a huge drawing costs memory by this bound, not by its size in user units.
+constexpr double KQvGDIMaxLayerPixels = 4096.0 * 4096.0;
+
 // Where a surface that cannot draw filters and group layers itself takes them as images: the
 // area of the surface to rasterise (surface units, before the drawing matrix), the pixels per
 // unit of its pattern tiles and of its filtered objects, group layers and drawings shown as
@@ -82,6 +88,10 @@ public:
         (void)APlacement;
         return false;
     }
+    // The sides of the surface (1 left, 2 top, 4 right, 8 bottom) past which the drawing of an
+    // effect layer reached since the surface was made (what was cut off there); 0 where the
+    // surface does not keep track.
+    virtual int DrawnBeyond() const { return 0; }
 
     // Length of an arrow head along its line; its half-width is a fifth of it.
     double ArrowWidth() const { return FArrowSize; }

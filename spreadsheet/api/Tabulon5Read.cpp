@@ -74,6 +74,7 @@ void RenameInvalidSheets(TTabulon5& ABook) {
     for (int32_t i = 0; i < ABook.Count(); ++i)
         ++names.Bearers[rtl::LowerCase(ABook.Items(i)->Name())];
     std::unordered_set<std::string> earlier; // the names of the sheets checked, folded
+    std::vector<std::pair<TXLSWorksheet*, std::string>> renames;
     for (int32_t i = 0; i < ABook.Count(); ++i) {
         TXLSWorksheet* sheet = ABook.Items(i);
         const std::string old = sheet->Name();
@@ -81,16 +82,21 @@ void RenameInvalidSheets(TTabulon5& ABook) {
         const bool repeated = earlier.count(rtl::LowerCase(old)) > 0;
         if (name != old || repeated) {
             name = UniqueSheetName(names, name);
-            // No sheet bears the name (SetName's own check would look at every sheet again);
-            // the formulas are compiled first so that those naming the sheet follow it.
-            if (!ABook.Compiled()) ABook.CompileFormulas();
-            sheet->Xc12Sheet()->Name = name;
             names.Rename(old, name);
             ABook.Errors().Warning("Invalid sheet name \"" + old + "\" renamed \"" + name + "\"",
                                    XLS_READ_WARNING);
+            renames.emplace_back(sheet, name);
         }
-        earlier.insert(rtl::LowerCase(sheet->Name()));
+        earlier.insert(rtl::LowerCase(name));
     }
+    if (renames.empty()) return;
+    // No sheet bears the new names (SetName's own check would look at every sheet again). The
+    // formulas are compiled first so that those naming a sheet follow it; the texts of
+    // validations, rules and links are rewritten once for all the renames.
+    if (!ABook.Compiled()) ABook.CompileFormulas();
+    ABook.RenameInFormulaTexts([&] {
+        for (const auto& [sheet, name] : renames) sheet->Xc12Sheet()->Name = name;
+    });
 }
 } // namespace
 

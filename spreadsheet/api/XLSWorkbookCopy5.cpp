@@ -53,10 +53,9 @@ void TXLSWorkbook::CopyCells(TXLSWorkbook& ASrcXLS, int32_t ASrcSheet, int32_t A
     TXLSCellMMU& from = src.MMUCells();
     TXLSCellMMU& to = dest.MMUCells();
     std::vector<std::pair<int32_t, int32_t>> cells; // (row, col), row by row
-    from.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem&) {
-        if (ACol >= ACol1 && ACol <= ACol2 && ARow >= ARow1 && ARow <= ARow2)
-            cells.emplace_back(ARow, ACol);
-    });
+    from.ForEachCellIn(
+        ACol1, ARow1, ACol2, ARow2,
+        [&](int32_t ACol, int32_t ARow, const TXLSCellItem&) { cells.emplace_back(ARow, ACol); });
     TXc12DataSST& sst = FManager->SST();
     TXc12Fonts& fonts = FManager->StyleSheet().Fonts();
     for (auto [row, col] : cells) {
@@ -158,7 +157,7 @@ void TXLSWorkbook::CopySheet(TXLSWorkbook& ASrcXLS, int32_t ASrcSheet, int32_t A
     // Row records: height, options and level as they are, the format found here.
     TXLSCellMMU& from = src.MMUCells();
     TXLSCellMMU& to = dest.MMUCells();
-    for (int32_t r = 0; r <= lastRow; ++r) {
+    for (int32_t r = from.NextRow(0); r >= 0 && r <= lastRow; r = from.NextRow(r + 1)) {
         TXLSMMURowHeader h;
         if (!from.GetRowHeader(r, h)) continue;
         h.Style = static_cast<uint16_t>(ExternStyle(ASrcXLS, h.Style));

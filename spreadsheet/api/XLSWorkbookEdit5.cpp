@@ -35,6 +35,69 @@ std::string ShiftFormulaText(TXLSFormulaHandler& AFormulas, TXc12Manager& AManag
                                    ptgs.data(), size, true);
 }
 
+// The cells of an area of ASrc (inside the sheet) copied onto ADest moved by the deltas, row by
+// row and column by column: a source cell is copied (its formula adjusted or made a value as
+// the options say), an empty one deletes the cell it lands on, and landings outside the sheet
+// are skipped. Only the cells of both sheets are read, never every position of the area.
+void CopyAreaCells(TXLSWorksheet& ASrc, TXLSWorksheet& ADest, int32_t ACol1, int32_t ARow1,
+                   int32_t ACol2, int32_t ARow2, int32_t ADeltaCol, int32_t ADeltaRow,
+                   TCopyCellsOptions AOptions) {
+    if (ACol2 < ACol1 || ARow2 < ARow1) return;
+    if (int64_t{ACol1} + ADeltaCol > XLS_MAXCOL || int64_t{ARow1} + ADeltaRow > XLS_MAXROW ||
+        int64_t{ACol2} + ADeltaCol < 0 || int64_t{ARow2} + ADeltaRow < 0)
+        return; // nothing lands on the sheet
+    TXLSCellMMU& from = ASrc.MMUCells();
+    TXLSCellMMU& to = ADest.MMUCells();
+    auto has = [&](TCopyCellsOption O) { return (AOptions & CopyOpt(O)) != 0; };
+    // One row of the area at a time: the source's cells from ACol1 and the destination's
+    // cells where they land, as columns of the source; the rest of the row holds nothing on
+    // either side.
+    std::vector<std::pair<int32_t, bool>> cols; // (column, the source holds a cell)
+    auto copyRow = [&](int32_t ARow) {
+        const int32_t row = ARow + ADeltaRow;
+        cols.clear();
+        from.ForEachCellIn(
+            ACol1, ARow, ACol2, ARow,
+            [&](int32_t ACol, int32_t, const TXLSCellItem&) { cols.emplace_back(ACol, true); });
+        to.ForEachCellIn(ACol1 + ADeltaCol, row, ACol2 + ADeltaCol, row,
+                         [&](int32_t ACol, int32_t, const TXLSCellItem&) {
+                             cols.emplace_back(ACol - ADeltaCol, false);
+                         });
+        // By column, a source cell before a destination cell at the same place.
+        std::sort(cols.begin(), cols.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second > b.second;
+        });
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            const int32_t c = cols[i].first, col = c + ADeltaCol;
+            if (i > 0 && cols[i - 1].first == c) continue;
+            if (!InsideExtent(col, row)) continue;
+            if (!cols[i].second) { // an empty source cell deletes its destination
+                to.DeleteCell(col, row);
+                continue;
+            }
+            TXLSCellCopy copy = from.CopyCell(c, ARow);
+            to.InsertCell(col, row, copy);
+            from.FreeCell(copy);
+            if (!to.IsFormula(col, row)) continue;
+            if (has(ccoCopyClearFormulas))
+                to.ClearFormulaKeepValue(col, row);
+            else if (has(ccoAdjustCells) || has(ccoLockStartRow))
+                ADest.AdjustCell(c, ARow, col, row, has(ccoLockStartRow));
+        }
+    };
+    // The rows where the source holds a row or the destination one the copy lands on, top to
+    // bottom; rows landing above the sheet are passed over.
+    for (int32_t r = std::max(ARow1, -ADeltaRow); r <= ARow2 && r + ADeltaRow <= XLS_MAXROW;) {
+        int32_t a = from.NextRow(r);
+        int32_t b = to.NextRow(r + ADeltaRow);
+        if (b >= 0) b -= ADeltaRow;
+        const int32_t next = a < 0 ? b : b < 0 ? a : std::min(a, b);
+        if (next < 0 || next > ARow2) break;
+        copyRow(next);
+        r = next + 1;
+    }
+}
+
 } // namespace
 
 void TXLSWorkbook::InsertRows(int32_t ASheet, int32_t ARow, int32_t ARowCount) {
@@ -93,36 +156,12 @@ void TXLSWorkbook::CopyCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, in
     ACol1 = std::max(ACol1, 0), ARow1 = std::max(ARow1, 0);
     ACol2 = std::min(ACol2, XLS_MAXCOL), ARow2 = std::min(ARow2, XLS_MAXROW);
     const int32_t dc = ADestCol - ACol1, dr = ADestRow - ARow1;
-    TXLSCellMMU& from = src.MMUCells();
-    TXLSCellMMU& to = dest.MMUCells();
     auto has = [&](TCopyCellsOption O) { return (AOptions & CopyOpt(O)) != 0; };
     if (has(ccoCopyValues)) {
-        // Every position of the area inside the used areas of both sheets: a source cell is
-        // copied, an empty one deletes its destination.
+        // Both sheets' used areas are brought up to date first, as callers of a copy read them.
         src.CalcDimensions();
         dest.CalcDimensions();
-        const TXLSCellArea& d = from.Dimension();
-        const TXLSCellArea& e = to.Dimension();
-        int32_t r1 = std::max(ARow1, std::min(d.Row1, e.Row1 - dr));
-        int32_t r2 = std::min(ARow2, std::max(d.Row2, e.Row2 - dr));
-        int32_t c1 = std::max(ACol1, std::min(d.Col1, e.Col1 - dc));
-        int32_t c2 = std::min(ACol2, std::max(d.Col2, e.Col2 - dc));
-        for (int32_t r = r1; r <= r2; ++r)
-            for (int32_t c = c1; c <= c2; ++c) {
-                if (!InsideExtent(c + dc, r + dr)) continue;
-                TXLSCellCopy copy = from.CopyCell(c, r);
-                if (copy.XLate == 0) {
-                    to.DeleteCell(c + dc, r + dr);
-                    continue;
-                }
-                to.InsertCell(c + dc, r + dr, copy);
-                from.FreeCell(copy);
-                if (!to.IsFormula(c + dc, r + dr)) continue;
-                if (has(ccoCopyClearFormulas))
-                    to.ClearFormulaKeepValue(c + dc, r + dr);
-                else if (has(ccoAdjustCells) || has(ccoLockStartRow))
-                    dest.AdjustCell(c, r, c + dc, r + dr, has(ccoLockStartRow));
-            }
+        CopyAreaCells(src, dest, ACol1, ARow1, ACol2, ARow2, dc, dr, AOptions);
     }
     if (has(ccoCopyMerged)) {
         TCellAreas parts;
@@ -183,10 +222,8 @@ void TXLSWorkbook::MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, in
     if ((AOptions & CopyOpt(ccoCopyValues)) == 0) return;
     TXLSCellMMU& cells = src.MMUCells();
     std::vector<std::pair<int32_t, int32_t>> gone;
-    cells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem&) {
-        if (ACol >= std::min(ACol1, ACol2) && ACol <= std::max(ACol1, ACol2) &&
-            ARow >= std::min(ARow1, ARow2) && ARow <= std::max(ARow1, ARow2))
-            gone.emplace_back(ACol, ARow);
+    cells.ForEachCellIn(c1, r1, c2, r2, [&](int32_t ACol, int32_t ARow, const TXLSCellItem&) {
+        gone.emplace_back(ACol, ARow);
     });
     for (auto [c, r] : gone)
         cells.DeleteCell(c, r);

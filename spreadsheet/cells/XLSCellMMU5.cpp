@@ -249,6 +249,7 @@ void TXLSCellMMU::StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, std::s
 bool TXLSCellMMU::FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) const {
     ACell = {};
     ++FSearches;
+    ++FLookups;
     if (!Block(ARow)) return false;
     ACell.Data = FBM.GetMem(ARow % MMU_ROWS_PER_BLOCK, ACol, ACell.XLate);
     return ACell.Data != nullptr;
@@ -576,6 +577,7 @@ void TXLSCellMMU::DeleteCell(int32_t ACol, int32_t ARow) {
 // ---- Rows -----------------------------------------------------------------------------------
 
 std::uint8_t* TXLSCellMMU::FindRow(int32_t ARow) const {
+    ++FLookups;
     return Block(ARow) ? FBM.GetItemsHeader(ARow % MMU_ROWS_PER_BLOCK) : nullptr;
 }
 
@@ -620,6 +622,19 @@ int32_t TXLSCellMMU::GetLastRow() const {
         for (int32_t v = MMU_ROWS_PER_BLOCK - 1; v >= 0; --v)
             if (block->VectorsOffs[static_cast<std::size_t>(v)] != -1)
                 return b * MMU_ROWS_PER_BLOCK + v;
+    }
+    return -1;
+}
+
+// Reads the blocks' row tables alone, as GetLastRow does.
+int32_t TXLSCellMMU::NextRow(int32_t ARow) const {
+    for (int32_t r = std::max(ARow, 0); r / MMU_ROWS_PER_BLOCK < BlockCount();) {
+        const TXLSMMUBlock* block = FBlocks[static_cast<std::size_t>(r / MMU_ROWS_PER_BLOCK)].get();
+        const int32_t base = r - r % MMU_ROWS_PER_BLOCK;
+        if (block && !block->Empty())
+            for (int32_t v = r - base; v < MMU_ROWS_PER_BLOCK; ++v)
+                if (block->VectorsOffs[static_cast<std::size_t>(v)] != -1) return base + v;
+        r = base + MMU_ROWS_PER_BLOCK;
     }
     return -1;
 }

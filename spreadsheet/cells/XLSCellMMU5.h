@@ -299,6 +299,10 @@ public:
     // The row header's address, nullptr when the row has no vector.
     std::uint8_t* FindRow(int32_t ARow) const;
     bool GetRowHeader(int32_t ARow, TXLSMMURowHeader& AHeader) const;
+    // The first row at or after ARow that has a vector (cells or a header of its own), -1 when
+    // none. Empty blocks are passed over whole: a walk of the rows that exist costs them and
+    // the blocks, not every row position.
+    int32_t NextRow(int32_t ARow) const;
     // Writes a row header, creating the row's vector (a format change moves the uses).
     void SetRowHeader(int32_t ARow, const TXLSMMURowHeader& AHeader);
     int32_t GetLastRow() const;
@@ -383,6 +387,10 @@ public:
     // Calls AVisit(col, row, item) for every cell in row order, then column order. The visit
     // may look cells up but must not change the store.
     template <class F> void ForEachCell(F AVisit) const;
+    // The same for the cells of an area: only rows that have a vector are read, each from
+    // ACol1 on.
+    template <class F>
+    void ForEachCellIn(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, F AVisit) const;
     // The same for the formula cells alone; the runs of other cells are passed over whole.
     template <class F> void ForEachFormula(F AVisit) const;
     // Calls AEdit(tokens, size) with the token array of every compiled formula cell, in place:
@@ -401,6 +409,9 @@ public:
     // Bytes moved inside the blocks to make or give back room for cells (see
     // TXLSMMUBlockManager::MovedBytes).
     std::size_t MovedBytes() const { return FBM.MovedBytes(); }
+    // Positions looked up one by one (FindCell, FindRow) over the store's life: what a walk
+    // costs beyond the cells and rows it reads in order.
+    std::size_t Lookups() const { return FLookups; }
 
 private:
     template <class F> void ForEachRun(F AVisit) const;
@@ -440,6 +451,7 @@ private:
     TXLSCellMMUIterate FIterate;
     TXLSCellArea FDimension;
     mutable int64_t FSearches = 0;
+    mutable std::size_t FLookups = 0;
 };
 
 // Cells of one code side by side in a row: Count of them from column Col, each ItemSize bytes
@@ -549,6 +561,20 @@ template <class F> void TXLSCellMMU::ForEachCell(F AVisit) const {
         for (int32_t k = 0; k < ARun.Count; ++k)
             AVisit(ARun.Col + k, ARow, ARun.Item(k));
     });
+}
+
+template <class F>
+void TXLSCellMMU::ForEachCellIn(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                                F AVisit) const {
+    ACol1 = std::max(ACol1, 0);
+    if (ACol2 < ACol1) return;
+    for (int32_t r = NextRow(ARow1); r >= 0 && r <= ARow2; r = NextRow(r + 1)) {
+        TXLSMMURowWalk walk = RowWalk(r, ACol1);
+        int32_t col;
+        TXLSCellItem cell;
+        while (walk.Next(col, cell.XLate, cell.Data) && col <= ACol2)
+            AVisit(col, r, static_cast<const TXLSCellItem&>(cell));
+    }
 }
 
 template <class F> void TXLSCellMMU::ForEachFormula(F AVisit) const {

@@ -241,7 +241,7 @@ void TXLSCellMMU::DeleteAndShiftRows(int32_t ARow1, int32_t ARow2) {
 
 void TXLSCellMMU::ClearRowHeaders(int32_t ARow1, int32_t ARow2) {
     if (!ValidRows(ARow1, ARow2)) return;
-    for (int32_t r = ARow1; r <= std::min(ARow2, GetLastRow()); ++r) {
+    for (int32_t r = NextRow(ARow1); r >= 0 && r <= ARow2; r = NextRow(r + 1)) {
         std::uint8_t* h = FindRow(r);
         if (!h) continue;
         int32_t v = r % MMU_ROWS_PER_BLOCK;
@@ -259,15 +259,23 @@ void TXLSCellMMU::CopyRowHeaders(int32_t ARow1, int32_t ARow2, int32_t ADestRow)
     CopyRowHeaders(*this, ARow1, ARow2, ADestRow);
 }
 
-// Within one store a copy to later rows runs from the last row back, so no source row is
-// overwritten before it is read.
+// Only the offsets where the source row or the destination row has a vector change anything;
+// they are found by walking the rows that exist. Within one store a copy to later rows runs
+// from the last row back, so no source row is overwritten before it is read.
 void TXLSCellMMU::CopyRowHeaders(const TXLSCellMMU& ASrcMMU, int32_t ARow1, int32_t ARow2,
                                  int32_t ADestRow) {
     if (!ValidRows(ARow1, ARow2) || ADestRow < 0) return;
     int32_t n = std::min(ARow2 - ARow1, XLS_MAXROW - ADestRow) + 1;
     bool backwards = &ASrcMMU == this && ADestRow > ARow1;
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t k = backwards ? n - 1 - i : i;
+    std::vector<int32_t> offsets;
+    for (int32_t r = ASrcMMU.NextRow(ARow1); r >= 0 && r - ARow1 < n; r = ASrcMMU.NextRow(r + 1))
+        offsets.push_back(r - ARow1);
+    for (int32_t r = NextRow(ADestRow); r >= 0 && r - ADestRow < n; r = NextRow(r + 1))
+        offsets.push_back(r - ADestRow);
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    if (backwards) std::reverse(offsets.begin(), offsets.end());
+    for (int32_t k : offsets) {
         std::uint8_t src[MMU_ITEMS_HEADER];
         const std::uint8_t* s = ASrcMMU.FindRow(ARow1 + k);
         if (s) std::memcpy(src, s, MMU_ITEMS_HEADER);

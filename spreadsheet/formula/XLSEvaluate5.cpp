@@ -5,6 +5,7 @@
 #include "spreadsheet/model/XLSErrorManager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace xls {
 
@@ -28,9 +29,11 @@ std::vector<std::vector<TXLSVarValue>> CheckedColumns(int32_t AWidth, int32_t AH
 
 struct TBudgetState {
     bool Active = false;
-    uint64_t Scope = 0; // the standing scope's number
-    int64_t Live = 0;
+    uint64_t Scope = 0;    // the standing scope's number
+    int64_t Live = 0;      // elements
+    int64_t LiveBytes = 0; // bytes of the texts held by elements
     int64_t Limit = TXLSArrayBudget::kDefaultLimit;
+    int64_t ByteLimit = TXLSArrayBudget::kDefaultByteLimit;
 };
 thread_local TBudgetState GBudget;
 } // namespace
@@ -43,6 +46,7 @@ TXLSArrayBudget::TXLSArrayBudget() {
     GBudget.Active = true;
     ++GBudget.Scope;
     GBudget.Live = 0;
+    GBudget.LiveBytes = 0;
 }
 
 TXLSArrayBudget::~TXLSArrayBudget() {
@@ -57,26 +61,49 @@ void TXLSArrayBudget::SetLimit(int64_t ALimit) {
     GBudget.Limit = ALimit;
 }
 
+int64_t TXLSArrayBudget::ByteLimit() {
+    return GBudget.ByteLimit;
+}
+
+void TXLSArrayBudget::SetByteLimit(int64_t ALimit) {
+    GBudget.ByteLimit = ALimit;
+}
+
 TXLSArrayCharge& TXLSArrayCharge::operator=(const TXLSArrayCharge& A) {
     if (this != &A) {
         Release();
-        Charge(A.FCount);
+        Charge(A.FCount, A.FBytes);
     }
     return *this;
 }
 
-void TXLSArrayCharge::Charge(int64_t AElements) {
-    if (!GBudget.Active || AElements <= 0) return;
-    if (FScope != GBudget.Scope) FCount = 0; // made outside this scope: not counted in it
-    if (GBudget.Live + AElements > GBudget.Limit) throw EXLSArrayBudget();
+void TXLSArrayCharge::Charge(int64_t AElements, int64_t ABytes) {
+    AElements = std::max<int64_t>(AElements, 0);
+    ABytes = std::max<int64_t>(ABytes, 0);
+    if (!GBudget.Active || (AElements == 0 && ABytes == 0)) return;
+    if (FScope != GBudget.Scope) FCount = FBytes = 0; // made outside this scope: not counted
+    if (GBudget.Live + AElements > GBudget.Limit) throw EXLSArrayBudget(false);
+    if (GBudget.LiveBytes + ABytes > GBudget.ByteLimit) throw EXLSArrayBudget(true);
     GBudget.Live += AElements;
+    GBudget.LiveBytes += ABytes;
     FCount += AElements;
+    FBytes += ABytes;
     FScope = GBudget.Scope;
 }
 
+void TXLSArrayCharge::GiveBytes(int64_t ABytes) {
+    if (!GBudget.Active || FScope != GBudget.Scope) return;
+    ABytes = std::clamp<int64_t>(ABytes, 0, FBytes);
+    GBudget.LiveBytes -= ABytes;
+    FBytes -= ABytes;
+}
+
 void TXLSArrayCharge::Release() {
-    if (GBudget.Active && FScope == GBudget.Scope) GBudget.Live -= FCount;
-    FCount = 0;
+    if (GBudget.Active && FScope == GBudget.Scope) {
+        GBudget.Live -= FCount;
+        GBudget.LiveBytes -= FBytes;
+    }
+    FCount = FBytes = 0;
 }
 
 int32_t ArrayLastRow(const TXLSFormulaValue& AArea) {
@@ -119,8 +146,11 @@ void TXLSArrayItem::Clear() {
 void TXLSArrayItem::Assign(const TXLSArrayItem& AValue) {
     const int32_t w = std::min(Width(), AValue.Width()), h = std::min(Height(), AValue.Height());
     for (int32_t c = 0; c < w; ++c)
-        for (int32_t r = 0; r < h; ++r)
-            FValues[c][r] = AValue.FValues[c][r];
+        for (int32_t r = 0; r < h; ++r) {
+            const TXLSVarValue& from = AValue.FValues[c][r];
+            FCharge.Charge(0, static_cast<int64_t>(from.vStr.size()));
+            Reset(c, r) = from;
+        }
 }
 
 void TXLSArrayItem::MakeEqualSize(TXLSArrayItem& AValue) {
@@ -140,6 +170,13 @@ void TXLSArrayItem::FillError(TXc12CellError AError) {
     for (int32_t c = 0; c < Width(); ++c)
         for (int32_t r = 0; r < Height(); ++r)
             Add(c, r, AError);
+}
+
+TXLSVarValue& TXLSArrayItem::Reset(int32_t ACol, int32_t ARow) {
+    TXLSVarValue& v = Raw(ACol, ARow);
+    FCharge.GiveBytes(static_cast<int64_t>(v.vStr.size()));
+    v = TXLSVarValue{};
+    return v;
 }
 
 bool TXLSArrayItem::Add(int32_t ACol, int32_t ARow, const TXLSFormulaValue& AValue) {
@@ -164,31 +201,28 @@ bool TXLSArrayItem::Add(int32_t ACol, int32_t ARow, const TXLSFormulaValue& AVal
 }
 
 void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, double AValue) {
-    TXLSVarValue& v = Raw(ACol, ARow);
-    v = TXLSVarValue{};
+    TXLSVarValue& v = Reset(ACol, ARow);
     v.ValType = xfvtFloat;
     v.vFloat = AValue;
 }
 
 void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, bool AValue) {
-    TXLSVarValue& v = Raw(ACol, ARow);
-    v = TXLSVarValue{};
+    TXLSVarValue& v = Reset(ACol, ARow);
     v.ValType = xfvtBoolean;
     v.vBool = AValue;
 }
 
 void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, TXc12CellError AValue) {
-    TXLSVarValue& v = Raw(ACol, ARow);
-    v = TXLSVarValue{};
+    TXLSVarValue& v = Reset(ACol, ARow);
     v.ValType = xfvtError;
     v.vErr = AValue;
 }
 
-void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, const std::string& AValue) {
-    TXLSVarValue& v = Raw(ACol, ARow);
-    v = TXLSVarValue{};
+void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, std::string AValue) {
+    FCharge.Charge(0, static_cast<int64_t>(AValue.size())); // before the text is stored
+    TXLSVarValue& v = Reset(ACol, ARow);
     v.ValType = xfvtString;
-    v.vStr = AValue;
+    v.vStr = std::move(AValue);
 }
 
 void TXLSArrayItem::CheckVectorMode(int32_t& ACol, int32_t& ARow) const {

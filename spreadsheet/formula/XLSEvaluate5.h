@@ -72,47 +72,62 @@ struct TXLSVarValue {
     TXc12CellError vErr = errUnknown;
 };
 
-// A rectangular array value, elements indexed [column][row]. In vector mode a vector (one row
-// or one column) answers an index past its end with its first element in that direction, which
-// is how a single value or a vector broadcasts over a larger array.
-// The bound of array work in one cell's evaluation: the elements of all arrays alive at once.
-// A scope (the evaluation of one cell) counts every array made while it stands, each array
-// giving its elements back when it goes; an array that would take the count beyond the limit
-// throws EXLSArrayBudget. Scopes do not nest: an inner one leaves the outer one counting.
+// The bound of array work in one cell's evaluation: the elements of all arrays alive at once,
+// and the bytes of the texts those elements hold. A scope (the evaluation of one cell) counts
+// every array made while it stands, each array giving its elements and text bytes back when it
+// goes; an array that would take either count beyond its limit throws EXLSArrayBudget. Scopes
+// do not nest: an inner one leaves the outer one counting.
 class EXLSArrayBudget : public std::overflow_error {
 public:
-    EXLSArrayBudget() : std::overflow_error("Array work beyond its bound") {}
+    explicit EXLSArrayBudget(bool ABytes = false)
+        : std::overflow_error("Array work beyond its bound"), FBytes(ABytes) {}
+    // The text bytes ran past their limit (else the elements did).
+    bool Bytes() const { return FBytes; }
+
+private:
+    bool FBytes;
 };
 
 class TXLSArrayBudget {
 public:
     static constexpr int64_t kDefaultLimit = 10000000;
+    static constexpr int64_t kDefaultByteLimit = int64_t(256) << 20;
     TXLSArrayBudget();
     ~TXLSArrayBudget();
     TXLSArrayBudget(const TXLSArrayBudget&) = delete;
     TXLSArrayBudget& operator=(const TXLSArrayBudget&) = delete;
     static int64_t Limit();
     static void SetLimit(int64_t ALimit); // for tests; kDefaultLimit otherwise
+    static int64_t ByteLimit();
+    static void SetByteLimit(int64_t ALimit); // for tests; kDefaultByteLimit otherwise
 
 private:
     bool FOwner = false;
 };
 
-// The elements an array has taken from the budget of the scope it was made in.
+// The elements and text bytes an array has taken from the budget of the scope it was made in.
 class TXLSArrayCharge {
 public:
     TXLSArrayCharge() = default;
-    TXLSArrayCharge(const TXLSArrayCharge& A) { Charge(A.FCount); }
+    TXLSArrayCharge(const TXLSArrayCharge& A) { Charge(A.FCount, A.FBytes); }
     TXLSArrayCharge& operator=(const TXLSArrayCharge& A);
     ~TXLSArrayCharge() { Release(); }
-    void Charge(int64_t AElements);
+    // Takes elements and text bytes; throws EXLSArrayBudget, taking neither, past a limit.
+    void Charge(int64_t AElements, int64_t ABytes = 0);
+    // Gives back text bytes taken before (a text element overwritten).
+    void GiveBytes(int64_t ABytes);
 
 private:
     void Release();
     int64_t FCount = 0;
+    int64_t FBytes = 0;
     uint64_t FScope = 0;
 };
 
+// A rectangular array value, elements indexed [column][row]. In vector mode a vector (one row
+// or one column) answers an index past its end with its first element in that direction, which
+// is how a single value or a vector broadcasts over a larger array.
+// Text elements are charged to the array budget by their length in bytes.
 class TXLSArrayItem {
 public:
     TXLSArrayItem(int32_t AWidth, int32_t AHeight);
@@ -142,7 +157,7 @@ public:
     void Add(int32_t ACol, int32_t ARow, double AValue);
     void Add(int32_t ACol, int32_t ARow, bool AValue);
     void Add(int32_t ACol, int32_t ARow, TXc12CellError AValue);
-    void Add(int32_t ACol, int32_t ARow, const std::string& AValue);
+    void Add(int32_t ACol, int32_t ARow, std::string AValue);
     void SetAsFloat(int32_t ACol, int32_t ARow, double A) { Add(ACol, ARow, A); }
     void SetAsBoolean(int32_t ACol, int32_t ARow, bool A) { Add(ACol, ARow, A); }
     void SetAsError(int32_t ACol, int32_t ARow, TXc12CellError A) { Add(ACol, ARow, A); }
@@ -162,6 +177,8 @@ public:
 
 private:
     TXLSVarValue& Raw(int32_t ACol, int32_t ARow) { return FValues[ACol][ARow]; }
+    // The element at (ACol, ARow) emptied for a new value, its text's bytes given back.
+    TXLSVarValue& Reset(int32_t ACol, int32_t ARow);
     TXLSArrayCharge FCharge; // before FValues: the constructor charges it first
     std::vector<std::vector<TXLSVarValue>> FValues;
     bool FVectorMode = false;

@@ -92,11 +92,10 @@ TXLSFormulaValue TXLSFormulaEvaluator::Run(int32_t ASheetIndex, int32_t ACol, in
         }
         if (v.ValType == xfvtFloat && !std::isfinite(v.vFloat)) return ErrorValue(errNum);
         return v;
-    } catch (const EXLSArrayBudget&) {
-        FStack.Clear(ATargetArea != nullptr, ASheetIndex, ACol, ARow); // the arrays go now
-        Warn("The formula in " + CellName(ASheetIndex, ACol, ARow) + " needs more than " +
-             std::to_string(TXLSArrayBudget::Limit()) + " array elements at once: #NUM!");
-        return ErrorValue(errNum);
+    } catch (const EXLSArrayBudget& e) {
+        return BeyondBound(e, ASheetIndex, ACol, ARow);
+    } catch (const std::bad_alloc& e) {
+        return BeyondBound(e, ASheetIndex, ACol, ARow);
     } catch (const std::domain_error&) {
         return ErrorValue(errNum);
     } catch (const std::overflow_error&) {
@@ -106,6 +105,27 @@ TXLSFormulaValue TXLSFormulaEvaluator::Run(int32_t ASheetIndex, int32_t ACol, in
     } catch (const std::exception&) {
         return ErrorValue(errValue);
     }
+}
+
+TXLSFormulaValue TXLSFormulaEvaluator::BeyondBound(const std::exception& AError,
+                                                   int32_t ASheetIndex, int32_t ACol,
+                                                   int32_t ARow) {
+    FStack.Clear(FTargetArea != nullptr, ASheetIndex, ACol, ARow); // the arrays go now
+    std::string need;
+    if (const auto* b = dynamic_cast<const EXLSArrayBudget*>(&AError))
+        need = b->Bytes() ? "more than " + std::to_string(TXLSArrayBudget::ByteLimit()) +
+                                " bytes of array text at once"
+                          : "more than " + std::to_string(TXLSArrayBudget::Limit()) +
+                                " array elements at once";
+    else
+        need = "more memory than could be had";
+    Warn("The formula in " + CellName(ASheetIndex, ACol, ARow) + " needs " + need + ": #NUM!");
+    return ErrorValue(errNum);
+}
+
+bool TXLSFormulaEvaluator::IsBeyondBound(const std::exception& AError) {
+    return dynamic_cast<const EXLSArrayBudget*>(&AError) ||
+           dynamic_cast<const std::bad_alloc*>(&AError);
 }
 
 void TXLSFormulaEvaluator::Warn(const std::string& AText) const {

@@ -80,7 +80,8 @@ public:
 
     // The value of the token array as if it stood in (ACol, ARow) of sheet ASheetIndex. With a
     // target area the operators work on arrays. An array result yields its top-left element;
-    // every failure yields an error value (#NUM! for a mathematical domain or overflow, else
+    // every failure yields an error value (#NUM! for a mathematical domain or overflow, for
+    // array work past its budget and for memory run out, these two with a warning; else
     // #VALUE!).
     TXLSFormulaValue Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                               const std::uint8_t* APtgs, int32_t APtgsSize,
@@ -94,6 +95,13 @@ public:
     // the array has none, an empty element 0. Nothing outside the area is written.
     void FillTargetArea(const TXLSFormulaValue& AValue, TXLSCellMMU& ACells,
                         const TXLSFormulaArea& AArea);
+    // The value of a formula in (ASheetIndex, ACol, ARow) whose computing ran past the array
+    // budget (AError an EXLSArrayBudget) or out of memory (a std::bad_alloc): the evaluation's
+    // arrays are freed, a warning names the cell and what ran out, and the value is #NUM!.
+    TXLSFormulaValue BeyondBound(const std::exception& AError, int32_t ASheetIndex, int32_t ACol,
+                                 int32_t ARow);
+    // True for the failures BeyondBound reports.
+    static bool IsBeyondBound(const std::exception& AError);
     // The value as text; an error as its name.
     std::string EvaluateStr(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                             const std::uint8_t* APtgs, int32_t APtgsSize,

@@ -146,17 +146,21 @@ void TRecalc::Compute(int32_t ANode, int32_t APos) {
             Evaluate(n, APos);
             FState[n] = kDone;
             FWork.pop_back();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A cell the engine cannot compute (an area too large, a damaged store) shows
-            // #VALUE! and the recalculation goes on. A data table left midway may have had its
-            // inputs substituted into sums kept since.
+            // #VALUE! and the recalculation goes on; one past the array budget or out of memory
+            // shows #NUM! and is reported. A data table left midway may have had its inputs
+            // substituted into sums kept since.
             Forget();
             FState[n] = kDone;
             FWork.pop_back();
             const TXLS3dCompactRef& f = FBuilder.Formula(n);
             try {
-                Store(FManager.Worksheets()[f.SheetId].Cells(), f.Col, int32_t(f.Row),
-                      ErrorValue(errValue));
+                const TXLSFormulaValue v =
+                    TXLSFormulaEvaluator::IsBeyondBound(e)
+                        ? FEval.BeyondBound(e, f.SheetId, f.Col, int32_t(f.Row))
+                        : ErrorValue(errValue);
+                Store(FManager.Worksheets()[f.SheetId].Cells(), f.Col, int32_t(f.Row), v);
             } catch (const std::exception&) {
             }
         } catch (const TNeedCells&) {
@@ -220,6 +224,7 @@ void TRecalc::Evaluate(int32_t ANode, int32_t APos) {
         if (hasArea && cells.FormulaType(item) == xcftDataTable && size >= 22 &&
             ptgs[0] == xptgDataTableFmla) {
             const auto token = ReadPtg<TXLSPtgsDataTableFmla>(ptgs);
+            TXLSArrayBudget budget; // the table's values and its formulas' arrays count as one
             TXLSFormulaValue t;
             t.RefType = xfrtArray;
             t.vSource = FEval.Stack().AddGarbage(DoDataTable(sheet, token, area, ANode));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace xls {
 
@@ -290,6 +291,13 @@ TXLSFormulaValue AsValue(const TXLSVarValue& AItem) {
 
 void TValueStack::ArrayBinary(std::uint8_t AOperator, int AKind) {
     if (FStackPtr < 1) throw EXLSError("Empty stack");
+    // An element as text; a text element is taken as it stands, without a detour through a value.
+    auto AsText = [this](const TXLSVarValue& AItem, std::string& AText) {
+        if (AItem.ValType == xfvtString)
+            AText = AItem.vStr;
+        else
+            GetAsString(AsValue(AItem), AText);
+    };
     std::unique_ptr<TXLSArrayItem> la, ra;
     PopArrays(la, ra, AKind == kArith);
     const int32_t w = std::max(la->Width(), ra->Width()), h = std::max(la->Height(), ra->Height());
@@ -316,13 +324,14 @@ void TValueStack::ArrayBinary(std::uint8_t AOperator, int AKind) {
                 res->Add(c, r, CompareValues(AsValue(*l), AsValue(*rv), AOperator));
             } else {
                 std::string ls, rs;
-                GetAsString(AsValue(*l), ls);
-                GetAsString(AsValue(*rv), rs);
+                AsText(*l, ls);
+                AsText(*rv, rs);
                 ls += rs;
-                if (rtl::Utf16Length(ls) > XLS_MAX_TEXT_LENGTH)
+                // A text's UTF-16 length is at most its byte length: only long ones are counted.
+                if (ls.size() > XLS_MAX_TEXT_LENGTH && rtl::Utf16Length(ls) > XLS_MAX_TEXT_LENGTH)
                     res->Add(c, r, errValue);
                 else
-                    res->Add(c, r, ls);
+                    res->Add(c, r, std::move(ls));
             }
         }
     Push(std::move(res));

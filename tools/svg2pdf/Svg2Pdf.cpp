@@ -14,8 +14,10 @@
 #include <memory>
 
 bool SvgToPdf(const std::vector<std::string>& AFiles, std::string& APdf,
-              std::vector<std::string>& AMessages, const TSvg2PdfOptions& AOptions) {
+              std::vector<std::string>& AMessages, const TSvg2PdfOptions& AOptions,
+              bool* ALeftOut) {
     APdf.clear();
+    bool leftOut = false;
     auto gdi = TQvGDIAbstract::Create<TQvGDIPDF>();
     gdi->OnReport = [&](const std::string& AText) { AMessages.push_back(AText); };
     for (size_t i = 0; i < AFiles.size(); ++i) {
@@ -48,10 +50,12 @@ bool SvgToPdf(const std::vector<std::string>& AFiles, std::string& APdf,
         try {
             TQvGDIPaintObjects painter(gdi.get());
             painter.Paint(0, 0, w, h, &manager, false, true);
+            leftOut |= painter.LeftOut();
         } catch (const std::exception& e) {
             AMessages.push_back(AFiles[i] + ": " + e.what());
         }
     }
     APdf = gdi->SaveToString();
+    if (ALeftOut) *ALeftOut = leftOut || gdi->LeftOut();
     return true;
 }

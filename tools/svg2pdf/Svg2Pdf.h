@@ -14,6 +14,8 @@ struct TSvg2PdfOptions {
 };
 
 // The PDF file of the drawings, one page each; every load error, paint error and report of the
-// back-end is added to AMessages. False (APdf empty) when a drawing cannot be read.
+// back-end is added to AMessages, and ALeftOut (when given) says whether something of the
+// drawings was left out of the pages. False (APdf empty) when a drawing cannot be read.
 bool SvgToPdf(const std::vector<std::string>& AFiles, std::string& APdf,
-              std::vector<std::string>& AMessages, const TSvg2PdfOptions& AOptions = {});
+              std::vector<std::string>& AMessages, const TSvg2PdfOptions& AOptions = {},
+              bool* ALeftOut = nullptr);

@@ -2,7 +2,9 @@
 // into a PDF file, one page each, the way the program saves its documents as PDF; each drawing
 // is fitted to W x H drawing units when given. A page is the drawing's own size (0.75 points a
 // unit) unless --page a4 puts it at the top left of an A4 page. Messages go to stderr; the file
-// is written atomically.
+// is written atomically. Exit status: 0 the file is written; 3 it is written, but something of
+// the drawings was left out of the pages (named on stderr); 1 nothing is written; 2 a usage
+// error.
 #include "tools/svg2pdf/Svg2Pdf.h"
 
 #include "graphics/services/QvGDIServices.h"
@@ -41,7 +43,8 @@ int main(int argc, char** argv) {
     QvGDIRegisterHeadlessServices();
     std::vector<std::string> files(argv + 1, argv + argc - 1), messages;
     std::string pdf;
-    bool ok = SvgToPdf(files, pdf, messages, options);
+    bool leftOut = false;
+    bool ok = SvgToPdf(files, pdf, messages, options, &leftOut);
     for (const std::string& m : messages)
         std::fprintf(stderr, "%s\n", m.c_str());
     if (!ok) return 1;
@@ -51,5 +54,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return leftOut ? 3 : 0;
 }

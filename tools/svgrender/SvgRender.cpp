@@ -52,6 +52,7 @@ void TSvgRenderDoc::RenderTo(QPainter* ACanvas, double AWidth, double AHeight) {
         auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(ACanvas);
         TQvGDIPaintObjects painter(gdi.get());
         painter.Paint(0, 0, AWidth, AHeight, FManager.get(), false, true);
+        FLeftOut |= painter.LeftOut();
     } catch (const std::exception& e) {
         FErrors.push_back(e.what());
     }
@@ -65,6 +66,7 @@ QImage TSvgRenderDoc::Render(int AWidth, int AHeight) {
         auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&bitmap);
         TQvGDIPaintObjects painter(gdi.get());
         painter.Paint(0, 0, AWidth, AHeight, FManager.get(), false, true);
+        FLeftOut |= painter.LeftOut();
     } catch (const std::exception& e) {
         FErrors.push_back(e.what());
     }
@@ -81,6 +83,7 @@ QImage TSvgRenderDoc::RenderFrameBuf(int AWidth, int AHeight) {
         gdi->OnReport = [this](const std::string& AText) { FNotes.push_back(AText); };
         TQvGDIPaintObjects painter(gdi.get());
         painter.Paint(0, 0, AWidth, AHeight, FManager.get(), false, true);
+        FLeftOut |= painter.LeftOut();
     } catch (const std::exception& e) {
         FErrors.push_back(e.what());
     }

@@ -31,10 +31,13 @@ public:
     // or printer), under the painter's own transform.
     void RenderTo(QPainter* ACanvas, double AWidth, double AHeight);
     const std::vector<std::string>& Errors() const { return FErrors; }
+    // Whether a render left something of the drawing out (named in Errors()).
+    bool LeftOut() const { return FLeftOut; }
     TQvGDIManager* Manager() const { return FManager.get(); }
 
 private:
     std::unique_ptr<TQvGDIManager> FManager;
     std::vector<std::string> FErrors;
     std::vector<std::string> FNotes;
+    bool FLeftOut = false;
 };

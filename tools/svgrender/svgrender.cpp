@@ -2,6 +2,9 @@
 // PNG (OUT "-": standard output). Without a size the drawing's own width and height are used (200 x
 // 200 when it has none); with one of them the other follows the drawing's aspect ratio. --framebuf
 // draws through the frame-buffer surface (16-bit pixels on white) instead of the canvas.
+// Exit status: 0 the image is written; 3 it is written, but the renderer left something of the
+// drawing out (named on stderr); 1 nothing is written; 2 a usage error. The frame buffer's own
+// limits are notes, not left out.
 #include "tools/svgrender/SvgRender.h"
 #include "graphics/services/QvGDIServices.h"
 
@@ -92,5 +95,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return doc.LeftOut() ? 3 : 0;
 }

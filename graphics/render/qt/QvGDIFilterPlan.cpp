@@ -209,6 +209,26 @@ void TQvGDIFilterPlan::ReadLighting(const TQvGDIEffect& E, const QTransform& M, 
     light.Focus = Finite(FloatOf(E, qgeptFocus, 1), 1);
 }
 
+TQvGDIFilterPlan TQvGDIFilterPlan::Mapped(const QTransform& AToLayer) const {
+    TQvGDIFilterPlan plan = *this;
+    const double sx = AToLayer.m11(), sy = AToLayer.m22(), scale = std::sqrt(sx * sy);
+    for (TStep& s : plan.FSteps) {
+        s.Deviation *= scale;
+        s.Offset = QPointF(s.Offset.x() * sx, s.Offset.y() * sy);
+        s.RadiusX = static_cast<int>(std::lround(s.RadiusX * sx));
+        s.RadiusY = static_cast<int>(std::lround(s.RadiusY * sy));
+        if (s.Rect.isValid()) s.Rect = AToLayer.mapRect(s.Rect);
+        s.UserToDevice = s.UserToDevice * AToLayer;
+        TLight& l = s.Lighting.Light;
+        const QPointF at = AToLayer.map(QPointF(l.X, l.Y)), to = AToLayer.map(QPointF(l.PX, l.PY));
+        l.X = at.x(), l.Y = at.y(), l.PX = to.x(), l.PY = to.y();
+        l.Z *= scale, l.PZ *= scale;
+        // The alpha slopes by 1/scale more a pixel: the surface keeps its relief.
+        s.Lighting.SurfaceScale *= scale;
+    }
+    return plan;
+}
+
 QImage TQvGDIFilterPlan::Run(const QImage& ASource, const QRect& ARegion) const {
     const QRect full(QPoint(0, 0), ARegion.size());
     TResult source{ASource.convertToFormat(QImage::Format_ARGB32_Premultiplied), full};

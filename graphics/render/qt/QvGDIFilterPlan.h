@@ -34,6 +34,10 @@ public:
     // The result for ARegion (device pixels) of the chain run on ASource, the layer cut to
     // that region.
     QImage Run(const QImage& ASource, const QRect& ARegion) const;
+    // The plan in the pixels of a layer image that AToLayer (a translation, then a scaling)
+    // maps device pixels onto: lengths, offsets, rectangles and lights follow, so the chain run
+    // there gives the device result at the layer's resolution.
+    TQvGDIFilterPlan Mapped(const QTransform& AToLayer) const;
 
 private:
     struct TStep {

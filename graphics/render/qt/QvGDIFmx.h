@@ -129,6 +129,7 @@ public:
     void EndClipRect() override;
     void BeginEffects() override;
     void EndEffects() override;
+    int DrawnBeyond() const override { return FBeyond; }
     void HintEffects(double AX1, double AY1, double AX2, double AY2) override;
     bool RetryEffects() override;
 
@@ -164,6 +165,11 @@ public:
     QPen StrokePen() const;
     // Device-unit bounds collected between BeginEffects and EndEffects.
     QRectF CollectedBounds() const { return FBounds; }
+    // The most pixels one effect layer may have: a layer covering more of the canvas is drawn
+    // and filtered at a lower resolution and stretched back onto the canvas.
+    double MaxLayerPixels = KQvGDIMaxLayerPixels;
+    // The most pixels an effect layer of this surface has had.
+    qint64 LargestLayerPixels() const { return FLargestLayer; }
 
 private:
     friend class TQvGDIClipPathFmx;
@@ -174,11 +180,13 @@ private:
         std::unique_ptr<QPainter> Own;
         TQvGDIBitmap* Bitmap = nullptr;
     };
-    // The off-screen layer of an object with effects: its image covers the canvas pixels from
-    // Origin on (device units of the drawing; its painter maps them onto the image).
+    // The off-screen layer of an object with effects: its image covers the canvas pixels of
+    // Area (device units of the drawing; its painter maps them onto the image), one image pixel
+    // a canvas pixel unless the area is over MaxLayerPixels, when ToLayer also scales it down.
     struct TEffectLayer {
         QImage Image;
-        QPoint Origin;
+        QRect Area;
+        QTransform ToLayer; // canvas pixels to image pixels
         QPainter* Painter = nullptr;
         TQvGDIFilterPlan Plan; // the chain read when the layer opened
         QRect Limit;           // where its result may show: the layer without a hint
@@ -251,6 +259,8 @@ private:
     std::optional<TQvGDIFilterPlan> FRetryPlan; // of a layer the drawing outgrew
     std::vector<bool> FEffectOpened; // per open BeginEffects: whether it opened a layer // stable:
                                      // painters point into them
+    qint64 FLargestLayer = 0;
+    int FBeyond = 0; // DrawnBeyond
     // Text fonts by description and resolution (TextFont); bounded, see there.
     std::unordered_map<std::string, std::unique_ptr<TTextFont>> FTextFonts;
     QRectF FHitTestBounds;

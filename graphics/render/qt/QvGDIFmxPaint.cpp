@@ -177,10 +177,20 @@ void TQvGDIFmx::OpenEffectLayer(TQvGDIFilterPlan APlan, const QRectF* AHint) {
         area = hinted.intersected(area);
         if (area.isEmpty()) area = QRect(layer->Limit.topLeft(), QSize(1, 1));
     }
-    layer->Image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // Over the bound the image takes fewer pixels than the area, the same ratio both ways.
+    QSize size = area.size();
+    if (const double pixels = double(area.width()) * area.height(); pixels > MaxLayerPixels) {
+        const double k = std::sqrt(std::max(MaxLayerPixels, 1.0) / pixels);
+        size = QSize(std::max(1, int(area.width() * k)), std::max(1, int(area.height() * k)));
+    }
+    layer->Image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     if (layer->Image.isNull()) return; // no memory for the layer: drawn without effects
     layer->Image.fill(Qt::transparent);
-    layer->Origin = area.topLeft();
+    FLargestLayer = std::max(FLargestLayer, qint64(size.width()) * size.height());
+    layer->Area = area;
+    layer->ToLayer = QTransform::fromTranslate(-area.x(), -area.y()) *
+                     QTransform::fromScale(double(size.width()) / area.width(),
+                                           double(size.height()) / area.height());
     layer->SavedBounds = FBounds;
     layer->SavedCalc = FCalcBounds;
     FBounds = QRectF();
@@ -190,9 +200,9 @@ void TQvGDIFmx::OpenEffectLayer(TQvGDIFilterPlan APlan, const QRectF* AHint) {
     // The layer has the target's own resolution, so fonts keep their size on it.
     TTarget target{FCanvas, OpenPainter(layer->Image, device->logicalDpiX(), device->logicalDpiY()),
                    nullptr};
-    if (area.topLeft() != QPoint(0, 0)) { // canvas pixels from the origin onto the image
+    if (area != QRect(QPoint(0, 0), size)) { // the area's canvas pixels onto the image
         target.Own->setWindow(area);
-        target.Own->setViewport(QRect(QPoint(0, 0), area.size()));
+        target.Own->setViewport(QRect(QPoint(0, 0), size));
     }
     layer->Painter = target.Own.get();
     SetCanvas(target.Own.get());
@@ -217,6 +227,13 @@ void TQvGDIFmx::EndEffects() {
     FCalcBounds = layer->SavedCalc;
     FEffects->Clear();
     if (drawn.isEmpty() || !FCanvas) return; // nothing drawn: no bounds to filter within
+    if (const QPainter* base = FCanvasStack.empty() ? FCanvas : FCanvasStack.front().Canvas;
+        base && base->device()) {
+        const QRect all(0, 0, base->device()->width(), base->device()->height());
+        FBeyond |= (drawn.left() < all.left() ? 1 : 0) | (drawn.top() < all.top() ? 2 : 0) |
+                   (drawn.right() > all.right() + 1 ? 4 : 0) |
+                   (drawn.bottom() > all.bottom() + 1 ? 8 : 0);
+    }
     // A filter works in SVG's default filter region, the bounds grown by a tenth all round,
     // or further where a blur or shadow carries the drawing (regions of their own are not
     // kept by the drawing model; generous ones are common).
@@ -226,15 +243,24 @@ void TQvGDIFmx::EndEffects() {
     const double my = filter ? std::max(drawn.height() / 10, reach) : 0;
     const QRect region = drawn.adjusted(-mx, -my, mx, my).toAlignedRect().intersected(layer->Limit);
     if (region.isEmpty()) return;
-    if (!QRect(layer->Origin, layer->Image.size()).contains(region)) {
+    if (!layer->Area.contains(region)) {
         FRetryPlan = std::move(layer->Plan); // outgrew its hint: RetryEffects opens it whole
         return;
     }
-    const QImage result =
-        layer->Plan.Run(layer->Image.copy(region.translated(-layer->Origin)), region);
     QTransform saved = FMatrixDrawingFmx->Get();
     FMatrixDrawingFmx->Identity();
-    FCanvas->drawImage(region.topLeft(), result);
+    if (layer->Image.size() == layer->Area.size()) {
+        const QPoint origin = layer->Area.topLeft();
+        FCanvas->drawImage(region.topLeft(),
+                           layer->Plan.Run(layer->Image.copy(region.translated(-origin)), region));
+    } else { // run at the layer's resolution, stretched back over the region
+        const QRect local =
+            layer->ToLayer.mapRect(QRectF(region)).toAlignedRect().intersected(layer->Image.rect());
+        const QImage result =
+            layer->Plan.Mapped(layer->ToLayer).Run(layer->Image.copy(local), local);
+        FCanvas->setRenderHint(QPainter::SmoothPixmapTransform);
+        FCanvas->drawImage(layer->ToLayer.inverted().mapRect(QRectF(local)), result);
+    }
     FMatrixDrawingFmx->Set(saved);
     if (FCalcBounds) FBounds = FBounds.united(QRectF(region)); // an enclosing layer's bounds
 }

@@ -227,7 +227,13 @@ class Walk:
         self.type_into(kind, kind["goods"], "gips" if kind["goods"] == "edC4R1" else "pall")
         self.s.key("Down", "Return")
         for field, text in kind["typed"].items():
-            self.type_into(kind, field, text)
+            if text in (LONG_REF, LONG_CARRIER):
+                # Read back and typed again while a letter went missing: xdotool types letters
+                # outside the keymap by remapping a key, which a loaded display now and then drops.
+                self.click_field(kind, field)
+                self.s.type_checked(text)
+            else:
+                self.type_into(kind, field, text)
         # Leave the last field so that its number is formatted as the clerk sees it.
         self.type_into(kind, kind["seek"].replace("1", "2"), "")
         self.shot(f"walk-{kind['name']}-1-filled")

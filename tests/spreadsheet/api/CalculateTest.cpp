@@ -269,6 +269,43 @@ TEST(Recalc, AnArrayFormulaBeyondTheBoundSaysSo) {
     EXPECT_EQ(b.S().GetAsFloat(9, 5), 0);
 }
 
+// Array texts past the byte bound (lowered here to 600) in a recalculation: an array formula
+// of ten texts of 101 bytes or more is #NUM! over its area, and so is the anchor of a data table
+// whose ten results are such texts, each with a warning naming its cell; under the bound
+// (2,000) both hold their texts.
+TEST(Recalc, ArrayTextPastTheByteBoundIsNum) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    b.ArrayFormula(0, 0, 0, 9, "REPT(\"x\",100)&ROW(A1:A10)"); // A1:A10
+    s.SetAsFormula(3, 0, "REPT(\"y\",100)&B1");                // D1, input B1
+    for (int32_t r = 1; r <= 10; ++r)
+        s.SetAsFloat(2, r, r);         // C2:C11 = 1 ... 10
+    b.DataTable(3, 1, 3, 10, 0, "B1"); // D2:D11
+    b.C.CompileFormulas();
+    const int64_t limit = TXLSArrayBudget::ByteLimit();
+    TXLSArrayBudget::SetByteLimit(600);
+    b.C.Calculate();
+    TXLSArrayBudget::SetByteLimit(limit);
+    EXPECT_EQ(b.Messages(0),
+              (std::vector<std::string>{
+                  "W0: The formula in Sheet1!A1 needs more than 600 bytes of array text at once: "
+                  "#NUM!",
+                  "W0: The formula in Sheet1!D2 needs more than 600 bytes of array text at once: "
+                  "#NUM!"}));
+    EXPECT_EQ(s.GetAsString(0, 0), "#NUM!");
+    EXPECT_EQ(s.GetAsString(0, 9), "#NUM!");
+    EXPECT_EQ(s.GetAsString(3, 1), "#NUM!");
+
+    b.C.Errors().Clear();
+    TXLSArrayBudget::SetByteLimit(2000);
+    b.C.Calculate();
+    TXLSArrayBudget::SetByteLimit(limit);
+    EXPECT_TRUE(b.Messages(0).empty());
+    EXPECT_EQ(s.GetAsString(0, 9), std::string(100, 'x') + "10");
+    EXPECT_EQ(s.GetAsString(3, 1), std::string(100, 'y') + "1");
+    EXPECT_EQ(s.GetAsString(3, 10), std::string(100, 'y') + "10");
+}
+
 // References made from text: the cell read is computed first, and a loop through them is
 // reported once and ends.
 TEST(Recalc, IndirectReadsAreComputedFirst) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -242,6 +243,42 @@ TEST_F(CellStore, RowHeadersCopiedAndCleared) {
     ASSERT_TRUE(Cells.GetRowHeader(1, got)); // has a cell: keeps a default header
     EXPECT_EQ(got, TXLSMMURowHeader{});
     ExpectExactUses();
+}
+
+// The walk of an area's cells and of the rows that exist agrees with the walk of every cell
+// filtered by the area: rows in several blocks, a row of headers only, a long row, the last row.
+TEST_F(CellStore, AreaWalkAgreesWithTheWholeWalk) {
+    for (int32_t c = 0; c < 1200; c += 2) // a long row
+        Cells.StoreFloat(c, 300, 0, c);
+    for (int32_t r : {0, 1, 255, 256, 4000, XLS_MAXROW})
+        for (int32_t c : {0, 7, 200, XLS_MAXCOL})
+            Cells.StoreFloat(c, r, 0, r + c);
+    Cells.SetRowStyle(70000, 2); // header only
+    std::vector<int32_t> rows;
+    for (int32_t r = Cells.NextRow(0); r >= 0; r = Cells.NextRow(r + 1))
+        rows.push_back(r);
+    EXPECT_EQ(rows, (std::vector<int32_t>{0, 1, 255, 256, 300, 4000, 70000, XLS_MAXROW}));
+    EXPECT_EQ(Cells.NextRow(XLS_MAXROW + 1), -1);
+    const std::vector<std::array<int32_t, 4>> areas = {{0, 0, XLS_MAXCOL, XLS_MAXROW},
+                                                       {7, 1, 200, 300},
+                                                       {-5, -5, 6, 255},
+                                                       {201, 256, XLS_MAXCOL, 70000},
+                                                       {3, 300, 9, 300},
+                                                       {8, 0, 199, 4000},
+                                                       {100, 100, 50, 200}};
+    for (const auto& a : areas) {
+        std::vector<std::pair<int32_t, int32_t>> want, got;
+        Cells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem&) {
+            if (ACol >= a[0] && ACol <= a[2] && ARow >= a[1] && ARow <= a[3])
+                want.emplace_back(ARow, ACol);
+        });
+        Cells.ForEachCellIn(a[0], a[1], a[2], a[3],
+                            [&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
+                                EXPECT_EQ(Cells.GetFloat(ACell), Cells.GetFloat(ACol, ARow));
+                                got.emplace_back(ARow, ACol);
+                            });
+        EXPECT_EQ(got, want) << a[0] << "," << a[1] << ":" << a[2] << "," << a[3];
+    }
 }
 
 TEST_F(CellStore, CopyMoveAndExchangeCells) {

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,54 @@ TEST(XLSEvaluate, ArrayWorkIsBoundedAsAWhole) {
     EXPECT_EQ(book.Errors().ErrorList()[0].Text,
               "W0: The formula in Sheet1!F201 needs more than 2000 array elements at once: #NUM!");
     EXPECT_EQ(eval(kTwo), "396");
+}
+
+// Texts held by arrays count by their bytes: LEN over REPT("x",30)&ROW(A1:A100) holds 3,192
+// bytes of text in its concatenation, and more again in LEN's copy of it. Under a byte bound
+// that fits (lowered here to 10,000) it answers right, and again after a refusal; past one
+// (3,000) it is #NUM! with a warning naming the cell. Memory run out in the midst of a formula
+// (a user function failing to allocate) is #NUM! with a warning too, never a silent #VALUE!.
+TEST(XLSEvaluate, ArrayTextIsBoundedByBytes) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    book.Errors().SaveToList = true;
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    handler.SetUserFuncEvent([](const std::string&, TXLSUserFuncData&) { throw std::bad_alloc(); });
+    auto eval = [&](const char* AText) {
+        TXLSPtgBytes ptgs;
+        EXPECT_GT(handler.EncodeFormula(AText, ptgs, 0), 0) << AText;
+        return handler.EvaluateFormulaStr(nullptr, 0, 5, 200, ptgs.data(), int32_t(ptgs.size()));
+    };
+    const char* kText = "SUMPRODUCT(LEN(REPT(\"x\",30)&ROW(A1:A100)))";
+    const int64_t limit = TXLSArrayBudget::ByteLimit();
+    struct {
+        int64_t Bytes;
+        const char* Formula;
+        const char* Value;
+        const char* Warning; // "" for none
+    } const kCases[] = {
+        {10000, kText, "3192", ""},
+        {3000, kText, "#NUM!",
+         "W0: The formula in Sheet1!F201 needs more than 3000 bytes of array text at "
+         "once: #NUM!"},
+        {10000, kText, "3192", ""},
+        {limit, "1+MYFUNC(1)", "#NUM!",
+         "W0: The formula in Sheet1!F201 needs more memory than could be had: #NUM!"},
+    };
+    for (const auto& c : kCases) {
+        book.Errors().Clear();
+        TXLSArrayBudget::SetByteLimit(c.Bytes);
+        const std::string value = eval(c.Formula);
+        TXLSArrayBudget::SetByteLimit(limit);
+        EXPECT_EQ(value, c.Value) << c.Bytes << " " << c.Formula;
+        const auto& list = book.Errors().ErrorList();
+        if (*c.Warning) {
+            ASSERT_EQ(list.size(), 1u) << c.Formula;
+            EXPECT_EQ(list[0].Text, c.Warning);
+        } else {
+            EXPECT_TRUE(list.empty()) << c.Bytes << " " << c.Formula;
+        }
+    }
 }
 
 // A union of references and FREQUENCY's cells are walked over the rows that hold cells only, as

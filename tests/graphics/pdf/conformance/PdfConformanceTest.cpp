@@ -14,6 +14,7 @@
 #include "graphics/model/QvGDIText.h"
 #include "graphics/pdf/QvGDIPDF.h"
 #include "graphics/render/QvGDIPaintObjects.h"
+#include "graphics/render/QvGDIPlus.h"
 #include "graphics/services/QvGDIServices.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
@@ -27,7 +28,9 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -348,6 +351,91 @@ TEST(PdfConformance, EffectsTakeTheTargetsResolution) {
         EXPECT_NEAR(std::stod(m[4]), expected, 2) << asked << "\n" << list;
         EXPECT_NEAR(side, (96 + 12) * expected / 96.0, 8 * expected / 96.0) << asked;
     }
+}
+
+// A blur over a drawing 20,000 units a side (a page of 15,000 points) is an image of no more
+// than the bound of layer pixels, and a small filtered object on that page an image of the part
+// it covers, not of the page. The page looks as the screen does: the blurred square with its
+// soft edge, the small square and a shadowed text drawn whole.
+TEST(PdfConformance, AHugeFilteredObjectTakesABoundedImage) {
+    zvpdftest::TTempFile work("drawing.svg");
+    std::ofstream(work.Path)
+        << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000">
+  <filter id="blur"><feGaussianBlur stdDeviation="300"/></filter>
+  <filter id="small"><feGaussianBlur stdDeviation="10"/></filter>
+  <filter id="shadow"><feDropShadow dx="12" dy="12" stdDeviation="6"/></filter>
+  <rect x="3000" y="3000" width="14000" height="12000" fill="green" filter="url(#blur)"/>
+  <rect x="500" y="500" width="200" height="200" fill="blue" filter="url(#small)"/>
+  <text x="3000" y="18000" font-size="400" fill="navy" filter="url(#shadow)">Waybill</text>
+</svg>)svg";
+    QvGDIRegisterServices();
+    TQvGDIRasterServices& raster = QvGDIRasterServices();
+    const auto create = raster.CreateBitmap;
+    std::vector<double> pixels; // of each raster image, in the order made
+    raster.CreateBitmap = [&](int AWidth, int AHeight) {
+        pixels.push_back(double(AWidth) * AHeight);
+        return create(AWidth, AHeight);
+    };
+    std::string pdf;
+    std::vector<std::string> messages;
+    bool leftOut = true;
+    const bool written = SvgToPdf({work.Path.string()}, pdf, messages, {}, &leftOut);
+    raster.CreateBitmap = create;
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(leftOut);
+    for (const std::string& m : messages)
+        ADD_FAILURE() << m;
+    ASSERT_GE(pixels.size(), 3u);
+    EXPECT_LE(*std::max_element(pixels.begin(), pixels.end()), KQvGDIMaxLayerPixels);
+    // The small square and its blur at 2 pixels a unit, with the filter region's margin.
+    EXPECT_LT(pixels[1], std::pow((200 + 2 * 30 + 10) * 2.0, 2));
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+    if (!zvpdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm not installed";
+    std::ofstream(work.Dir / "page.pdf", std::ios::binary) << pdf;
+    zvpdftest::RunTool("pdftoppm -png -singlefile -scale-to 400 '" +
+                       (work.Dir / "page.pdf").string() + "' '" + (work.Dir / "page").string() +
+                       "'");
+    const QImage paper(QString::fromStdString((work.Dir / "page.png").string()));
+    ASSERT_EQ(paper.size(), QSize(400, 400));
+    TSvgRenderDoc doc;
+    ASSERT_TRUE(doc.Load(work.Path.string()));
+    const QImage screen = OnWhite(doc.Render(400, 400));
+    QImage diff;
+    const int differing = Judge(screen, paper, diff);
+    EXPECT_TRUE(Passes(differing, screen)) << differing << " pixels differ from the screen";
+    // The blur's edge: from the square's green at 12 units of blur inside to white outside.
+    const QColor inside = paper.pixelColor(200, 200), edge = paper.pixelColor(60, 200);
+    EXPECT_LT(inside.red(), 40);
+    EXPECT_GT(edge.red(), 70);
+    EXPECT_LT(edge.red(), 200);
+}
+
+// A filtered text whose span is placed past the text's measured bounds is drawn whole on paper:
+// its image, first kept to those bounds, is made again over the page.
+TEST(PdfConformance, AFilteredDrawingPastItsBoundsIsDrawnWhole) {
+    zvpdftest::TTempFile work("drawing.svg");
+    std::ofstream(work.Path)
+        << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200">
+  <filter id="blur"><feGaussianBlur stdDeviation="1"/></filter>
+  <text x="20" y="80" font-size="80" fill="navy" filter="url(#blur)">A<tspan dx="220"
+    dy="80">B</tspan></text>
+</svg>)svg";
+    QvGDIRegisterServices();
+    ASSERT_TRUE(WritePdf(work.Path, 400, 200, work.Dir));
+    if (!zvpdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm not installed";
+    const QImage paper = Rasterise(400, 200, work.Dir);
+    TSvgRenderDoc doc;
+    ASSERT_TRUE(doc.Load(work.Path.string()));
+    const QImage screen = OnWhite(doc.Render(400, 200));
+    const auto dark = [](const QImage& AImage) { // in the right half, where the B stands
+        int count = 0;
+        for (int y = 0; y < AImage.height(); ++y)
+            for (int x = AImage.width() / 2; x < AImage.width(); ++x)
+                count += qGray(AImage.pixel(x, y)) < 128;
+        return count;
+    };
+    ASSERT_GT(dark(screen), 500);
+    EXPECT_GT(dark(paper), dark(screen) / 2);
 }
 
 namespace {

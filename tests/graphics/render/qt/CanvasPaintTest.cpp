@@ -5,6 +5,7 @@
 #include "graphics/render/qt/QvGDIBlur.h"
 #include "graphics/render/qt/QvGDIClipPathFmx.h"
 #include "graphics/svg/QvGDIReadSVG.h"
+#include "tests/graphics/render/conformance/ImageJudge.h"
 
 #include <chrono>
 
@@ -164,6 +165,60 @@ TEST_F(CanvasTest, BlurSpreadsAndLayerCarriesTheMatrix) {
     EXPECT_LT(edge.green(), 180);
     EXPECT_LT(At(64, 100).green(), 250) << "blur reaches beyond the shape";
     EXPECT_TRUE(IsWhite(40, 40));
+}
+
+// A layer over the bound of layer pixels takes no more than the bound, drawn and filtered at a
+// lower resolution and stretched back over its area. By the conformance rule (at most 1 % of
+// pixels off by more than 32) a blur looks as the full layer's does; a shadow and an opacity
+// layer do at the layer's resolution (their shapes' hard edges are the layer's pixels).
+TEST_F(CanvasTest, ALayerOverTheBoundIsFilteredAtALowerResolution) {
+    const auto chains = {
+        +[](TQvGDIEffects* c) { c->AddGaussianBlur()->AddProp(qgeptStandardDeviation, 8.0); },
+        +[](TQvGDIEffects* c) {
+            auto* e = c->AddShadow();
+            e->AddProp(qgeptOffset, 25.0, 18.0);
+            e->AddPropColor(qgeptColor, 0x0000FFu, 1.0);
+            e->AddProp(qgeptStandardDeviation, 6.0);
+        },
+        +[](TQvGDIEffects* c) { c->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, 0.5); },
+    };
+    constexpr int kSide = 120;
+    const auto judge = [](const QImage& AExpected, const QImage& AActual) {
+        QImage diff;
+        const int differing = CountDiffering(AExpected, AActual, diff);
+        return Passes(differing, AExpected) ? ::testing::AssertionSuccess()
+                                            : ::testing::AssertionFailure() << differing;
+    };
+    int index = 0;
+    for (auto chain : chains) {
+        QImage images[2];
+        qint64 largest[2] = {};
+        for (bool bounded : {false, true}) {
+            Reset(400, 400);
+            if (bounded) GDI->MaxLayerPixels = kSide * kSide;
+            GDI->DrawingMatrix()->Translate(7, 3);
+            GDI->DrawingMatrix()->Scale(2, 2);
+            chain(GDI->Effects());
+            GDI->BeginEffects();
+            RedFill();
+            GDI->FillCircle(80, 80, 55);
+            GDI->SetBrush(0x00FF00, 1);
+            GDI->FillRectangle(70, 20, 170, 60);
+            GDI->EndEffects();
+            largest[bounded] = GDI->LargestLayerPixels();
+            End();
+            images[bounded] = Image().copy();
+        }
+        EXPECT_GT(largest[0], 4 * kSide * kSide) << index;
+        EXPECT_LE(largest[1], kSide * kSide) << index;
+        if (index == 0) EXPECT_TRUE(judge(images[0], images[1]));
+        const auto reduce = [&](const QImage& AImage) {
+            return AImage.scaled(kSide, kSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        };
+        EXPECT_TRUE(judge(reduce(images[0]), reduce(images[1]))) << index;
+        EXPECT_NE(images[1].pixel(167, 167), qRgb(255, 255, 255)) << index << ": the drawing shows";
+        ++index;
+    }
 }
 
 TEST_F(CanvasTest, ShadowIsDrawnUnderTheObjectAtItsOffset) {

@@ -5,9 +5,9 @@
 // (iterations 0: run for the seconds; the oracle's case files (.tsv) make good seeds.) Other
 // files hold inputs earlier runs found, one a line: a formula, or a formula, a tab and the
 // damaged tokens in hex; each is evaluated as it stands before the loop, then seeds it.
-// Array work runs under a lower budget than the program's (kArrayBudget): a damaged area may
-// legitimately name a million cells, which is bounded work but slow under the sanitizers, and
-// the lower budget reaches the same refusal path sooner.
+// Array work runs under a lower budget than the program's (kArrayBudget, kArrayByteBudget): a
+// damaged area may legitimately name a million cells, which is bounded work but slow under the
+// sanitizers, and the lower budget reaches the same refusal paths sooner.
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSEvaluate5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -34,6 +34,7 @@ using namespace xls;
 namespace {
 
 constexpr int64_t kArrayBudget = 200000;
+constexpr int64_t kArrayByteBudget = int64_t(8) << 20;
 
 std::vector<std::string> gSeeds = {
     "IF(A1>2,ROUND(A1*1000,2),\"no\")&UPPER(B1)",
@@ -43,6 +44,7 @@ std::vector<std::string> gSeeds = {
     "Rate*Loop+Sheet2!A1:A3+Sheet1:Sheet2!A1",
     "CELL(\"address\",A1)&TYPE({1})&ERROR.TYPE(1/0)&IFERROR(SQRT(-1),LN(0))",
     "(-8)^(1/3)+EVEN(1E+300)+GAMMALN(1E+308)+EXP(1E+4)*1E+308",
+    "SUMPRODUCT(LEN(REPT(\"x\",3000)&ROW(A1:A9999)))",
 };
 
 const std::vector<std::string> kFragments = {
@@ -75,6 +77,7 @@ bool Finite(const TXLSFormulaValue& AValue) {
 int main(int argc, char** argv) {
     TFuzzRun run(argc, argv, 3000);
     TXLSArrayBudget::SetLimit(kArrayBudget);
+    TXLSArrayBudget::SetByteLimit(kArrayByteBudget);
     std::mt19937 rng(run.Seed());
     TFuzzWatchdog watchdog(argc > 4 ? std::atol(argv[4]) : 2, "fuzz_xlsevaluate-hang.txt");
     std::vector<std::pair<std::string, std::string>> regressions; // formula, damaged tokens
