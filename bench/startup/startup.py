@@ -1,7 +1,11 @@
 #!/usr/bin/python3
-"""Start-up to a settled main window: the program against a minimal Qt window program.
+"""Start-up to a settled main window: the program against two minimal Qt window programs.
 
-    startup.py PROGRAM PEER [RUNS]
+    startup.py PROGRAM PEER [FORM] [RUNS]
+
+PEER shows an empty titled main window; FORM the same window holding one label and one line
+edit, so that it sets up fonts and draws text as the program does (the peer the CPU target is
+set against). Each figure is printed with both peers' beside it.
 
 Both run on a private Xvfb display (started in a temporary folder, stopped by its process id)
 with ZV_SETTLED set: each prints "settled <window id> <size>" once its main window has been
@@ -10,7 +14,7 @@ when that line came and xwininfo finds the window mapped at that size. Timed per
 from the start to the line, CPU time (user + system) and page faults of the process up to the
 line (it stops there). First start: a fresh HOME and XDG folders, so the program makes its data
 folder, tables and templates (checked). Later start: a HOME the program has started in before.
-The two sides alternate; medians of RUNS (default 7) and the ratio ours / peer are printed (with
+The sides alternate; medians of RUNS (default 7) and the ratios ours / peer are printed (with
 "summary:" rows for bench/run.sh), and the sync calls of a first start are counted with strace
 where it is installed.
 """
@@ -148,13 +152,17 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     program, peer = (str(pathlib.Path(a).resolve()) for a in sys.argv[1:3])
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    rest = sys.argv[3:]
+    form = str(pathlib.Path(rest.pop(0)).resolve()) if rest and not rest[0].isdigit() else None
+    runs = int(rest[0]) if rest else 7
     for tool in ("Xvfb", "xwininfo"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing")
     try:
         with display_session("zvstartup") as (work, display):
             sides = {"ours": program, "peer": peer}
+            if form:
+                sides["form"] = form
             later = {name: work / f"{name}-later" for name in sides}
             for name, exe in sides.items():  # the later starts' homes, and warm caches
                 start_once([exe], display, later[name])
@@ -168,7 +176,7 @@ def main():
                         check_first_start(home)
                     shutil.rmtree(home)
                     results["later", name].append(start_once([exe], display, later[name]))
-            report(results, runs)
+            report(results, runs, list(sides))
             syncs = count_syncs(program, display, work)
             if syncs is not None:
                 print("sync calls of a first start (strace):",
@@ -179,24 +187,32 @@ def main():
     return 0
 
 
-def report(results, runs):
-    print(f"start-up to a settled window, medians of {runs} (load {os.getloadavg()[0]:.1f})")
-    print(f"{'':14}{'wall ms':>10}{'CPU ms':>10}{'faults':>10}")
+NAMES = {"ours": "ours", "peer": "empty window", "form": "label and edit"}
+
+
+def report(results, runs, names):
+    print(f"start-up to a settled window, medians of {runs} (load {os.getloadavg()[0]:.1f}; "
+          "peers: an empty main window, and one holding a label and a line edit)")
     summary = []
     for kind in ("first", "later"):
+        print(f"{kind + ' start':24}{'wall ms':>10}{'CPU ms':>10}{'faults':>10}")
         med = {}
-        for name in ("ours", "peer"):
+        for name in names:
             rows = results[kind, name]
             med[name] = [statistics.median(r[k] for r in rows) for k in range(3)]
             w, c, f = med[name]
-            print(f"{kind + ' ' + name:14}{w * 1e3:10.1f}{c * 1e3:10.1f}{f:10.0f}")
-        ratio = [o / p if p else float("inf") for o, p in zip(med["ours"], med["peer"])]
-        print(f"{kind + ' ratio':14}{ratio[0]:10.2f}{ratio[1]:10.2f}{ratio[2]:10.2f}"
-              f"   (ours / peer; targets for the first start: wall <= 2, CPU <= 2.5)")
-        # Rows for bench/run.sh's table; every run was checked (both windows shown at one size).
-        for measure, r in (("wall", ratio[0]), ("cpu", ratio[1])):
-            summary.append(f"summary: startup {kind} start: ours/peer {measure} {r:.3f}"
-                        "  checked: equal")
+            print(f"{'  ' + NAMES[name]:24}{w * 1e3:10.1f}{c * 1e3:10.1f}{f:10.0f}")
+        for peer in names[1:]:
+            ratio = [o / p if p else float("inf") for o, p in zip(med["ours"], med[peer])]
+            target = ("   (targets: wall <= 2, CPU <= 2.5)"
+                      if kind == "first" and peer == names[-1] else "")
+            print(f"{'  ours / ' + NAMES[peer]:24}{ratio[0]:10.2f}{ratio[1]:10.2f}"
+                  f"{ratio[2]:10.2f}{target}")
+            # Rows for bench/run.sh's table; every run was checked (each window shown at its size).
+            item = f"{kind} start" + ("" if peer == "peer" else " (label and edit window)")
+            for measure, r in (("wall", ratio[0]), ("cpu", ratio[1])):
+                summary.append(f"summary: startup {item}: ours/peer {measure} {r:.3f}"
+                               "  checked: equal")
     for line in summary:
         print(line)
 

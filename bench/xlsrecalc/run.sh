@@ -16,7 +16,8 @@
 # sums. Fails when a peer's values differ from ours or a running total differs from its range
 # summed alone. W2 runs against LibreOffice alone (HyperFormula is left out: at a million
 # formulas it would take hours), and fails when a running or moving sum differs from its range
-# summed alone. Prints a summary line per book and peer (ours / peer, medians).
+# summed alone. Prints a summary line per book and peer (ours / peer, medians), and for W2 run at
+# several sizes the growth of each side's time from one size to the next.
 #   bench/xlsrecalc/run.sh BUILD-BENCH-DIR [W1|W3|W2[:ROWS]]...
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -56,6 +57,12 @@ for entry in "${books[@]}"; do
         read -r t_lo _ <<<"$lo"
         bench_summary xlsrecalc "W2 $n_ours formula cells recalculated (LibreOffice calculateAll)" \
             "$t_ours" "$t_lo" "$lo_checked"
+        if [ -n "${w2_prev:-}" ]; then # growth from the size before (target: linear)
+            read -r p_ours p_n p_lo <<<"$w2_prev"
+            awk -v a="$t_ours" -v b="$p_ours" -v c="$t_lo" -v d="$p_lo" -v n="$n_ours" -v m="$p_n" \
+                'BEGIN { printf "growth %d -> %d formulas: ours %.1f x, LibreOffice %.1f x (formulas %.0f x)\n", m, n, a / b, c / d, n / m }'
+        fi
+        w2_prev="$t_ours $n_ours $t_lo"
         rm -rf "$work/$w"
         continue
     fi

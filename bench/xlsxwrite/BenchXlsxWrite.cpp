@@ -8,9 +8,11 @@
 // touches first and the allocator's free lists).
 // bench_xlsxwrite --tsv IN.xlsx SHEET.tsv: the first sheet's cells for the peers, one row a
 // line, cells separated by tabs (numbers, texts, "=" and a formula).
-// bench_xlsxwrite --check FILE.xlsx: reads a written file back and prints its cells, the sum of
-// the numbers and the characters of the texts outside column J (the formula column, which the
-// peers write as formulas without values, or as values).
+// bench_xlsxwrite --dump FILE.xlsx OUT.tsv: reads a written file back and lists every cell of
+// its first sheet in row and column order, one a line: row, column, kind and value (a number
+// as the shortest text that reads back to it, a text as it stands, a formula by its text with
+// blanks left out and letters in upper case: the peers write formulas without values, or with
+// values of their own). Two files hold the same cells when their lists are equal byte for byte.
 #include "bench/ColdRun.h"
 #include "bench/xlsxwrite/HeapCount.h"
 #include "spreadsheet/api/Tabulon5.h"
@@ -19,6 +21,7 @@
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -98,21 +101,44 @@ void ResetPeak() {
     }
 }
 
-int Check(const char* APath) {
+int Dump(const char* APath, const char* AOut) {
     TTabulon5 book(rtl::TFormatSettings::Invariant());
     book.LoadFromFile(APath);
     TXLSCellMMU& cells = book.Manager()->Worksheets().GetItems(0).Cells();
-    long n = 0;
-    double sum = 0;
-    std::size_t chars = 0;
-    cells.ForEachCell([&](int32_t ACol, int32_t, const TXLSCellItem& c) {
-        ++n;
-        if (ACol == 9) return;
-        if (cells.CellType(c) == xctFloat) sum += cells.GetFloat(c);
-        if (cells.CellType(c) == xctString) chars += cells.GetString(c).size();
+    std::ofstream out(AOut);
+    char buf[64];
+    cells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& c) {
+        out << ARow << '\t' << ACol << '\t';
+        if (cells.IsFormula(c)) {
+            std::string f;
+            for (char ch : cells.GetFormula(c))
+                if (ch != ' ') f += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            if (!f.empty() && f.front() == '=') f.erase(0, 1);
+            out << "f\t" << f;
+        } else {
+            switch (cells.CellType(c)) {
+            case xctFloat: {
+                const auto r = std::to_chars(buf, buf + sizeof buf, cells.GetFloat(c));
+                out << "n\t" << std::string_view(buf, std::size_t(r.ptr - buf));
+                break;
+            }
+            case xctString:
+                out << "s\t" << cells.GetString(c);
+                break;
+            case xctBoolean:
+                out << "b\t" << (cells.GetBoolean(c) ? 1 : 0);
+                break;
+            case xctError:
+                out << "e\t" << int(cells.GetError(c));
+                break;
+            default:
+                out << "-\t";
+                break;
+            }
+        }
+        out << '\n';
     });
-    std::printf("%ld %.6f %zu\n", n, sum, chars);
-    return 0;
+    return out ? 0 : 1;
 }
 
 } // namespace
@@ -150,11 +176,11 @@ int Tsv(const char* AIn, const char* AOut) {
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return Check(argv[2]);
+        if (argc == 4 && std::strcmp(argv[1], "--dump") == 0) return Dump(argv[2], argv[3]);
         if (argc == 4 && std::strcmp(argv[1], "--tsv") == 0) return Tsv(argv[2], argv[3]);
         if (argc != 3) {
             std::fprintf(stderr, "usage: bench_xlsxwrite SHEET.tsv OUT.xlsx | --tsv IN.xlsx "
-                                 "SHEET.tsv | --check FILE.xlsx\n");
+                                 "SHEET.tsv | --dump FILE.xlsx OUT.tsv\n");
             return 2;
         }
         const std::vector<TCell> cells = ReadTsv(argv[1]);

@@ -2,12 +2,15 @@
 # Writes the 1,000,000-cell sheet of bench/xlsxread (made by its make_book.py, its cells taken
 # out to a TSV before any clock) through the worksheet into a new workbook and saves it; in the
 # same run XlsxWriter (constant_memory), openpyxl (write-only), SheetJS, ExcelJS (streaming
-# writer) and LibreOffice (headless, csv to xlsx, start-up included) write the same cells. Each
-# side is timed from its new workbook to the file written, medians of RUNS (3). Every written
-# file is read back by the component (bench_xlsxwrite --check): its cells, and the sum of the
-# numbers and the characters of the texts outside the formula column, must equal ours. Prints
-# each side's median, a summary line per peer (ours / peer) and our peak memory growth against
-# the cell data (target 2x): the heap's, counted block by block, and the resident memory's.
+# writer) and LibreOffice (headless, csv to xlsx) write the same cells. Each side is timed from
+# its new workbook to the file written, medians of RUNS (3): ours and SheetJS make their cells
+# inside the clock from values read before it; LibreOffice's start-up is taken off (each run
+# also converts an empty book, and the median of the differences counts). Every written file is
+# read back by the component (bench_xlsxwrite --dump) and compared with ours cell by cell: every
+# number, text and formula text (formula values aside: the peers write none, or their own);
+# the first differing cells are shown. Prints each side's median, a summary line per peer (ours
+# / peer) and our peak memory growth against the cell data (target 2x): the heap's, counted
+# block by block, and the resident memory's.
 # Installs SheetJS and ExcelJS into bench/xlsxwrite/node_modules on first use (npm).
 #   bench/xlsxwrite/run.sh BUILD-BENCH-DIR
 set -euo pipefail
@@ -33,9 +36,9 @@ for _ in $(seq "$runs"); do
     times+=("$t")
 done
 ours=$(printf '%s\n' "${times[@]}" | median)
-read -r want < <("$bin" --check "$work/ours.xlsx" | tr ' ' '_')
-cells="${want%%_*}"
-echo "ours        ${ours} s  (${times[*]}; cells_sum_chars $want)"
+"$bin" --dump "$work/ours.xlsx" "$work/ours.cells"
+cells=$(wc -l <"$work/ours.cells")
+echo "ours        ${ours} s  (${times[*]}; $cells cells)"
 ratio() { awk -v g="$1" -v d="$data" 'BEGIN { printf "%.2f", g * 1024 / d }'; }
 echo "memory      heap peak growth ${heap} KB for ${data} bytes of cell data ($(ratio "$heap")x; target 2x)"
 echo "            resident peak growth ${growth} KB ($(ratio "$growth")x; also the code pages the write touches first and the allocator's free lists)"
@@ -45,14 +48,20 @@ peer() { # name, output file, then the command printing the seconds
     local ts=() t
     for _ in $(seq "$runs"); do
         rm -f "$out"
-        if ! t=$("$@" 2>/dev/null | tail -1) || [ ! -s "$out" ]; then echo "$name: not run"; return; fi
+        if ! t=$("$@" 2>>"$work/peer.err" | tail -1) || [ ! -s "$out" ]; then echo "$name: not run"; return; fi
         ts+=("$t")
     done
     t=$(printf '%s\n' "${ts[@]}" | median)
-    local got; got=$("$bin" --check "$out" | tr ' ' '_')
+    grep -h 'LibreOffice run' "$work/peer.err" 2>/dev/null && : >"$work/peer.err"
+    "$bin" --dump "$out" "$work/peer.cells"
     local checked=equal
-    if [ "$got" != "$want" ]; then echo "  $name wrote other values"; status=1; checked=DIFFER; fi
-    echo "$name ${t} s  (${ts[*]}; ours / peer $(awk -v a="$ours" -v b="$t" 'BEGIN { printf "%.3f", a / b }'))  cells_sum_chars $got"
+    if ! cmp -s "$work/ours.cells" "$work/peer.cells"; then
+        local n; n=$(diff "$work/ours.cells" "$work/peer.cells" | grep -c '^[<>]' || true)
+        echo "  $name wrote other cells ($n lines differ, row column kind value; < ours, > peer):"
+        { diff "$work/ours.cells" "$work/peer.cells" | grep '^[<>]' | head -6 | sed 's/^/    /'; } || true
+        status=1; checked=DIFFER
+    fi
+    echo "$name ${t} s  (${ts[*]}; ours / peer $(awk -v a="$ours" -v b="$t" 'BEGIN { printf "%.3f", a / b }'))  $(wc -l <"$work/peer.cells") cells, $checked"
     bench_summary xlsxwrite "$cells cells written ($(echo $name))" "$ours" "$t" "$checked" wall
 }
 peer "XlsxWriter " "$work/xlsxwriter.xlsx" /usr/bin/python3 "$here/xlsxwriter_write.py" "$work/sheet.tsv" "$work/xlsxwriter.xlsx"
@@ -64,11 +73,18 @@ if [ -d "$here/node_modules/exceljs" ]; then
     peer "ExcelJS    " "$work/exceljs.xlsx" node "$here/exceljs_write.js" "$work/sheet.tsv" "$work/exceljs.xlsx"
 fi
 if command -v soffice >/dev/null; then
-    lo() {
+    : >"$work/empty.csv"
+    convert() { # seconds of one conversion of a CSV file into lo-out
         local t0; t0=$(date +%s.%N)
         soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to xlsx --outdir "$work/lo-out" \
-            "$work/sheet.csv" >/dev/null 2>&1
+            "$1" >/dev/null 2>&1
         awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f\n", b - a }'
+    }
+    convert "$work/empty.csv" >/dev/null # the profile made once, outside every run
+    lo() { # the sheet's conversion less an empty book's (the office's start-up and exit)
+        local e s; e=$(convert "$work/empty.csv"); s=$(convert "$work/sheet.csv")
+        echo "  LibreOffice run: ${s} s, empty book ${e} s" >&2
+        awk -v a="$s" -v b="$e" 'BEGIN { printf "%.3f\n", a - b }'
     }
     peer "LibreOffice" "$work/lo-out/sheet.xlsx" lo
 fi

@@ -248,6 +248,7 @@ void TXLSCellMMU::StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, std::s
 
 bool TXLSCellMMU::FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) const {
     ACell = {};
+    ++FSearches;
     ++FLookups;
     if (!Block(ARow)) return false;
     ACell.Data = FBM.GetMem(ARow % MMU_ROWS_PER_BLOCK, ACol, ACell.XLate);
@@ -681,6 +682,106 @@ std::size_t TXLSCellMMU::MemoryBytes() const {
     for (const auto& b : FBlocks)
         n += sizeof(TXLSMMUBlock) + static_cast<std::size_t>(b->Capacity) + b->OwnBytes();
     return n;
+}
+
+} // namespace xls
+
+namespace xls {
+
+// ---- Column readers ---------------------------------------------------------------------------
+
+void TXLSCellColumnReader::Reset(const TXLSCellMMU* ACells, int32_t ACol) {
+    if (ACells == FCells && ACol == FCol) return;
+    FCells = ACells;
+    FCol = ACol;
+    for (auto& p : FPlaces)
+        p->Block = nullptr, p->No = -1;
+    FLast = nullptr;
+}
+
+TXLSCellColumnReader::TPlaces& TXLSCellColumnReader::PlacesOf(int32_t ABlockNo,
+                                                              const TXLSMMUBlock& ABlock) {
+    if (FLast && FLast->No == ABlockNo && FLast->Block == &ABlock &&
+        FLast->Layout == ABlock.Layout) {
+        FLast->Used = ++FClock;
+        return *FLast;
+    }
+    TPlaces* pick = nullptr;
+    for (auto& p : FPlaces) {
+        if (p->No == ABlockNo) { // the same block, kept or in an older layout
+            pick = p.get();
+            break;
+        }
+        if (!pick || p->Used < pick->Used) pick = p.get();
+    }
+    if (!pick || (pick->No != ABlockNo && FPlaces.size() < kBlocks)) {
+        pick = FPlaces.emplace_back(std::make_unique<TPlaces>()).get();
+    }
+    if (pick->No != ABlockNo || pick->Block != &ABlock || pick->Layout != ABlock.Layout) {
+        pick->Block = &ABlock;
+        pick->Layout = ABlock.Layout;
+        pick->No = ABlockNo;
+        pick->Off.fill(-1);
+    }
+    pick->Used = ++FClock;
+    FLast = pick;
+    return *pick;
+}
+
+bool TXLSCellColumnReader::Find(int32_t ARow, TXLSCellItem& ACell) {
+    ACell = {};
+    if (!FCells || ARow < 0 || FCol < 0) return false;
+    const int32_t no = ARow / MMU_ROWS_PER_BLOCK, v = ARow % MMU_ROWS_PER_BLOCK;
+    const TXLSMMUBlock* blk = FCells->BlockAt(no);
+    if (!blk || blk->VectorsOffs[v] == -1) return false;
+    if (const TXLSMMULongRow* r = blk->LongRow(v)) { // looked up in its piece
+        FCells->CountSearch();
+        if (FCol >= r->Count()) return false;
+        TXLSMMURowWalk walk(*blk, v, FCol);
+        int32_t col;
+        TXLSCellItem c;
+        if (!walk.Next(col, c.XLate, c.Data) || col != FCol) return false;
+        ACell = c;
+        return true;
+    }
+    TPlaces& p = PlacesOf(no, *blk);
+    std::uint8_t* vec = blk->Vector(v);
+    if (p.Off[v] < 0) { // the row's groups walked up to the column, once for this layout
+        FCells->CountSearch();
+        p.Off[v] = 0;
+        uint16_t count;
+        std::memcpy(&count, vec, 2);
+        for (int32_t off = MMU_FIRST_GROUP, first = 0; FCol < count;) {
+            const mmu::TGroup g = mmu::ReadGroup(vec + off);
+            if (FCol < first + g.Cols) {
+                if (!g.Empty) p.Off[v] = off, p.First[v] = static_cast<uint16_t>(first);
+                break;
+            }
+            first += g.Cols;
+            off += g.Size;
+        }
+    }
+    if (p.Off[v] == 0) return false;
+    const std::uint8_t* at = vec + p.Off[v];
+    const mmu::TGroup g = mmu::ReadGroup(at);
+    ACell.XLate = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
+    ACell.Data = vec + p.Off[v] + 2 + (FCol - p.First[v]) * g.ItemSize;
+    return true;
+}
+
+TXLSCellColumnReader& TXLSCellColumnReaders::Get(const TXLSCellMMU* ACells, int32_t ACol) {
+    std::size_t pick = 0;
+    for (std::size_t i = 0; i < kReaders; ++i) {
+        if (FReaders[i] && FReaders[i]->Cells() == ACells && FReaders[i]->Col() == ACol) {
+            pick = i;
+            break;
+        }
+        if (FUsed[i] < FUsed[pick]) pick = i;
+    }
+    if (!FReaders[pick]) FReaders[pick] = std::make_unique<TXLSCellColumnReader>();
+    FUsed[pick] = ++FClock;
+    FReaders[pick]->Reset(ACells, ACol);
+    return *FReaders[pick];
 }
 
 } // namespace xls

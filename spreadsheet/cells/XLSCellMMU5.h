@@ -15,6 +15,7 @@
 #include "spreadsheet/model/Xc12StyleItems5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -310,6 +311,14 @@ public:
     // The text of a shared-string index a string cell holds (empty for a free slot).
     std::string SharedText(int32_t ASST) const;
     int32_t BlockCount() const { return static_cast<int32_t>(FBlocks.size()); }
+    // Block ABlock (rows ABlock * 256 on), nullptr past the last; for readers that keep places.
+    const TXLSMMUBlock* BlockAt(int32_t ABlock) const {
+        return ABlock >= 0 && ABlock < BlockCount() ? FBlocks[std::size_t(ABlock)].get() : nullptr;
+    }
+    // Searches of a row for a column made so far (each FindCell, and each row a column reader
+    // had to search): the work of look-ups, counted rather than timed.
+    int64_t Searches() const { return FSearches; }
+    void CountSearch() const { ++FSearches; }
 
     // ---- Row and column edits (XLSCellMMU5Edits.cpp). Deleted cells and rows release their
     // uses, moved ones carry them. Ranges outside the sheet, or a first line after the last,
@@ -441,6 +450,7 @@ private:
     std::unique_ptr<TXLSFormulaHelper> FFormulaHelper;
     TXLSCellMMUIterate FIterate;
     TXLSCellArea FDimension;
+    mutable int64_t FSearches = 0;
     mutable std::size_t FLookups = 0;
 };
 
@@ -478,6 +488,55 @@ public:
 private:
     const TXLSCellMMU& FCells;
     TXLSMMURowWalk FWalk;
+};
+
+// Reads the cells of one column down its rows. The place of the column in each row of a block
+// (the offset and first column of the group holding it, or that the row has nothing there) is
+// searched once and kept while the block's layout stays the same, so a column read again (a
+// moving window, a running total beside it, a lookup table read by every formula, a second
+// pass) takes each cell where it lies. The places of the kBlocks blocks read last are kept; a
+// block whose layout changed is searched afresh, and a long row is looked up in its piece each
+// time. The store may change between reads.
+class TXLSCellColumnReader {
+public:
+    // Reads column ACol of ACells; places kept for the same store and column stay.
+    void Reset(const TXLSCellMMU* ACells, int32_t ACol);
+    const TXLSCellMMU* Cells() const { return FCells; }
+    int32_t Col() const { return FCol; }
+    // The cell at row ARow of the column; false when there is none.
+    bool Find(int32_t ARow, TXLSCellItem& ACell);
+
+private:
+    static constexpr std::size_t kBlocks = 16;
+    struct TPlaces {
+        const TXLSMMUBlock* Block = nullptr; // compared only, never read through
+        uint64_t Layout = 0;
+        uint64_t Used = 0;
+        int32_t No = -1; // the block's number
+        // Per row: the group's offset in the vector (0: nothing at the column, -1: not searched)
+        // and the group's first column.
+        std::array<int32_t, MMU_ROWS_PER_BLOCK> Off;
+        std::array<uint16_t, MMU_ROWS_PER_BLOCK> First;
+    };
+    TPlaces& PlacesOf(int32_t ABlockNo, const TXLSMMUBlock& ABlock);
+    const TXLSCellMMU* FCells = nullptr;
+    int32_t FCol = -1;
+    std::vector<std::unique_ptr<TPlaces>> FPlaces; // grows up to kBlocks
+    TPlaces* FLast = nullptr;                      // the places used last
+    uint64_t FClock = 0;
+};
+
+// Column readers of the columns read last, a few at a time: the one for a column, taken over
+// from the column read longest ago when it has none.
+class TXLSCellColumnReaders {
+public:
+    TXLSCellColumnReader& Get(const TXLSCellMMU* ACells, int32_t ACol);
+
+private:
+    static constexpr std::size_t kReaders = 8;
+    std::array<std::unique_ptr<TXLSCellColumnReader>, kReaders> FReaders;
+    std::array<uint64_t, kReaders> FUsed{};
+    uint64_t FClock = 0;
 };
 
 // Each row is read group by group (TXLSMMURowWalk), which keeps no look-up state: the visit

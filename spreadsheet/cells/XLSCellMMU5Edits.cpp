@@ -176,6 +176,9 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
     }
     FBlocks.swap(blocks);
     FBM.SetBlock(nullptr);
+    // A block taken over holds other rows now.
+    for (std::size_t b = AFirstBlock; b < FBlocks.size(); ++b)
+        if (FBlocks[b]) FBlocks[b]->Layout = MMUNewLayout();
 }
 
 void TXLSCellMMU::InsertRows(int32_t ARow, int32_t ACount) {

@@ -2,6 +2,7 @@
 #include "spreadsheet/cells/XLSMMU5.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,11 @@
 #include <new>
 
 namespace xls {
+
+uint64_t MMUNewLayout() noexcept {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 

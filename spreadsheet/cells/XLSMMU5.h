@@ -148,6 +148,10 @@ struct TXLSMMULongRow {
     void Free(TChunk& AChunk) noexcept;
 };
 
+// A number no block layout has had before: process-wide, so a block made where a freed one lay
+// never repeats the freed one's number.
+uint64_t MMUNewLayout() noexcept;
+
 // A block of 256 rows. Owns its memory area, the vectors with an allocation of their own and
 // its long rows.
 struct TXLSMMUBlock {
@@ -168,6 +172,10 @@ struct TXLSMMUBlock {
     std::array<int32_t, MMU_ROWS_PER_BLOCK> VectorsOffs;
     std::vector<TOwnRow> Own; // entries without memory are free
     int32_t OwnCount = 0;
+    // Changes whenever a group of a vector may have moved inside its vector, or a vector may
+    // hold another row: places found in the block's vectors stay good while it stays. Vectors
+    // moving as a whole (the area packed or reallocated) keep it.
+    uint64_t Layout = MMUNewLayout();
 
     TXLSMMUBlock() { VectorsOffs.fill(-1); }
     ~TXLSMMUBlock();
@@ -227,7 +235,7 @@ struct TXLSMMUSlot {
 class TXLSMMUBlockManager {
 public:
     void SetBlock(TXLSMMUBlock* ABlock) {
-        if (ABlock != FBlock) Changed(), FGrowing = -1;
+        if (ABlock != FBlock) Forget(), FGrowing = -1;
         FBlock = ABlock;
     }
     TXLSMMUBlock* Block() const { return FBlock; }
@@ -403,9 +411,15 @@ private:
     // the spare back when another row grows, so filling row by row keeps one row's slack at
     // most.
     int32_t FGrowing = -1;
-    void Changed() {
+    void Forget() {
         FFinder.Vec = nullptr;
         FIndex.Vector = -1;
+    }
+    // The current block's vectors change: what look-ups kept goes, and the block takes a new
+    // layout number.
+    void Changed() {
+        Forget();
+        if (FBlock) FBlock->Layout = MMUNewLayout();
     }
 };
 

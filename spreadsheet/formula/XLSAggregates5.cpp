@@ -130,16 +130,17 @@ bool TValueStack::CollectAllValuesA(std::vector<double>& AValues, int32_t ACount
 // ---- Sums, means, extremes ---------------------------------------------------------------------
 
 namespace {
-// Adds the numbers of column ACol of ACells, rows ARow1 .. ARow2, to ASum in row order, as SUM's
-// number reading takes them from cells (booleans and texts skipped); false at the first error,
-// which AError receives. Each cell is found by its address alone, its text never copied.
-bool SumColumn(const TXLSCellMMU& ACells, int32_t ACol, int32_t ARow1, int32_t ARow2, double& ASum,
-               TXc12CellError& AError, int64_t& AReads) {
+// Adds the numbers of ACells' column that AColumn reads, rows ARow1 .. ARow2, to ASum in row
+// order, as SUM's number reading takes them from cells (booleans and texts skipped); false at
+// the first error, which AError receives. Each cell is read where the column reader keeps it,
+// its text never copied.
+bool SumColumn(const TXLSCellMMU& ACells, TXLSCellColumnReader& AColumn, int32_t ARow1,
+               int32_t ARow2, double& ASum, TXc12CellError& AError, int64_t& AReads) {
     ARow2 = std::min(ARow2, ACells.GetLastRow()); // no row past the last holds a cell
     TXLSCellItem c;
     for (int32_t r = ARow1; r <= ARow2; ++r) {
         ++AReads;
-        if (!ACells.FindCell(ACol, r, c)) continue;
+        if (!AColumn.Find(r, c)) continue;
         switch (ACells.CellType(c)) {
         case xctFloat:
         case xctFloatFormula:
@@ -171,8 +172,8 @@ bool RunningSum(TValueStack& S, TXLSColumnSums& ASums, const TXLSFormulaValue& A
     if (!e || e->Row2 > AArg.Row2) return false;
     if (!e->Failed && e->Row2 < AArg.Row2) {
         double s = e->Sum;
-        e->Failed =
-            !SumColumn(*AArg.Cells, AArg.Col1, e->Row2 + 1, AArg.Row2, s, e->Error, S.CellReads);
+        e->Failed = !SumColumn(*AArg.Cells, S.Columns().Get(AArg.Cells, AArg.Col1), e->Row2 + 1,
+                               AArg.Row2, s, e->Error, S.CellReads);
         e->Sum = s;
     }
     e->Row2 = AArg.Row2;

@@ -68,7 +68,7 @@ struct TXLSRangeView {
         } else if (!Cells) {
             AOut = V;
         } else if (Col + AC <= XLS_MAXCOL && Row + AR <= XLS_MAXROW) {
-            S.GetCellValue(Cells, Col + AC, Row + AR, AOut);
+            S.ItemValue(Cells, Find(Col + AC, Row + AR, S), AOut);
             AOut.RefType = xfrtNone;
         } else {
             AOut = TXLSFormulaValue{};
@@ -89,17 +89,34 @@ struct TXLSRangeView {
             Get(c, r, S, AOut);
             return -1;
         }
-        TXLSCellItem item;
-        if (Cells && c < W && r < H && Col + c <= XLS_MAXCOL && Row + r <= XLS_MAXROW &&
-            Cells->FindCell(Col + c, Row + r, item) && Cells->CellType(item) == xctString) {
-            const int32_t index = Cells->GetStringSST(item);
-            if (index >= 0) return index;
+        if (Cells && c < W && r < H && Col + c <= XLS_MAXCOL && Row + r <= XLS_MAXROW) {
+            const TXLSCellItem item = Find(Col + c, Row + r, S);
+            if (item.Data && Cells->CellType(item) == xctString) {
+                const int32_t index = Cells->GetStringSST(item);
+                if (index >= 0) return index;
+            }
+            S.ItemValue(Cells, item, AOut);
+            AOut.RefType = xfrtNone;
+            return -1;
         }
         Get(c, r, S, AOut);
         return -1;
     }
 
 private:
+    // Areas of at most this many columns are read down their columns through the stack's
+    // column readers (a table read by many formulas keeps where its cells lie).
+    static constexpr int32_t kColumnReaders = 4;
+    // The cell at (ACol, ARow) of the store; no data when there is none.
+    TXLSCellItem Find(int32_t ACol, int32_t ARow, const TValueStack& S) const {
+        TXLSCellItem item;
+        if (W <= kColumnReaders)
+            S.Columns().Get(Cells, ACol).Find(ARow, item);
+        else
+            Cells->FindCell(ACol, ARow, item);
+        return item;
+    }
+
     // The value at row AR from the pass's copy as the store would give it; false for a value
     // the copy does not hold (the cell is read).
     bool FromColumn(int32_t AR, TXLSFormulaValue& AOut) const {

@@ -110,7 +110,14 @@ bool TValStackIterator::StepArea() {
             continue;
         }
         if (IgnoreSubtotals && SubtotalCell(FFV.Cells, FCol, FRow)) continue;
-        FOwner->GetCellValue(FFV.Cells, FCol, FRow, FResult);
+        if (FFV.Cells && FColLast - FColFirst < kColumnReaders) {
+            // down a narrow area column by column: each cell where its column reader keeps it
+            TXLSCellItem item;
+            FOwner->Columns().Get(FFV.Cells, FCol).Find(FRow, item);
+            FOwner->ItemValue(FFV.Cells, item, FResult);
+        } else {
+            FOwner->GetCellValue(FFV.Cells, FCol, FRow, FResult);
+        }
         FResult.RefType = xfrtNone;
         return true;
     }

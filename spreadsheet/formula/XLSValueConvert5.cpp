@@ -19,47 +19,53 @@ namespace xls {
 void TValueStack::GetCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow,
                                TXLSFormulaValue& AValue) const {
     TXLSCellItem item;
+    if (ACells) ACells->FindCell(ACol, ARow, item);
+    ItemValue(ACells, item, AValue);
+}
+
+void TValueStack::ItemValue(const TXLSCellMMU* ACells, const TXLSCellItem& AItem,
+                            TXLSFormulaValue& AValue) const {
     AValue.vStr.clear();
     ++CellReads;
-    if (!ACells || !ACells->FindCell(ACol, ARow, item)) {
+    if (!ACells || !AItem.Data) {
         AValue.Empty = true;
         AValue.ValType = xfvtUnknown;
         return;
     }
     AValue.Empty = false;
     AValue.RefType = xfrtNone;
-    switch (ACells->CellType(item)) {
+    switch (ACells->CellType(AItem)) {
     case xctFloat:
         AValue.ValType = xfvtFloat;
-        AValue.vFloat = ACells->GetFloat(item);
+        AValue.vFloat = ACells->GetFloat(AItem);
         break;
     case xctFloatFormula:
         AValue.ValType = xfvtFloat;
-        AValue.vFloat = ACells->GetFormulaValFloat(item);
+        AValue.vFloat = ACells->GetFormulaValFloat(AItem);
         break;
     case xctString:
         AValue.ValType = xfvtString;
-        AValue.vStr = ACells->GetString(item);
+        AValue.vStr = ACells->GetString(AItem);
         break;
     case xctStringFormula:
         AValue.ValType = xfvtString;
-        AValue.vStr = ACells->GetFormulaValString(item);
+        AValue.vStr = ACells->GetFormulaValString(AItem);
         break;
     case xctBoolean:
         AValue.ValType = xfvtBoolean;
-        AValue.vBool = ACells->GetBoolean(item);
+        AValue.vBool = ACells->GetBoolean(AItem);
         break;
     case xctBooleanFormula:
         AValue.ValType = xfvtBoolean;
-        AValue.vBool = ACells->GetFormulaValBoolean(item);
+        AValue.vBool = ACells->GetFormulaValBoolean(AItem);
         break;
     case xctError:
         AValue.ValType = xfvtError;
-        AValue.vErr = ACells->GetError(item);
+        AValue.vErr = ACells->GetError(AItem);
         break;
     case xctErrorFormula:
         AValue.ValType = xfvtError;
-        AValue.vErr = ACells->GetFormulaValError(item);
+        AValue.vErr = ACells->GetFormulaValError(AItem);
         break;
     default:
         AValue.ValType = xfvtUnknown;

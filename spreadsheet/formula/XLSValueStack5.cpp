@@ -21,7 +21,8 @@ constexpr int32_t kStackGrowth = 127;
 } // namespace
 
 TValueStack::TValueStack(TXc12Manager* AManager)
-    : FManager(AManager), FFormat(&rtl::TFormatSettings::User()), FIterator(this) {}
+    : FManager(AManager), FFormat(&rtl::TFormatSettings::User()), FIterator(this),
+      FColumns(std::make_unique<TXLSCellColumnReaders>()) {}
 
 TValueStack::~TValueStack() = default;
 

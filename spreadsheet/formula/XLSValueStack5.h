@@ -21,6 +21,8 @@ class TValueStack;
 class TXLSColumnSums;
 class TXLSColumnCache;
 class TXLSMatrix;
+class TXLSCellColumnReaders;
+struct TXLSCellItem;
 
 // Texts a formula makes are at most this many UTF-16 code units long; a longer one is #VALUE!.
 inline constexpr std::size_t XLS_MAX_TEXT_LENGTH = 32767;
@@ -66,6 +68,8 @@ private:
     bool StepAreaList();
     bool RowHidden(TXLSCellMMU* ACells, int32_t ARow) const;
 
+    // Areas of at most this many columns are read through the stack's column readers.
+    static constexpr int32_t kColumnReaders = 4;
     TValueStack* FOwner; // not owned
     TXLSFormulaValue FFV;
     int32_t FCol = 0, FRow = 0, FIndex = 0;
@@ -164,6 +168,12 @@ public:
     TXLSCellMMU* SheetCells(int32_t ASheetIndex) const;
     void GetCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow,
                       TXLSFormulaValue& AValue) const;
+    // The value of a cell found in ACells (AItem.Data nullptr: no cell), as GetCellValue gives it.
+    void ItemValue(const TXLSCellMMU* ACells, const TXLSCellItem& AItem,
+                   TXLSFormulaValue& AValue) const;
+    // Readers of the columns that areas were stepped down last, kept from one evaluation to the
+    // next: a column read again takes each cell where it lies.
+    TXLSCellColumnReaders& Columns() const { return *FColumns; }
     TXc12CellError GetCellValueFloat(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow,
                                      double& AValue, bool& AEmpty) const;
     TXLSFormulaValueType GetCellType(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) const;
@@ -294,6 +304,7 @@ private:
     std::vector<std::unique_ptr<TXLSCellsSource>> FGarbageSources;
     std::vector<TXLSFormulaValue> FStack;
     TValStackIterator FIterator;
+    std::unique_ptr<TXLSCellColumnReaders> FColumns;
 };
 
 } // namespace xls

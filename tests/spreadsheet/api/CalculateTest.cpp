@@ -428,6 +428,81 @@ TEST(Recalc, RunningTotalsBesideMovingWindowsReadEachCellFewTimes) {
             if (c != 3 || r >= 99) ExpectAsAlone(b, c, r);
 }
 
+// Areas stepped down a column are read where the cells lie, not searched for cell by cell:
+// beside a running total, moving windows over numbers and over formula results computed in the
+// same pass (SUM, MAX-MIN, a SUM of the windows) make a few cell-store searches a row in a pass
+// that finds the results of the last one in place, where a search per cell read would make
+// some fifty more. Every value equals the one worked out here from
+// the inputs, in the same order of additions, also after inputs changed their kind (texts,
+// whole numbers and fractions, which moves cells inside their rows) between two passes.
+TEST(Recalc, ColumnsSteppedDownAreReadWithoutASearchPerCell) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    constexpr int32_t n = 3000;
+    std::vector<double> a(n);
+    std::vector<bool> text(n);
+    auto input = [&](int32_t r, int32_t AKind) {
+        text[r] = AKind == 2;
+        a[r] = AKind == 0 ? r % 50 : r * 0.37 + 0.01;
+        if (text[r])
+            s.SetAsString(0, r, "n/a");
+        else
+            s.SetAsFloat(0, r, a[r]);
+    };
+    for (int32_t r = 0; r < n; ++r) {
+        const std::string row = std::to_string(r + 1);
+        auto from = [&](int32_t k) { return std::to_string(std::max(1, r + 1 - k)); };
+        input(r, r % 7 == 3 ? 2 : r % 2);
+        s.SetAsFormula(1, r, "A" + row + "*2");
+        s.SetAsFormula(2, r, "SUM($A$1:A" + row + ")");
+        s.SetAsFormula(3, r, "SUM(A" + from(9) + ":A" + row + ")");
+        s.SetAsFormula(4, r,
+                       "MAX(B" + from(9) + ":B" + row + ")-MIN(B" + from(9) + ":B" + row + ")");
+        s.SetAsFormula(5, r, "SUM(D" + from(19) + ":D" + row + ")");
+    }
+    auto check = [&] {
+        std::vector<double> window(n);
+        double running = 0;
+        for (int32_t r = 0; r < n; ++r) {
+            double w = 0, hi = 0, lo = 0, f = 0;
+            bool any = false;
+            for (int32_t k = std::max(0, r - 9); k <= r; ++k) {
+                if (text[k]) continue; // SUM passes over the text; B holds #VALUE! there
+                w += a[k];
+                const double x = a[k] * 2;
+                hi = any ? std::max(hi, x) : x, lo = any ? std::min(lo, x) : x, any = true;
+            }
+            window[r] = w;
+            for (int32_t k = std::max(0, r - 19); k <= r; ++k)
+                f += window[k];
+            if (!text[r]) running += a[r];
+            EXPECT_EQ(s.GetAsFloat(2, r), running) << r;
+            EXPECT_EQ(s.GetAsFloat(3, r), w) << r;
+            EXPECT_EQ(s.GetAsFloat(5, r), f) << r;
+            bool err = false;
+            for (int32_t k = std::max(0, r - 9); k <= r; ++k)
+                err = err || text[k];
+            if (err)
+                EXPECT_EQ(s.CellType(4, r), xctErrorFormula) << r;
+            else
+                EXPECT_EQ(s.GetAsFloat(4, r), hi - lo) << r;
+        }
+    };
+    b.C.Calculate(); // the results take their kinds: cells grow inside their rows
+    check();
+    const int64_t before = b.Cells().Searches();
+    b.C.Calculate();
+    // Three look-ups a formula (chained, evaluated, stored) and a few column searches a row,
+    // while some 50 cells a row are read in the windows.
+    const int64_t searches = b.Cells().Searches() - before;
+    EXPECT_LT(searches, int64_t(n) * 20);
+    check();
+    for (int32_t r = 5; r < n; r += 97)
+        input(r, (r / 97) % 3);
+    b.C.Calculate();
+    check();
+}
+
 // Criteria functions and exact lookups reading one column area again and again in a pass read
 // a copy of it: every result equals the formula evaluated alone, over numbers with repeats and
 // a negative zero, texts, booleans, an error, blanks, number and text formula cells computed

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -804,5 +805,106 @@ TEST_F(CellStore, KindChangesInsideALongRowKeepTheLayout) {
         }
     for (const auto& at : gone)
         ASSERT_TRUE(Cells.EmptyCell(at.second, at.first)) << at.first << " " << at.second;
+    ExpectExactUses();
+}
+
+// Column readers kept across changes of the store give exactly the cells look-ups find, in
+// every column and row, after each edit that moves groups inside rows or rows between blocks:
+// kinds changed before and at the column, a formula's text result grown and shrunk, a row grown
+// long and written inside, rows inserted and deleted (a whole block among them), columns
+// inserted and deleted. A column read again with nothing changed searches no row; after a change
+// to one block only that block's rows are searched again.
+TEST_F(CellStore, ColumnReadersFollowEveryEdit) {
+    constexpr int rows = 700, cols = 6;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if ((r + c) % 11 == 0) continue; // gaps
+            switch ((r * 7 + c) % 5) {
+            case 0:
+                Cells.StoreFloat(c, r, 0, r % 100); // one byte
+                break;
+            case 1:
+                Cells.StoreFloat(c, r, c % 3, r + 0.1);
+                break;
+            case 2:
+                Cells.StoreString(c, r, 0, "t" + std::to_string(r % 13));
+                break;
+            case 3:
+                Cells.AddFormula(c, r, 0, "1+1", std::string_view("x"));
+                break;
+            default:
+                Cells.StoreBlank(c, r, 1 + r % 3);
+                break;
+            }
+        }
+    std::vector<TXLSCellColumnReader> readers(cols);
+    for (int c = 0; c < cols; ++c)
+        readers[std::size_t(c)].Reset(&Cells, c);
+    auto readAll = [&](const char* AStep) {
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows + 300; ++r) {
+                TXLSCellItem want, got;
+                const bool found = Cells.FindCell(c, r, want);
+                ASSERT_EQ(readers[std::size_t(c)].Find(r, got), found)
+                    << AStep << " " << c << "," << r;
+                ASSERT_EQ(got.XLate, want.XLate) << AStep << " " << c << "," << r;
+                ASSERT_EQ(got.Data, want.Data) << AStep << " " << c << "," << r;
+            }
+    };
+    auto readerSearches = [&](int ACol, int ARow1, int ARow2) {
+        const int64_t before = Cells.Searches();
+        TXLSCellItem c;
+        for (int r = ARow1; r <= ARow2; ++r)
+            readers[std::size_t(ACol)].Find(r, c);
+        return Cells.Searches() - before;
+    };
+    readAll("filled");
+    EXPECT_LE(readerSearches(3, 0, 511), 512);
+    EXPECT_EQ(readerSearches(3, 0, 511), 0); // blocks 0 and 1 kept their places
+    Cells.UpdateFloatOF(3, 300, 2.5, 0);     // a change in block 1 alone
+    EXPECT_EQ(readerSearches(3, 0, 255), 0);
+    EXPECT_LE(readerSearches(3, 256, 511), 256);
+    EXPECT_EQ(readerSearches(3, 256, 511), 0);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"kinds",
+         [&] {
+             for (int r = 0; r < rows; r += 3) {
+                 Cells.UpdateStringOF(1, r, "k", 0);
+                 Cells.UpdateFloatOF(2, r, 1e300, 0);
+             }
+         }},
+        {"text results",
+         [&] {
+             for (int r = 3; r < rows; r += 5) {
+                 TXLSCellItem f;
+                 for (int c = 0; c < cols; ++c)
+                     if (Cells.FindCell(c, r, f) && Cells.IsFormula(f))
+                         Cells.AddFormulaVal(f, c, r,
+                                             std::string_view(r % 2 ? "a longer text" : ""));
+             }
+         }},
+        {"long row",
+         [&] {
+             for (int c = 0; c < 600; ++c)
+                 Cells.UpdateFloatOF(c, 40, c + 0.25, 0);
+             for (int c = 1; c < 600; c += 4)
+                 Cells.UpdateBooleanOF(c, 40, true, 0);
+         }},
+        {"cells deleted",
+         [&] {
+             for (int r = 0; r < rows; r += 2)
+                 Cells.DeleteCell(r % cols, r);
+         }},
+        {"rows inserted", [&] { Cells.InsertRows(100, 37); }},
+        {"rows deleted", [&] { Cells.DeleteRows(256, 511); }},
+        {"columns inserted", [&] { Cells.InsertColumns(1, 2); }},
+        {"columns deleted", [&] { Cells.DeleteAndShiftColumns(0, 0); }},
+        {"rows shifted", [&] { Cells.DeleteAndShiftRows(10, 20); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        edit();
+        readAll(name);
+    }
     ExpectExactUses();
 }
