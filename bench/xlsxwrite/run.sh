@@ -7,7 +7,8 @@
 # inside the clock from values read before it; LibreOffice's start-up is taken off (each run
 # also converts an empty book, and the median of the differences counts). Every written file is
 # read back by the component (bench_xlsxwrite --dump) and compared with ours cell by cell: every
-# number, text and formula text (formula values aside: the peers write none, or their own);
+# number, text and formula text (formula values aside: the peers write none, or their own;
+# LibreOffice's numbers at the 15 significant digits its CSV import keeps);
 # the first differing cells are shown. Prints each side's median, a summary line per peer (ours
 # / peer) and our peak memory growth against the cell data (target 2x): the heap's, counted
 # block by block, and the resident memory's.
@@ -43,6 +44,8 @@ ratio() { awk -v g="$1" -v d="$data" 'BEGIN { printf "%.2f", g * 1024 / d }'; }
 echo "memory      heap peak growth ${heap} KB for ${data} bytes of cell data ($(ratio "$heap")x; target 2x)"
 echo "            resident peak growth ${growth} KB ($(ratio "$growth")x; also the code pages the write touches first and the allocator's free lists)"
 status=0
+# A dump with every number written to $DIGITS significant digits (texts and formulas as they are).
+digits() { awk -F'\t' -v OFS='\t' -v d="$DIGITS" '$3 == "n" { $4 = sprintf("%." d "g", $4) } 1' "$1"; }
 peer() { # name, output file, then the command printing the seconds
     local name="$1" out="$2"; shift 2
     local ts=() t
@@ -54,11 +57,15 @@ peer() { # name, output file, then the command printing the seconds
     t=$(printf '%s\n' "${ts[@]}" | median)
     grep -h 'LibreOffice run' "$work/peer.err" 2>/dev/null && : >"$work/peer.err"
     "$bin" --dump "$out" "$work/peer.cells"
-    local checked=equal
-    if ! cmp -s "$work/ours.cells" "$work/peer.cells"; then
-        local n; n=$(diff "$work/ours.cells" "$work/peer.cells" | grep -c '^[<>]' || true)
+    local a="$work/ours.cells" b="$work/peer.cells" checked=equal
+    if [ -n "${DIGITS:-}" ]; then # numbers compared at the precision the peer keeps
+        digits "$a" >"$work/ours.digits"; digits "$b" >"$work/peer.digits"
+        a="$work/ours.digits"; b="$work/peer.digits"; checked="equal to $DIGITS digits"
+    fi
+    if ! cmp -s "$a" "$b"; then
+        local n; n=$(diff "$a" "$b" | grep -c '^[<>]' || true)
         echo "  $name wrote other cells ($n lines differ, row column kind value; < ours, > peer):"
-        { diff "$work/ours.cells" "$work/peer.cells" | grep '^[<>]' | head -6 | sed 's/^/    /'; } || true
+        { diff "$a" "$b" | grep '^[<>]' | head -6 | sed 's/^/    /'; } || true
         status=1; checked=DIFFER
     fi
     echo "$name ${t} s  (${ts[*]}; ours / peer $(awk -v a="$ours" -v b="$t" 'BEGIN { printf "%.3f", a / b }'))  $(wc -l <"$work/peer.cells") cells, $checked"
@@ -86,6 +93,7 @@ if command -v soffice >/dev/null; then
         echo "  LibreOffice run: ${s} s, empty book ${e} s" >&2
         awk -v a="$s" -v b="$e" 'BEGIN { printf "%.3f\n", a - b }'
     }
-    peer "LibreOffice" "$work/lo-out/sheet.xlsx" lo
+    # Its CSV import keeps 15 significant digits of a number (0.142857142857143 for 1/7).
+    DIGITS=15 peer "LibreOffice" "$work/lo-out/sheet.xlsx" lo
 fi
 exit $status
