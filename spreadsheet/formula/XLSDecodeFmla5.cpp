@@ -242,6 +242,7 @@ std::string TXLSFormulaDecoder::Decode(TXLSCellMMU* ACells, int32_t ASheetIndex,
     FBlanks.clear();
     FPrevId = 0;
     FTableGone = FTableThisRow = false;
+    FTableBlanks.clear();
     const std::uint8_t* p = APtgs;
     const std::uint8_t* end = APtgs + std::max(APtgsSize, 0);
     while (p < end && p != AStopPtgs) {
@@ -249,7 +250,7 @@ std::string TXLSFormulaDecoder::Decode(TXLSCellMMU* ACells, int32_t ASheetIndex,
         if (p[0] == 0) Raise("Illegal ptgs " + Hex2(0));
         if (size < 0) Raise("Unknown Ptg \"" + Hex2(p[0]) + "\"");
         Token(p, end);
-        FPrevId = p[0];
+        if (p[0] != xptgWS && p[0] != xptgWSAfter) FPrevId = p[0]; // blanks join no items
         p += size;
     }
     if (FStack.Count() == 0) return "???";
@@ -471,10 +472,12 @@ void TXLSFormulaDecoder::TableToken(const std::uint8_t* P, const std::uint8_t* A
     if (P[0] == xptgTableSpecial) {
         std::uint8_t sp = P[1] <= 5 ? P[1] : 0;
         FTableThisRow = FTableThisRow || sp == xtssThisRow;
+        FTableBlanks += ABlanks; // written before the table's name
         FStack.Push("[" + std::string(kSpecialTexts[sp]) + "]");
         return;
     }
     if (P[0] == xptgTableCol) {
+        FTableBlanks += ABlanks;
         // The table's sheet is on the xptgTable token that follows the items.
         const std::uint8_t* table = nullptr;
         for (const std::uint8_t* q = P; q < AEnd;) {
@@ -506,18 +509,20 @@ void TXLSFormulaDecoder::TableToken(const std::uint8_t* P, const std::uint8_t* A
     t.ArgCount &= ~XLS_TABLE_IMPLICIT;
     const bool thisRow = FTableThisRow;
     FTableThisRow = false;
+    const std::string blanks = FTableBlanks + ABlanks;
+    FTableBlanks.clear();
     if (FTableGone || P[6] != xptgArea || !tabs || t.TableId >= tabs->Count()) {
         FTableGone = false;
         for (int32_t i = 0; i < t.ArgCount && FStack.Count() > 0; ++i)
             FStack.Pop();
-        FStack.Push(ABlanks + "#REF!");
+        FStack.Push(blanks + "#REF!");
         return;
     }
     // An item written without its table's name keeps that form ([Price] in a totals row, as
     // other programs write it), but the file form names the table of a #This Row item
     // (Table1[[#This Row],[Price]] for [@Price]), the form other programs read.
     const bool named = !implicit || (FSaveToFile && thisRow);
-    std::string name = ABlanks + (named ? tabs->GetItems(t.TableId).Name : std::string());
+    std::string name = blanks + (named ? tabs->GetItems(t.TableId).Name : std::string());
     if (t.ArgCount == 1 && (FPrevId == xptgTableCol || FPrevId == xptgTableSpecial)) {
         std::string item = FStack.Pop();
         FStack.Push(name + item);

@@ -75,6 +75,7 @@ private:
     std::uint8_t FPrevId = 0;
     bool FTableGone = false;    // an item of the pending structured reference names no column
     bool FTableThisRow = false; // the pending structured reference has a #This Row item
+    std::string FTableBlanks;   // blanks read before the pending structured reference's items
     std::string FBlanks;        // pending blanks for the next token
     TStringStack FStack;
 };
