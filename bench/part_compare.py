@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""Compares XML parts written by two sides: each side is a part file, or PACKAGE!NAME for a part
+inside a package, or PACKAGE!PATTERN (fnmatch) for every part the pattern matches, in name
+order (a pattern must match as many parts on both sides). Every part is flattened to one line an
+element: its path of local names with the namespace's short name, its attributes (namespace
+resolved, in name order) and its text; numbers compare by value (0.250000 equals 0.25), texts of
+white space alone are dropped, so prefixes, attribute order and number spelling do not count.
+--only REGEX keeps the lines whose path matches (the content both sides can write); --drop REGEX
+leaves out the attributes whose name matches; --by-kind takes the root's children kind by kind
+(for a side that keeps each kind in a list of its own). Prints the lines compared and the first
+differences; fails when any differ.
+
+usage: part_compare.py NAME OURS PEER [--only REGEX] [--drop REGEX] [--by-kind]"""
+import argparse
+import difflib
+import fnmatch
+import re
+import sys
+import xml.etree.ElementTree as ET
+import zipfile
+
+SHORT = {
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main": "x",
+    "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing": "xdr",
+    "http://schemas.openxmlformats.org/drawingml/2006/main": "a",
+    "http://schemas.openxmlformats.org/drawingml/2006/chart": "c",
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships": "r",
+    "http://schemas.openxmlformats.org/package/2006/relationships": "rel",
+}
+NUMBER = re.compile(r"^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$")
+
+
+def name(tag):
+    if tag.startswith("{"):
+        uri, local = tag[1:].split("}", 1)
+        return SHORT.get(uri, uri) + ":" + local
+    return tag
+
+
+def value(text):
+    return repr(float(text)) if NUMBER.match(text) else text
+
+
+def parts(side):
+    if "!" not in side:
+        with open(side, "rb") as f:
+            return [(side, f.read())]
+    package, pattern = side.split("!", 1)
+    with zipfile.ZipFile(package) as z:
+        names = sorted(n for n in z.namelist() if fnmatch.fnmatchcase(n, pattern))
+        return [(package + "!" + n, z.read(n)) for n in names]
+
+
+def lines(data, only, drop, by_kind=False):
+    out = []
+
+    def walk(e, path):
+        path = path + "/" + name(e.tag)
+        if only is None or only.search(path):
+            attrs = sorted((name(k), value(v)) for k, v in e.attrib.items()
+                           if drop is None or not drop.search(name(k)))
+            text = (e.text or "").strip()
+            out.append("%s %s %s" % (path, " ".join("%s=%s" % a for a in attrs),
+                                     value(text) if text else ""))
+        for child in e:
+            walk(child, path)
+
+    root = ET.fromstring(data)
+    if by_kind:
+        root[:] = sorted(root, key=lambda e: e.tag)
+    walk(root, "")
+    return out
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("name")
+    p.add_argument("ours")
+    p.add_argument("peer")
+    p.add_argument("--only")
+    p.add_argument("--drop")
+    p.add_argument("--by-kind", action="store_true")
+    a = p.parse_args()
+    only = re.compile(a.only) if a.only else None
+    drop = re.compile(a.drop) if a.drop else None
+    ours, peer = parts(a.ours), parts(a.peer)
+    if len(ours) != len(peer) or not ours:
+        print("%s: %d parts on our side, %d on the peer's" % (a.name, len(ours), len(peer)))
+        sys.exit(1)
+    compared = differ = 0
+    for (oname, odata), (pname, pdata) in zip(ours, peer):
+        o, q = lines(odata, only, drop, a.by_kind), lines(pdata, only, drop, a.by_kind)
+        compared += max(len(o), len(q))
+        if o == q:
+            continue
+        diff = [d for d in difflib.unified_diff(o, q, "ours", "peer", n=0, lineterm="")
+                if d[:1] in "+-" and d[:3] not in ("---", "+++")]
+        differ += len(diff)
+        print("%s: %s and %s differ (%d and %d elements; lines ours -, peer +)" % (
+            a.name, oname, pname, len(o), len(q)))
+        for d in diff[:12]:
+            print("  " + d)
+    print("%s: %d parts, %d elements compared one by one, %d lines differ" % (a.name, len(ours),
+                                                                        compared, differ))
+    sys.exit(1 if differ else 0)
+
+
+if __name__ == "__main__":
+    main()
