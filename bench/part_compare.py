@@ -7,10 +7,15 @@ resolved, in name order) and its text; numbers compare by value (0.250000 equals
 white space alone are dropped, so prefixes, attribute order and number spelling do not count.
 --only REGEX keeps the lines whose path matches (the content both sides can write); --drop REGEX
 leaves out the attributes whose name matches; --by-kind takes the root's children kind by kind
-(for a side that keeps each kind in a list of its own). Prints the lines compared and the first
+(for a side that keeps each kind in a list of its own). --cells takes each side as a package
+instead and compares the cells of its first worksheet one line a cell: reference and value,
+shared strings and inline strings alike as their text, a formula cell by its formula (the value
+cached beside it left out, as not every writer keeps one), cells holding nothing left out.
+Prints the lines compared and the first
 differences; fails when any differ.
 
-usage: part_compare.py NAME OURS PEER [--only REGEX] [--drop REGEX] [--by-kind]"""
+usage: part_compare.py NAME OURS PEER [--only REGEX] [--drop REGEX] [--by-kind]
+       part_compare.py NAME OURS.xlsx PEER.xlsx --cells"""
 import argparse
 import difflib
 import fnmatch
@@ -72,6 +77,43 @@ def lines(data, only, drop, by_kind=False):
     return out
 
 
+def text_of(e):
+    return "".join(t.text or "" for t in e.iter(MAIN + "t"))
+
+
+MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+
+
+def cells(package):
+    with zipfile.ZipFile(package) as z:
+        names = set(z.namelist())
+        shared = []
+        if "xl/sharedStrings.xml" in names:
+            shared = [text_of(si) for si in ET.fromstring(z.read("xl/sharedStrings.xml"))
+                      if si.tag == MAIN + "si"]
+        out = []
+        for _, c in ET.iterparse(z.open("xl/worksheets/sheet1.xml")):
+            if c.tag != MAIN + "c":
+                continue
+            f, v, t = c.find(MAIN + "f"), c.find(MAIN + "v"), c.get("t", "n")
+            text = v.text if v is not None and v.text is not None else None
+            if f is not None and f.text:
+                out.append("%s formula %s" % (c.get("r"), f.text.lstrip("=")))
+            elif t == "inlineStr":
+                out.append("%s text %s" % (c.get("r"), text_of(c)))
+            elif text is None:
+                pass
+            elif t == "s":
+                out.append("%s text %s" % (c.get("r"), shared[int(text)]))
+            elif t in ("str", "b", "e"):
+                out.append("%s %s %s" % (c.get("r"), {"str": "text", "b": "bool", "e": "error"}[t],
+                                         text))
+            else:
+                out.append("%s number %s" % (c.get("r"), value(text)))
+            c.clear()
+        return [(package, out)]
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("name")
@@ -80,28 +122,36 @@ def main():
     p.add_argument("--only")
     p.add_argument("--drop")
     p.add_argument("--by-kind", action="store_true")
+    p.add_argument("--cells", action="store_true")
     a = p.parse_args()
     only = re.compile(a.only) if a.only else None
     drop = re.compile(a.drop) if a.drop else None
-    ours, peer = parts(a.ours), parts(a.peer)
+    if a.cells:
+        ours, peer = cells(a.ours), cells(a.peer)
+    else:
+        ours, peer = parts(a.ours), parts(a.peer)
     if len(ours) != len(peer) or not ours:
         print("%s: %d parts on our side, %d on the peer's" % (a.name, len(ours), len(peer)))
         sys.exit(1)
     compared = differ = 0
     for (oname, odata), (pname, pdata) in zip(ours, peer):
-        o, q = lines(odata, only, drop, a.by_kind), lines(pdata, only, drop, a.by_kind)
+        if a.cells:
+            o, q = odata, pdata
+        else:
+            o, q = lines(odata, only, drop, a.by_kind), lines(pdata, only, drop, a.by_kind)
         compared += max(len(o), len(q))
         if o == q:
             continue
         diff = [d for d in difflib.unified_diff(o, q, "ours", "peer", n=0, lineterm="")
                 if d[:1] in "+-" and d[:3] not in ("---", "+++")]
         differ += len(diff)
-        print("%s: %s and %s differ (%d and %d elements; lines ours -, peer +)" % (
-            a.name, oname, pname, len(o), len(q)))
+        print("%s: %s and %s differ (%d and %d %s; lines ours -, peer +)" % (
+            a.name, oname, pname, len(o), len(q), "cells" if a.cells else "elements"))
         for d in diff[:12]:
             print("  " + d)
-    print("%s: %d parts, %d elements compared one by one, %d lines differ" % (a.name, len(ours),
-                                                                        compared, differ))
+    print("%s: %d %s, %d %s compared one by one, %d lines differ" % (
+        a.name, len(ours), "packages" if a.cells else "parts", compared,
+        "cells" if a.cells else "elements", differ))
     sys.exit(1 if differ else 0)
 
 
