@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Compares XML parts written by two sides: each side is a part file, or PACKAGE!NAME for a part
 inside a package, or PACKAGE!PATTERN (fnmatch) for every part the pattern matches, in name
-order (a pattern must match as many parts on both sides). Every part is flattened to one line an
+order (a pattern must match as many parts on both sides), or a folder of part files: those of
+the peer's folder are compared with ours of the same name (a part the peer did not write is
+counted, not compared). Every part is flattened to one line an
 element: its path of local names with the namespace's short name, its attributes (namespace
 resolved, in name order) and its text; numbers compare by value (0.250000 equals 0.25), texts of
 white space alone are dropped, so prefixes, attribute order and number spelling do not count.
@@ -19,6 +21,7 @@ usage: part_compare.py NAME OURS PEER [--only REGEX] [--drop REGEX] [--by-kind]
 import argparse
 import difflib
 import fnmatch
+import os
 import re
 import sys
 import xml.etree.ElementTree as ET
@@ -47,6 +50,9 @@ def value(text):
 
 
 def parts(side):
+    if os.path.isdir(side):
+        return [(os.path.join(side, n), None) for n in sorted(os.listdir(side))
+                if os.path.isfile(os.path.join(side, n))]
     if "!" not in side:
         with open(side, "rb") as f:
             return [(side, f.read())]
@@ -130,11 +136,23 @@ def main():
         ours, peer = cells(a.ours), cells(a.peer)
     else:
         ours, peer = parts(a.ours), parts(a.peer)
+    if os.path.isdir(a.peer):  # paired by name; read as they are compared
+        mine = dict((os.path.basename(n), n) for n, _ in ours)
+        left = len(ours) - len(peer)
+        ours = [(mine.get(os.path.basename(n), n + " (missing on our side)"), None) for n, _ in peer]
+        if left:
+            print("%s: %d parts the peer did not write, left out" % (a.name, left))
     if len(ours) != len(peer) or not ours:
         print("%s: %d parts on our side, %d on the peer's" % (a.name, len(ours), len(peer)))
         sys.exit(1)
     compared = differ = 0
     for (oname, odata), (pname, pdata) in zip(ours, peer):
+        if odata is None:  # part files of two folders
+            if not os.path.exists(oname):
+                print("%s: %s" % (a.name, oname))
+                differ += 1
+                continue
+            odata, pdata = parts(oname)[0][1], parts(pname)[0][1]
         if a.cells:
             o, q = odata, pdata
         else:
