@@ -8,8 +8,8 @@
 // aside) over what openpyxl writes back as it read it: each series' index, order and text, and
 // its categories and values (the formula, the format code, the point count and every cached
 // point); the generated part written back by ours is also compared whole with the part read. The
-// bench fails when they differ. Peak memory is the growth of the process's peak while the generated part is read and
-// written, against the part's size.
+// bench fails when they differ. Peak memory is the growth of the process's peak while the generated
+// part is read and written, against the part's size.
 #include "bench/BareWalk.h"
 #include "bench/ColdRun.h"
 #include "bench/Measure.h"
@@ -157,15 +157,14 @@ bool Report(const char* AName, const TTimes& AOurs, const std::string& AHere,
     std::printf("  openpyxl read %8.4f s  write %8.4f s  %ld points\n", pyRead, pyWrite, pyPoints);
     std::printf("  openpyxl / schema: %.1f (target 5)\n", (pyRead + pyWrite) / ours);
     const std::string compare = "/usr/bin/python3 " + AHere + "/../part_compare.py '" + AName;
-    const bool same =
-        pyPoints == AOurs.Points &&
-        std::system((compare + " written back (the parts read)' " + ADir + "/ours " + ADir +
-                     " --only '" + kSeries + "'")
-                        .c_str()) == 0 &&
-        std::system(("/usr/bin/python3 " + AHere + "/../part_compare.py '" + AName +
-                     " written back (openpyxl)' " + ADir + "/ours " + ADir + "/openpyxl --only '" +
-                     kShared + "'")
-                        .c_str()) == 0;
+    const bool same = pyPoints == AOurs.Points &&
+                      std::system((compare + " written back (the parts read)' " + ADir + "/ours " +
+                                   ADir + " --only '" + kSeries + "'")
+                                      .c_str()) == 0 &&
+                      std::system(("/usr/bin/python3 " + AHere + "/../part_compare.py '" + AName +
+                                   " written back (openpyxl)' " + ADir + "/ours " + ADir +
+                                   "/openpyxl --only '" + kShared + "'")
+                                      .c_str()) == 0;
     benchsummary::Print(std::string(AName) + " read and written (openpyxl)", "wall", ours,
                         pyRead + pyWrite, same);
     return same;

@@ -5,8 +5,8 @@
 // openpyxl's SpreadsheetDrawing.from_tree and _write on them. The parts both sides wrote back are
 // compared element by element (bench/part_compare.py: every element's path, attributes and text,
 // numbers by value, prefixes and attribute order aside); the bench fails when they differ or
-// when the anchor counts do. Peak memory is the growth of the process's peak while the part is read and
-// written, against the part's size.
+// when the anchor counts do. Peak memory is the growth of the process's peak while the part is read
+// and written, against the part's size.
 #include "bench/BareWalk.h"
 #include "bench/ColdRun.h"
 #include "bench/Measure.h"
@@ -185,8 +185,8 @@ int main(int argc, char** argv) {
                                measure::Median(cpuBare), "timing only, nothing to compare");
     double pyRead = 0, pyWrite = 0;
     long pyAnchors = -1;
-    std::string cmd = "/usr/bin/python3 " + here + "/openpyxl_drawing.py " + file + " " +
-                      peerFile + " 2>/dev/null";
+    std::string cmd = "/usr/bin/python3 " + here + "/openpyxl_drawing.py " + file + " " + peerFile +
+                      " 2>/dev/null";
     if (FILE* f = popen(cmd.c_str(), "r")) {
         if (std::fscanf(f, "%lf %lf %ld", &pyRead, &pyWrite, &pyAnchors) != 3) pyRead = 0;
         pclose(f);
@@ -204,14 +204,13 @@ int main(int argc, char** argv) {
     // frame, adds a line to pictures, writes a connector's names and avLst in other namespaces
     // and its anchors kind by kind).
     const std::string compare = "/usr/bin/python3 " + here + "/../part_compare.py ";
-    const bool same =
-        pyAnchors == ours &&
-        std::system((compare + "'drawing part written back (the part read)' " + oursFile + " " +
-                     file)
-                        .c_str()) == 0 &&
-        std::system((compare + "'drawing part written back (openpyxl)' " + oursFile + " " +
-                     peerFile + " --by-kind --only '" + kShared + "'")
-                        .c_str()) == 0;
+    const bool same = pyAnchors == ours &&
+                      std::system((compare + "'drawing part written back (the part read)' " +
+                                   oursFile + " " + file)
+                                      .c_str()) == 0 &&
+                      std::system((compare + "'drawing part written back (openpyxl)' " + oursFile +
+                                   " " + peerFile + " --by-kind --only '" + kShared + "'")
+                                      .c_str()) == 0;
     benchsummary::Print("read+write (openpyxl)", "wall", read + write, pyRead + pyWrite, same);
     if (!same) {
         std::printf("  the anchor counts or the written parts differ\n");

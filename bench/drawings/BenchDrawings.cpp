@@ -15,9 +15,9 @@
 // and the chart parts are counted in every output: ours must keep the input's counts, both
 // built workbooks must hold one drawing with PICTURES pictures and CHARTS charts, and their
 // drawings are compared by where each object starts, each picture's image and each chart (ours
-// anchors them at two cells, openpyxl at one cell and a size). The corpus ratio is taken over the packages
-// both sides copy with the input's counts and whose drawings openpyxl writes as ours does (the
-// same work, the same result); the others are reported by name.
+// anchors them at two cells, openpyxl at one cell and a size). The corpus ratio is taken over the
+// packages both sides copy with the input's counts and whose drawings openpyxl writes as ours does
+// (the same work, the same result); the others are reported by name.
 #include "bench/Measure.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSDrawing5.h"
@@ -78,9 +78,8 @@ constexpr const char* kKept =
 // The built workbooks: ours anchors a picture or chart at two cells, openpyxl at one cell and a
 // size, so what both say is where each object starts, each picture's image and each chart
 // (openpyxl marks its pictures for print, cstate, which ours leaves out).
-constexpr const char* kBuilt =
-    "^/xdr:wsDr/\\*(/xdr:from(/.*)?|/xdr:pic/xdr:blipFill/a:blip|"
-    "/xdr:graphicFrame/a:graphic/a:graphicData/c:chart)$";
+constexpr const char* kBuilt = "^/xdr:wsDr/\\*(/xdr:from(/.*)?|/xdr:pic/xdr:blipFill/a:blip|"
+                               "/xdr:graphicFrame/a:graphic/a:graphicData/c:chart)$";
 
 // Runs part_compare.py over the pairs of drawing parts given (ours, the other side's; each
 // PACKAGE!xl/drawings/*.xml); prints its report and returns the pairs that differ (from 0), or
@@ -96,8 +95,9 @@ std::vector<std::size_t> Compare(const std::string& APeer, const std::string& AN
             list << ours << "!xl/drawings/*.xml\t" << other << "!xl/drawings/*.xml\n";
     }
     const std::string out = measure::Output(
-        "/usr/bin/python3 " + Quote(fs::path(APeer).parent_path().string() + "/../part_compare.py") +
-        " " + Quote(AName) + " --pairs " + Quote(AList.string()) + " " + AOptions + " 2>&1");
+        "/usr/bin/python3 " +
+        Quote(fs::path(APeer).parent_path().string() + "/../part_compare.py") + " " + Quote(AName) +
+        " --pairs " + Quote(AList.string()) + " " + AOptions + " 2>&1");
     std::fputs(out.c_str(), stdout);
     const std::string mark = AName + ": pairs that differ (from 0): ";
     const std::size_t at = out.find(mark);
@@ -352,8 +352,7 @@ int main(int argc, char** argv) {
         std::printf("  openpyxl not available\n");
     int rc = ok ? 0 : 1;
     if (differ > 0) {
-        std::printf("FAIL: %ld packages written with other drawings or counts than read\n",
-                    differ);
+        std::printf("FAIL: %ld packages written with other drawings or counts than read\n", differ);
         rc = 1;
     }
     if (!(ours.back() == want) || (havePeer && (!(theirs.back() == want) || !builtSame))) {

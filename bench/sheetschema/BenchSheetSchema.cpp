@@ -326,8 +326,8 @@ int main(int argc, char** argv) {
     TPeer js = Peer("node " + here + "/sheetjs_sheet.js " + pkg + " " + dir + " 2>/dev/null",
                     "/sheetjs.xlsx");
     // The written part and packages, compared after every clock.
-    auto compare = [&](const std::string& AName, const std::string& AOurs,
-                       const std::string& APeer, const char* AOptions) {
+    auto compare = [&](const std::string& AName, const std::string& AOurs, const std::string& APeer,
+                       const char* AOptions) {
         return std::system(("/usr/bin/python3 " + here + "/../part_compare.py '" + AName + "' " +
                             AOurs + " " + APeer + " " + AOptions)
                                .c_str()) == 0;

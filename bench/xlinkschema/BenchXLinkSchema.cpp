@@ -5,9 +5,9 @@
 // the counts must agree. The parts written back are compared element by element
 // (bench/part_compare.py: every element's path, attributes and text, numbers by value, prefixes
 // and attribute order aside): ours with the part read and with the part in openpyxl's saved
-// package; the bench fails when they differ. Peak memory of ours is the growth of the process's peak while the part
-// is read from its file into the tree (it is not streamed) and written back to a file, against
-// the part's size.
+// package; the bench fails when they differ. Peak memory of ours is the growth of the process's
+// peak while the part is read from its file into the tree (it is not streamed) and written back to
+// a file, against the part's size.
 #include "bench/ColdRun.h"
 #include "bench/Summary.h"
 #include "platform/rtl/Streams.h"
@@ -174,9 +174,8 @@ int main(int argc, char** argv) {
                 std::system((compare + "'link part written back (the part read)' " + dir +
                              "/back.xml " + file)
                                 .c_str()) == 0 &&
-                std::system((compare + "'link part written back (openpyxl)' " + dir +
-                             "/back.xml " + dir +
-                             "/openpyxl.xlsx!xl/externalLinks/externalLink1.xml")
+                std::system((compare + "'link part written back (openpyxl)' " + dir + "/back.xml " +
+                             dir + "/openpyxl.xlsx!xl/externalLinks/externalLink1.xml")
                                 .c_str()) == 0;
         benchsummary::Print("read+write (openpyxl)", "wall", ours.Read + ours.Write,
                             pyRead + pyWrite, agree);
