@@ -168,7 +168,7 @@ def cells(package):
             else:
                 out.append("%s number %s" % (c.get("r"), value(text)))
             c.clear()
-        return [(package, out)]
+        return [(package, out, None)]
 
 
 def compare(label, ours_side, peer_side, a, only, drop, children_of):
