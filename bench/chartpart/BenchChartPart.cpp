@@ -3,8 +3,13 @@
 // written back (best wall time and median CPU time of five runs), beside the bare streaming reader
 // walking the same bytes and openpyxl's ChartSpace.from_tree and to_tree on them; then the same
 // over the corpus's chart parts. Both sides count the cached points of the values; the counts must
-// agree. Peak memory is the growth of the process's peak while the generated part is read and
-// written, against the part's size.
+// agree. The parts both sides wrote back are compared element by element (bench/part_compare.py:
+// every element's path, attributes and text, numbers by value, prefixes and attribute order
+// aside) over what openpyxl writes back as it read it: each series' index, order and text, and
+// its categories and values (the formula, the format code, the point count and every cached
+// point); the generated part written back by ours is also compared whole with the part read. The
+// bench fails when they differ. Peak memory is the growth of the process's peak while the generated
+// part is read and written, against the part's size.
 #include "bench/BareWalk.h"
 #include "bench/ColdRun.h"
 #include "bench/Measure.h"
@@ -71,13 +76,15 @@ struct TTimes {
 
 // Best wall time and median CPU time of five runs: ours reading and writing each part, the
 // bare walk of each.
-TTimes Time(const std::vector<std::string>& AParts) {
+// AOut, when given, takes each part written back (after the clocks of the last run).
+TTimes Time(const std::vector<std::string>& AParts, const std::vector<std::string>& AOut = {}) {
     TTimes t;
     std::vector<double> cpuOurs, cpuBare;
     for (int run = 0; run < 5; ++run) {
         double read = 0, write = 0, bare = 0, cpuO = 0, cpuB = 0;
         long points = 0;
-        for (const std::string& part : AParts) {
+        for (std::size_t i = 0; i < AParts.size(); ++i) {
+            const std::string& part = AParts[i];
             double c0 = measure::CpuSeconds();
             auto t0 = coldrun::Clock::now();
             chart::TVRKDocXLSXChart doc;
@@ -101,6 +108,7 @@ TTimes Time(const std::vector<std::string>& AParts) {
             walk.LoadFromStream(&in, false);
             bare += Since(t0);
             cpuB += measure::CpuSeconds() - c0;
+            if (run == 4 && i < AOut.size()) std::ofstream(AOut[i], std::ios::binary) << out;
         }
         cpuOurs.push_back(cpuO);
         cpuBare.push_back(cpuB);
@@ -114,11 +122,22 @@ TTimes Time(const std::vector<std::string>& AParts) {
     return t;
 }
 
+// What openpyxl writes back as it read it: the series' text, categories and values. It numbers
+// the series of a plot area afresh (the second chart of a combined chart starts at 0), so their
+// index and order are compared with the part read alone.
+#define SERIES_DATA                                                                                \
+    "c:(tx|cat|val|xVal|yVal)/c:(numRef|strRef)/"                                                  \
+    "(c:f|c:(numCache|strCache)/(c:formatCode|c:ptCount|c:pt|c:pt/c:v))"
+constexpr const char* kShared = "/c:ser/" SERIES_DATA "$";
+constexpr const char* kSeries = "/c:ser/(c:idx|c:order|" SERIES_DATA ")$";
+
+// ADir holds the parts read, and the folders ours/ and openpyxl/ the parts written back go to.
 bool Report(const char* AName, const TTimes& AOurs, const std::string& AHere,
-            const std::string& AFiles) {
+            const std::string& AFiles, const std::string& ADir) {
     double pyRead = 0, pyWrite = 0;
     long pyPoints = -1, pyUnwritable = 0;
-    std::string cmd = "/usr/bin/python3 " + AHere + "/openpyxl_chart.py " + AFiles + " 2>/dev/null";
+    std::string cmd = "/usr/bin/python3 " + AHere + "/openpyxl_chart.py " + ADir + "/openpyxl" +
+                      AFiles + " 2>/dev/null";
     if (FILE* f = popen(cmd.c_str(), "r")) {
         if (std::fscanf(f, "%lf %lf %ld %ld", &pyRead, &pyWrite, &pyPoints, &pyUnwritable) != 4)
             pyRead = 0;
@@ -137,9 +156,18 @@ bool Report(const char* AName, const TTimes& AOurs, const std::string& AHere,
     }
     std::printf("  openpyxl read %8.4f s  write %8.4f s  %ld points\n", pyRead, pyWrite, pyPoints);
     std::printf("  openpyxl / schema: %.1f (target 5)\n", (pyRead + pyWrite) / ours);
+    const std::string compare = "/usr/bin/python3 " + AHere + "/../part_compare.py '" + AName;
+    const bool same = pyPoints == AOurs.Points &&
+                      std::system((compare + " written back (the parts read)' " + ADir + "/ours " +
+                                   ADir + " --only '" + kSeries + "'")
+                                      .c_str()) == 0 &&
+                      std::system(("/usr/bin/python3 " + AHere + "/../part_compare.py '" + AName +
+                                   " written back (openpyxl)' " + ADir + "/ours " + ADir +
+                                   "/openpyxl --only '" + kShared + "'")
+                                      .c_str()) == 0;
     benchsummary::Print(std::string(AName) + " read and written (openpyxl)", "wall", ours,
-                        pyRead + pyWrite, pyPoints == AOurs.Points);
-    return pyPoints == AOurs.Points;
+                        pyRead + pyWrite, same);
+    return same;
 }
 
 std::vector<std::string> CorpusParts(const std::string& ADir, const std::string& AOut,
@@ -179,8 +207,10 @@ int main(int argc, char** argv) {
     std::string corpus = argc > 4 ? argv[4] : "";
     std::string dir =
         std::filesystem::temp_directory_path() / ("bench_chartpart." + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::string part = MakePart(series, points), file = dir + "/chart.xml";
+    // gen/ and corpus/ each hold the parts read, and ours/ and openpyxl/ the parts written back.
+    for (const char* sub : {"/gen/ours", "/gen/openpyxl", "/corpus/ours", "/corpus/openpyxl"})
+        std::filesystem::create_directories(dir + sub);
+    std::string part = MakePart(series, points), file = dir + "/gen/chart.xml";
     std::ofstream(file, std::ios::binary) << part;
 
     // Peak growth of one read and write of the generated part (first thing measured).
@@ -192,20 +222,28 @@ int main(int argc, char** argv) {
         std::string out = doc.SaveToString();
         growth = PeakKb() - peak0;
     }
-    TTimes big = Time({part});
+    TTimes big = Time({part}, {dir + "/gen/ours/chart.xml"});
     std::printf("part: %zu bytes, %d series x %d points\n", part.size(), series, points);
     std::printf("  schema peak growth (the part's text, tree and written text) %ld KB = %.2f x "
                 "the part (target 3)\n",
                 growth, growth * 1024.0 / double(part.size()));
     bool agree = big.Points == long(series) * points;
-    agree = Report("generated part", big, here, file) && agree;
+    // Ours written back whole against the part read.
+    agree = std::system(("/usr/bin/python3 " + here + "/../part_compare.py 'generated part " +
+                         "written back (the part read)' " + dir + "/gen/ours/chart.xml " + file)
+                            .c_str()) == 0 &&
+            agree;
+    agree = Report("generated part", big, here, " " + file, dir + "/gen") && agree;
 
     std::string files;
-    std::vector<std::string> parts = CorpusParts(corpus, dir, files);
+    std::vector<std::string> parts = CorpusParts(corpus, dir + "/corpus", files);
     if (!parts.empty()) {
-        TTimes all = Time(parts);
+        std::vector<std::string> written;
+        for (std::size_t i = 1; i <= parts.size(); ++i)
+            written.push_back(dir + "/corpus/ours/c" + std::to_string(i) + ".xml");
+        TTimes all = Time(parts, written);
         std::printf("corpus: %zu chart parts\n", parts.size());
-        agree = Report("corpus chart parts", all, here, files) && agree;
+        agree = Report("corpus chart parts", all, here, files, dir + "/corpus") && agree;
     }
     std::printf("results %s\n", agree ? "agree" : "DIFFER");
     std::filesystem::remove_all(dir);

@@ -2,9 +2,11 @@
 // A drawing part of ANCHORS anchors (pictures, text boxes, connectors and groups in turn, as
 // the corpus's drawings hold them) read into its tree and written back (best wall time and
 // median CPU time of five runs), beside the bare streaming reader walking the same bytes and
-// openpyxl's SpreadsheetDrawing.from_tree and _write on them. Both sides count the anchors; the
-// counts must agree. Peak memory is the growth of the process's peak while the part is read and
-// written, against the part's size.
+// openpyxl's SpreadsheetDrawing.from_tree and _write on them. The parts both sides wrote back are
+// compared element by element (bench/part_compare.py: every element's path, attributes and text,
+// numbers by value, prefixes and attribute order aside); the bench fails when they differ or
+// when the anchor counts do. Peak memory is the growth of the process's peak while the part is read
+// and written, against the part's size.
 #include "bench/BareWalk.h"
 #include "bench/ColdRun.h"
 #include "bench/Measure.h"
@@ -111,6 +113,14 @@ std::string MakePart(int AAnchors) {
 
 using coldrun::Since;
 
+// The elements openpyxl writes back as it read them: the anchors, their cells and sizes, the
+// pictures' names, ids and images, pictures' and connectors' frames and geometry, a group's name
+// and id.
+constexpr const char* kShared =
+    "^/xdr:wsDr/xdr:\\w+Anchor(/xdr:(from|to|ext|pos)(/.*)?|/xdr:pic/xdr:nvPicPr/xdr:cNvPr|"
+    "/xdr:pic/xdr:blipFill/a:blip|/xdr:(pic|cxnSp)/xdr:spPr/a:(xfrm(/.*)?|prstGeom)|"
+    "/xdr:grpSp/xdr:nvGrpSpPr/xdr:cNvPr)?$";
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -125,12 +135,14 @@ int main(int argc, char** argv) {
     const long peak0 = coldrun::PeakKb();
     long growth = 0;
     std::size_t written = 0;
+    const std::string oursFile = dir + "/ours.xml", peerFile = dir + "/openpyxl.xml";
     {
         xdr::TVRKDocXLSXDrawing doc;
         doc.LoadFromString(part);
         std::string out = doc.SaveToString();
         growth = coldrun::PeakKb() - peak0;
         written = out.size();
+        std::ofstream(oursFile, std::ios::binary) << out; // compared with openpyxl's below
     }
     // Best wall time of five runs, and the median CPU time (steadier on a loaded machine).
     double read = 1e9, write = 1e9, bare = 1e9;
@@ -173,7 +185,8 @@ int main(int argc, char** argv) {
                                measure::Median(cpuBare), "timing only, nothing to compare");
     double pyRead = 0, pyWrite = 0;
     long pyAnchors = -1;
-    std::string cmd = "/usr/bin/python3 " + here + "/openpyxl_drawing.py " + file + " 2>/dev/null";
+    std::string cmd = "/usr/bin/python3 " + here + "/openpyxl_drawing.py " + file + " " + peerFile +
+                      " 2>/dev/null";
     if (FILE* f = popen(cmd.c_str(), "r")) {
         if (std::fscanf(f, "%lf %lf %ld", &pyRead, &pyWrite, &pyAnchors) != 3) pyRead = 0;
         pclose(f);
@@ -186,10 +199,21 @@ int main(int argc, char** argv) {
     std::printf("  openpyxl read %8.4f s  write %8.4f s  %ld anchors\n", pyRead, pyWrite,
                 pyAnchors);
     std::printf("  openpyxl / schema: %.1f (target 5)\n", (pyRead + pyWrite) / (read + write));
-    benchsummary::PrintChecked("read+write (openpyxl)", "wall", read + write, pyRead + pyWrite,
-                               pyAnchors == ours ? "anchor counts equal" : "DIFFER");
-    if (pyAnchors != ours) {
-        std::printf("  the anchor counts differ\n");
+    // The parts written back, element by element: ours against the part read, all of it; ours
+    // against openpyxl's, over what openpyxl writes back (it drops a group's members and its
+    // frame, adds a line to pictures, writes a connector's names and avLst in other namespaces
+    // and its anchors kind by kind).
+    const std::string compare = "/usr/bin/python3 " + here + "/../part_compare.py ";
+    const bool same = pyAnchors == ours &&
+                      std::system((compare + "'drawing part written back (the part read)' " +
+                                   oursFile + " " + file)
+                                      .c_str()) == 0 &&
+                      std::system((compare + "'drawing part written back (openpyxl)' " + oursFile +
+                                   " " + peerFile + " --by-kind --only '" + kShared + "'")
+                                      .c_str()) == 0;
+    benchsummary::Print("read+write (openpyxl)", "wall", read + write, pyRead + pyWrite, same);
+    if (!same) {
+        std::printf("  the anchor counts or the written parts differ\n");
         std::filesystem::remove_all(dir);
         return 1;
     }

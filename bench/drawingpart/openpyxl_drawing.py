@@ -1,5 +1,6 @@
 # For a drawing part file: openpyxl's SpreadsheetDrawing.from_tree and _write on its bytes.
-# Prints the seconds of both (best of three) and the anchors it read.
+# Prints the seconds of both (best of three) and the anchors it read; writes the part it wrote to
+# the file given second.
 import sys
 import time
 import warnings
@@ -18,8 +19,9 @@ for _ in range(3):
     read = time.perf_counter() - t0
     anchors = len(drawing.twoCellAnchor) + len(drawing.oneCellAnchor) + len(drawing.absoluteAnchor)
     t0 = time.perf_counter()
-    tostring(drawing._write())
+    out = tostring(drawing._write())
     write = time.perf_counter() - t0
     best_read = read if best_read is None else min(best_read, read)
     best_write = write if best_write is None else min(best_write, write)
 print(best_read, best_write, anchors)
+open(sys.argv[2], "wb").write(out)

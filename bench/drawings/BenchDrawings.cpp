@@ -3,11 +3,21 @@
 // (b) a new workbook with PICTURES pictures (a 100 x 30 PNG) and CHARTS bar charts over B1:D10
 // (series named from row 1) saved. Both sides: CPU and wall medians of RUNS runs, each package
 // timed apart, in this process and in one openpyxl process (load_workbook and save; Image,
-// BarChart and add_chart), in the same run. Judged by counting in every output the drawing
-// parts with an anchor, the pictures (xdr:pic) and the chart parts: ours must keep the input's
-// counts for every package it reads, both built workbooks must hold one drawing with PICTURES
-// pictures and CHARTS charts. The corpus ratio is taken over the packages both sides copy with
-// the input's counts (the same work, the same result); the others are reported.
+// BarChart and add_chart), in the same run. Judged after the clocks by the drawing parts
+// written, compared element by element (bench/part_compare.py: every element's path, attributes
+// and text, numbers by value, prefixes and attribute order aside, relationship ids by what they
+// point at: a picture by its image's bytes, a chart as a chart): every package ours reads must
+// be written with drawing parts equal to the input's, whole; openpyxl's copies are compared with
+// ours over what openpyxl keeps of a drawing (it drops shapes, groups and connectors and writes
+// charts before pictures): the anchors holding a picture or a chart, in any order, with their
+// cells, offsets and sizes, each picture's image and each chart. Chart parts' contents are the
+// chartpart bench's matter. Besides, the drawing parts with an anchor, the pictures (xdr:pic)
+// and the chart parts are counted in every output: ours must keep the input's counts, both
+// built workbooks must hold one drawing with PICTURES pictures and CHARTS charts, and their
+// drawings are compared by where each object starts, each picture's image and each chart (ours
+// anchors them at two cells, openpyxl at one cell and a size). The corpus ratio is taken over the
+// packages both sides copy with the input's counts and whose drawings openpyxl writes as ours does
+// (the same work, the same result); the others are reported by name.
 #include "bench/Measure.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSDrawing5.h"
@@ -56,6 +66,50 @@ std::vector<TCounts> Count(const std::string& APeer, const std::vector<std::stri
             out.push_back(c);
     }
     return out;
+}
+
+// What openpyxl keeps of a drawing: the anchors holding a picture or a chart, their cells,
+// offsets and sizes (an absolute anchor's size it writes as zero), the picture's image and the
+// chart.
+constexpr const char* kKept =
+    "^/xdr:wsDr/xdr:\\w+Anchor(/xdr:(from|to|pos)(/.*)?|(?<!absoluteAnchor)/xdr:ext|"
+    "/xdr:pic/xdr:blipFill/a:blip|/xdr:graphicFrame/a:graphic/a:graphicData/c:chart)?$";
+
+// The built workbooks: ours anchors a picture or chart at two cells, openpyxl at one cell and a
+// size, so what both say is where each object starts, each picture's image and each chart
+// (openpyxl marks its pictures for print, cstate, which ours leaves out).
+constexpr const char* kBuilt = "^/xdr:wsDr/\\*(/xdr:from(/.*)?|/xdr:pic/xdr:blipFill/a:blip|"
+                               "/xdr:graphicFrame/a:graphic/a:graphicData/c:chart)$";
+
+// Runs part_compare.py over the pairs of drawing parts given (ours, the other side's; each
+// PACKAGE!xl/drawings/*.xml); prints its report and returns the pairs that differ (from 0), or
+// every pair when it could not run.
+std::vector<std::size_t> Compare(const std::string& APeer, const std::string& AName,
+                                 const std::vector<std::pair<std::string, std::string>>& APairs,
+                                 const fs::path& AList, const std::string& AOptions) {
+    std::vector<std::size_t> differ;
+    if (APairs.empty()) return differ;
+    {
+        std::ofstream list(AList);
+        for (const auto& [ours, other] : APairs)
+            list << ours << "!xl/drawings/*.xml\t" << other << "!xl/drawings/*.xml\n";
+    }
+    const std::string out = measure::Output(
+        "/usr/bin/python3 " +
+        Quote(fs::path(APeer).parent_path().string() + "/../part_compare.py") + " " + Quote(AName) +
+        " --pairs " + Quote(AList.string()) + " " + AOptions + " 2>&1");
+    std::fputs(out.c_str(), stdout);
+    const std::string mark = AName + ": pairs that differ (from 0): ";
+    const std::size_t at = out.find(mark);
+    if (at == std::string::npos) {
+        for (std::size_t i = 0; i < APairs.size(); ++i)
+            differ.push_back(i);
+        return differ;
+    }
+    std::istringstream in(out.substr(at + mark.size(), out.find('\n', at) - at - mark.size()));
+    for (std::size_t i; in >> i;)
+        differ.push_back(i);
+    return differ;
 }
 
 TCounts Sum(const std::vector<TCounts>& ACounts) {
@@ -198,8 +252,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the counts could not be made\n");
         return 1;
     }
+    // The drawing parts: ours against the input's, whole; openpyxl's against ours where both
+    // keep the input's counts, over what openpyxl keeps.
+    std::vector<std::pair<std::string, std::string>> withInput, withPeer;
+    std::vector<std::size_t> inputOf, peerOf;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (read[i]) withInput.emplace_back(ourFiles[i], files[i]), inputOf.push_back(i);
+        if (read[i] && ours[i] == in[i] && peerOk[i] && theirs[i] == in[i])
+            withPeer.emplace_back(ourFiles[i], peerFiles[i]), peerOf.push_back(i);
+    }
+    std::vector<bool> partsDiffer(files.size(), false), peerDiffers(files.size(), false);
+    for (std::size_t k : Compare(peer, "drawings written (the package read)", withInput,
+                                 tmp / "pairs-input.txt", ""))
+        partsDiffer[inputOf[k]] = true;
+    const std::string kept = std::string("--unordered --children '/xdr:(pic|graphicFrame)/' "
+                                         "--only '") +
+                             kKept + "'";
+    for (std::size_t k :
+         Compare(peer, "drawings written (openpyxl)", withPeer, tmp / "pairs-peer.txt", kept))
+        peerDiffers[peerOf[k]] = true;
+    const bool builtSame =
+        Compare(peer, "built drawing (openpyxl)", {{built, peerFiles.back()}},
+                tmp / "pairs-built.txt",
+                std::string("--unordered --drop '^cstate$' --alias 'xdr:\\w+Anchor' --only '") +
+                    kBuilt + "'")
+            .empty();
+
     TCounts inRead, oursRead;
-    long differ = 0, peerLost = 0, common = 0;
+    long differ = 0, peerLost = 0, common = 0, peerOther = 0;
     // Medians per package summed: over all ours read, and over those both sides copy whole.
     double oursCpu = 0, oursWall = 0, bothOursCpu = 0, bothOursWall = 0, bothPeerCpu = 0,
            bothPeerWall = 0;
@@ -209,7 +289,10 @@ int main(int argc, char** argv) {
             ++peerLost;
         const double c = measure::Median(fileCpu[i]), w = measure::Median(fileWall[i]);
         oursCpu += c, oursWall += w;
-        if (read[i] && ours[i] == in[i] && peerOk[i] && theirs[i] == in[i]) {
+        if (read[i] && ours[i] == in[i] && peerOk[i] && theirs[i] == in[i] && peerDiffers[i]) {
+            std::printf("  openpyxl writes other drawings: %s\n", files[i].c_str());
+            ++peerOther;
+        } else if (read[i] && ours[i] == in[i] && peerOk[i] && theirs[i] == in[i]) {
             ++common;
             bothOursCpu += c, bothOursWall += w;
             bothPeerCpu += peerCpu[i], bothPeerWall += peerWall[i];
@@ -219,7 +302,10 @@ int main(int argc, char** argv) {
             inRead.Charts += in[i].Charts;
         oursRead.Drawings += ours[i].Drawings, oursRead.Pictures += ours[i].Pictures,
             oursRead.Charts += ours[i].Charts;
-        if (!(ours[i] == in[i])) {
+        if (partsDiffer[i]) {
+            std::printf("  drawing parts written otherwise than read: %s\n", files[i].c_str());
+            ++differ;
+        } else if (!(ours[i] == in[i])) {
             std::printf("  differs: %s: %s against %s\n", files[i].c_str(), ours[i].Text().c_str(),
                         in[i].Text().c_str());
             ++differ;
@@ -238,9 +324,11 @@ int main(int argc, char** argv) {
                 oursCpu * 1e3, oursWall * 1e3, runs, oursRead.Text().c_str(),
                 inRead.Text().c_str());
     if (havePeer) {
-        std::printf("  openpyxl  %ld saved, %ld failed, %ld lose pictures or charts; %s\n", pSaved,
-                    pFailed, peerLost, Sum(peerCorpus).Text().c_str());
-        std::printf("  the %ld packages both copy with the input's counts: ours CPU %.1f ms, "
+        std::printf("  openpyxl  %ld saved, %ld failed, %ld lose pictures or charts, %ld keep them "
+                    "but write other drawings than ours; %s\n",
+                    pSaved, pFailed, peerLost, peerOther, Sum(peerCorpus).Text().c_str());
+        std::printf("  the %ld packages both copy with the input's counts and equal drawings: ours "
+                    "CPU %.1f ms, "
                     "wall %.1f ms; openpyxl CPU %.1f ms, wall %.1f ms\n  ours / openpyxl CPU "
                     "%.3f, wall %.3f\n",
                     common, bothOursCpu * 1e3, bothOursWall * 1e3, bothPeerCpu * 1e3,
@@ -259,16 +347,17 @@ int main(int argc, char** argv) {
                     make.CpuMs / (pMakeCpu * 1e3), make.WallMs / (pMakeWall * 1e3));
     if (havePeer)
         benchsummary::Print("built workbook (openpyxl)", "cpu", make.CpuMs, pMakeCpu * 1e3,
-                            ours.back() == want && theirs.back() == want);
+                            ours.back() == want && theirs.back() == want && builtSame);
     else
         std::printf("  openpyxl not available\n");
     int rc = ok ? 0 : 1;
     if (differ > 0) {
-        std::printf("FAIL: %ld packages written with other counts than read\n", differ);
+        std::printf("FAIL: %ld packages written with other drawings or counts than read\n", differ);
         rc = 1;
     }
-    if (!(ours.back() == want) || (havePeer && !(theirs.back() == want))) {
-        std::printf("FAIL: the built workbooks should hold %s\n", want.Text().c_str());
+    if (!(ours.back() == want) || (havePeer && (!(theirs.back() == want) || !builtSame))) {
+        std::printf("FAIL: the built workbooks should hold %s, their drawings equal\n",
+                    want.Text().c_str());
         rc = 1;
     }
     fs::remove_all(tmp);

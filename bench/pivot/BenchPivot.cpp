@@ -1,13 +1,14 @@
 // bench_pivot ROWS PEER_DIR
 // Makes a pivot report over ROWS generated source rows (Region 20 values, Product 50, Quarter 4,
 // Amount; two row fields, one column field, sum and average of Amount in two data fields over
-// two copies of the column) and times Make alone, median of 3; in the same run pandas
-// pivot_table computes the same report (PEER_DIR/pandas_pivot.py: categorical columns,
-// observed=True, warm, median of 3) and every cell of the laid-out report is compared with
-// pandas' (PEER_DIR/pivot_compare.py: each product row, each region's subtotal row and the grand
-// total row, each quarter's and the grand total's sum and average). LibreOffice computes it too,
-// as a data pilot through UNO (PEER_DIR/lo_pivot.py, in a temporary folder), its grand total of
-// the sum compared.
+// two copies of the column) and times Make alone, median of 3; in the same run pandas computes
+// the same report (PEER_DIR/pandas_pivot.py, warm, median of 3: from labels held as texts, its
+// clock takes their coding as categories, pivot_table with margins, observed=True, and the
+// region subtotals, as Make codes the items and lays out the subtotals) and every cell of the
+// laid-out report is compared with pandas' (PEER_DIR/pivot_compare.py: each product row, each
+// region's subtotal row and the grand total row, each quarter's and the grand total's sum and
+// average). LibreOffice computes it too, as a data pilot through UNO (PEER_DIR/lo_pivot.py, in a
+// temporary folder), its grand total of the sum compared.
 #include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
@@ -133,8 +134,8 @@ int main(int argc, char** argv) {
                                            .c_str()) == 0;
         const bool same = cells && Agree(grand, peerGrand);
         agree = same && agree;
-        std::printf("pandas pivot_table (categorical, observed) %.3f s, ratio %.2f; grand total "
-                    "of the sum %.17g here, %.17g pandas; every cell: %s\n",
+        std::printf("pandas (categories coded, pivot_table, subtotals) %.3f s, ratio %.2f; grand "
+                    "total of the sum %.17g here, %.17g pandas; every cell: %s\n",
                     seconds, ours / seconds, grand, peerGrand, same ? "agree" : "DIFFER");
         benchsummary::Print("Make (pandas pivot_table)", "wall", ours, seconds, same);
     } else {

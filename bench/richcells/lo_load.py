@@ -1,8 +1,11 @@
 #!/usr/bin/python3
-"""Loads an RTF file into LibreOffice Calc with its RTF filter through UNO; prints the load time
-in ms (the connection is made before the clock starts), the number of non-empty cells, the sum
-of the numbers and the number of date-formatted cells.   lo_load.py FILE.rtf PROFILE_DIR"""
+"""Loads an RTF file into LibreOffice Calc with its RTF filter through UNO, RUNS times (default
+5) in one office session after a first load before the clock (warm); prints the median load
+time in ms (the connection is made before the clock starts), then, of the last load, the number
+of non-empty cells, the number of numbers and their sum.
+    lo_load.py FILE.rtf PROFILE_DIR [RUNS]"""
 import os
+import statistics
 import sys
 import time
 
@@ -14,11 +17,24 @@ import lo_uno  # noqa: E402
 from lo_uno import prop  # noqa: E402
 
 path, profile = os.path.abspath(sys.argv[1]), sys.argv[2]
-with lo_uno.office(profile, env=dict(os.environ, LC_ALL="C.UTF-8")) as desktop:
-    start = time.perf_counter()
-    doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0, (
+runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+
+
+def load(desktop):
+    return desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0, (
         prop("Hidden", True), prop("FilterName", "Rich Text Format (StarCalc)")))
-    ms = (time.perf_counter() - start) * 1000
+
+
+with lo_uno.office(profile, env=dict(os.environ, LC_ALL="C.UTF-8")) as desktop:
+    load(desktop).close(True)
+    times = []
+    for run in range(runs):
+        start = time.perf_counter()
+        doc = load(desktop)
+        times.append((time.perf_counter() - start) * 1000)
+        if run < runs - 1:
+            doc.close(True)
+    ms = statistics.median(times)
     sheet = doc.Sheets.getByIndex(0)
     cursor = sheet.createCursor()
     cursor.gotoEndOfUsedArea(False)

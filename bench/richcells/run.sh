@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rich cells bench: an RTF table of 20,000 rows x 5 cells (numbers, dates, texts, texts with a
-# bold word) imported into a sheet by us and by LibreOffice Calc's RTF filter (through UNO, the
-# load timed), in the same run; both must find the same cells and numbers.
+# bold word) imported into a sheet by us (median of five in one process) and by LibreOffice
+# Calc's RTF filter (through UNO, the load timed, warm median of five in one office session), in
+# the same run; both must find the same cells and numbers.
 #   bench/richcells/run.sh BUILD-BENCH-DIR
 set -euo pipefail
 build="${1:-build-bench}"
@@ -11,11 +12,11 @@ dir="$build/bench/richcells"
 table="$dir/table.rtf"
 [ -s "$table" ] || /usr/bin/python3 "$here/make_table.py" "$table" 20000
 echo "file: $table, $(stat -c %s "$table") bytes"
-ours=$("$dir/bench_richcells" "$table" 3)
+ours=$("$dir/bench_richcells" "$table" 5)
 echo "ours: $ours"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-lo=$(/usr/bin/python3 "$here/lo_load.py" "$table" "$work/profile")
+lo=$(/usr/bin/python3 "$here/lo_load.py" "$table" "$work/profile" 5)
 echo "LibreOffice: $lo"
 ours_ms=$(echo "$ours" | sed -nE '1s/import ([0-9.]+) ms.*/\1/p')
 lo_ms=$(echo "$lo" | sed -nE 's/load ([0-9.]+) ms.*/\1/p')

@@ -11,8 +11,12 @@
 // 5: openpyxl (read-only iter_rows(values_only=True), write-only mode) and SheetJS (npm "xlsx",
 // installed into this folder by run.sh; dense sheets, no cell texts) reading it and writing
 // their model back as a package; their read and write are held against our package read and
-// our workbook saved. Fails when a reader saw other numbers of cells and formulas or a part or
-// package written back reads otherwise. Targets:
+// our workbook saved. Fails when a reader saw other numbers of cells and formulas, or when the
+// written parts and packages differ (bench/part_compare.py, after the clocks): the part written
+// back element by element against the part read; the cells of every package written (ours,
+// openpyxl's, SheetJS's) one by one against the package read: each cell's reference and value,
+// strings by their text however stored, formula cells by their formula (styles aside: openpyxl's
+// read-only values drop them). Targets:
 // reading and writing each 3x faster than the fastest peer, reading within 1.3x of the bare
 // reader.
 #include "bench/ColdRun.h"
@@ -237,10 +241,12 @@ double Write(const TSheet& ASheet, rtl::TMemoryStream& AOut) {
 struct TPeer {
     TCount Read;
     double WriteSeconds = 0;
+    const char* File = ""; // the package it wrote, in the bench's folder
 };
 
-TPeer Peer(const std::string& ACommand) {
+TPeer Peer(const std::string& ACommand, const char* AFile) {
     TPeer p;
+    p.File = AFile;
     if (FILE* f = popen(ACommand.c_str(), "r")) {
         if (std::fscanf(f, "%lf %ld %ld %lf", &p.Read.Seconds, &p.Read.Cells, &p.Read.Formulas,
                         &p.WriteSeconds) != 4)
@@ -315,8 +321,19 @@ int main(int argc, char** argv) {
         },
         ok);
     TPeer py =
-        Peer("/usr/bin/python3 " + here + "/openpyxl_sheet.py " + pkg + " " + dir + " 2>/dev/null");
-    TPeer js = Peer("node " + here + "/sheetjs_sheet.js " + pkg + " " + dir + " 2>/dev/null");
+        Peer("/usr/bin/python3 " + here + "/openpyxl_sheet.py " + pkg + " " + dir + " 2>/dev/null",
+             "/openpyxl.xlsx");
+    TPeer js = Peer("node " + here + "/sheetjs_sheet.js " + pkg + " " + dir + " 2>/dev/null",
+                    "/sheetjs.xlsx");
+    // The written part and packages, compared after every clock.
+    auto compare = [&](const std::string& AName, const std::string& AOurs, const std::string& APeer,
+                       const char* AOptions) {
+        return std::system(("/usr/bin/python3 " + here + "/../part_compare.py '" + AName + "' " +
+                            AOurs + " " + APeer + " " + AOptions)
+                               .c_str()) == 0;
+    };
+    const bool partSame = compare("part written back (the part read)", back, part, "");
+    const bool savedSame = compare("workbook saved (the package read)", saved, pkg, "--cells");
 
     std::printf("part: %zu bytes, %s\n", xml.size(), bare.Result.c_str());
     measure::Print("events", {events, rules, bare}, ok);
@@ -324,7 +341,7 @@ int main(int argc, char** argv) {
     measure::Print("write", {written}, ok);
     measure::Print("save", {savedPkg}, ok);
     bool agree = ok && ours.Text() == bare.Result && written.Result == bare.Result &&
-                 savedPkg.Result == bare.Result;
+                 savedPkg.Result == bare.Result && partSame && savedSame;
     const double readSeconds = kept.WallMs / 1e3, writeSeconds = savedPkg.WallMs / 1e3;
     double bestRead = 0, bestWrite = 0;
     for (const auto& [name, peer] : {std::pair{"openpyxl", py}, std::pair{"SheetJS", js}}) {
@@ -337,7 +354,10 @@ int main(int argc, char** argv) {
                     name, peer.Read.Seconds, peer.Read.Cells, peer.Read.Formulas,
                     peer.Read.Seconds / readSeconds, peer.WriteSeconds,
                     peer.WriteSeconds / writeSeconds);
-        const bool same = peer.Read.Text() == bare.Result;
+        const std::string file = dir + peer.File;
+        const bool same =
+            peer.Read.Text() == bare.Result &&
+            compare(std::string("package written (") + name + ")", saved, file, "--cells");
         agree = agree && same;
         benchsummary::Print(std::string("package read (") + name + ")", "wall", readSeconds,
                             peer.Read.Seconds, same);

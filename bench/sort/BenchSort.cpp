@@ -1,16 +1,20 @@
 // bench_sort OUT.xlsx SORTED.tsv
 // Fills 100,000 rows x 5 columns (numbers in A, C and E, texts in B and D) with a fixed seed,
-// writes the unsorted block to OUT.xlsx (the peer's input), then sorts it by column A,
-// ascending and without case, timing the sort alone. SORTED.tsv gets the sorted block in the
-// peer's text form (numbers "%.15g"). Prints the sort's seconds.
+// writes the unsorted block to OUT.xlsx (the peer's input), then five times reads that package
+// into a fresh workbook (before the clock, as the peer loads it) and sorts the block by column A,
+// ascending and without case, timing the sort alone. SORTED.tsv gets the last sorted block in
+// the peer's text form (numbers "%.15g"). Prints the median of the five sorts' seconds.
 #include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace xls;
 
@@ -37,19 +41,30 @@ int main(int argc, char** argv) {
             }
         }
     book.SaveToFile(argv[1]);
-    const auto t0 = coldrun::Clock::now();
-    s.Sort(0, 0, kCols - 1, kRows - 1, true, false);
-    const double secs = coldrun::Since(t0);
+    constexpr int kRuns = 5;
+    std::vector<double> times;
+    std::unique_ptr<TTabulon5> read;
+    for (int run = 0; run < kRuns; ++run) {
+        read = std::make_unique<TTabulon5>(rtl::TFormatSettings::Invariant());
+        read->LoadFromFile(argv[1]);
+        TXLSWorksheet& sheet = *read->Items(0);
+        const auto t0 = coldrun::Clock::now();
+        sheet.Sort(0, 0, kCols - 1, kRows - 1, true, false);
+        times.push_back(coldrun::Since(t0));
+    }
+    std::sort(times.begin(), times.end());
+    const double secs = times[kRuns / 2];
+    TXLSWorksheet& sorted = *read->Items(0);
     std::ofstream out(argv[2]);
     char buf[40];
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kCols; ++c) {
             if (c) out << '\t';
             if (c % 2 == 0) {
-                std::snprintf(buf, sizeof buf, "%.15g", s.GetAsFloat(c, r));
+                std::snprintf(buf, sizeof buf, "%.15g", sorted.GetAsFloat(c, r));
                 out << buf;
             } else {
-                out << s.GetAsString(c, r);
+                out << sorted.GetAsString(c, r);
             }
         }
         out << '\n';

@@ -1,11 +1,13 @@
 // bench_sstschema [STRINGS [PEER_FOLDER]]   (run.sh gives the folder of the peers' scripts)
 // Writes a shared-strings part of 1,000,000 strings (every tenth rich, two formatted runs) and
-// a package holding it, then times (CPU medians of 5 runs, with wall time and page faults):
+// a package holding it, then times (CPU medians of 5 runs, with wall time and page faults; every
+// side reads the part from the package, opened before the clock, inflating it as it reads):
 // the package reader's own handler of OnReadSi keeping every string in the workbook's string
 // table, and the package writer writing that table back through OnWriteSi; beside them the
 // bare streaming reader decoding every t and the schema classes with a handler keeping
-// nothing; openpyxl's read_string_table and SheetJS (npm "xlsx", installed into this folder by
-// run.sh) on the package, once. Fails when a side read another number of strings or
+// nothing; openpyxl's read_string_table on the package's part and SheetJS (npm "xlsx", installed
+// into this folder by run.sh) reading the package, each warm in one process (a first read before
+// the clock), wall medians of 5. Fails when a side read another number of strings or
 // characters, or when the part written back reads to others. Prints the ratios and the heap the
 // string table holds against the part's size. Targets: 3x faster than the faster peer, within
 // 1.3x of the bare reader, the heap kept at most the part's size.
@@ -19,15 +21,16 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -123,12 +126,8 @@ int main(int argc, char** argv) {
     std::string dir =
         std::filesystem::temp_directory_path() / ("bench_sstschema." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::string part = dir + "/sharedStrings.xml", pkg = dir + "/strings.xlsx";
+    std::string pkg = dir + "/strings.xlsx";
     std::string xml = MakePart(count);
-    {
-        rtl::TFileStream f(part, rtl::TFileStream::fmCreate);
-        f.WriteBuffer(xml.data(), xml.size());
-    }
     benchpkg::WriteSheetPackage(pkg,
                                 "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas."
                                 "openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
@@ -138,11 +137,17 @@ int main(int argc, char** argv) {
     constexpr int kRuns = 5;
     bool ok = true;
 
-    // Every side reads the part from the file, opened before the clock.
-    std::unique_ptr<rtl::TFileStream> file;
-    auto open = [&] {
-        file = std::make_unique<rtl::TFileStream>(part, rtl::TFileStream::fmOpenRead);
-    };
+    // Every side reads the part from the package, opened before the clock, as openpyxl opens it;
+    // the part is inflated as it is read, inside the clock.
+    TZipReader zip;
+    {
+        const int fd = ::open(pkg.c_str(), O_RDONLY | O_CLOEXEC);
+        zip.OpenFile(fd);
+        ::close(fd);
+    }
+    const int entry = zip.Find("xl/sharedStrings.xml");
+    std::unique_ptr<rtl::TStream> file;
+    auto open = [&] { file = zip.OpenEntry(entry); };
     TResult got;
     auto result = [&] { return got.Text(); };
     measure::TStats bare = measure::Run(
@@ -208,6 +213,8 @@ int main(int argc, char** argv) {
         std::printf("%-14s wall %7.3f s  %s  peer/ours wall %.2f\n", name, peer.Seconds,
                     peer.Text().c_str(), peer.Seconds * 1e3 / read.WallMs);
         if (peer.Text() != read.Result) ok = false;
+        benchsummary::Print(std::string("read from the package (") + name + ")", "wall",
+                            read.WallMs / 1e3, peer.Seconds, peer.Text() == read.Result);
         if (fastest == 0 || peer.Seconds < fastest) fastest = peer.Seconds;
     }
     std::printf(

@@ -2,16 +2,20 @@
 // Sheet1: ROWS (default 10,000) rows x 100 columns, 1,000,000 cells, every 20th a formula
 // summing the row's numbers before it (50,000 formulas); 20 names over areas of Sheet1;
 // Sheet2: 1,000 formulas into Sheet1 and the names. Writes BASE.xlsx (the peer's input), then
-// loads it, inserts 100 rows before row 10 and deletes the 50 columns B:AY of Sheet1, timing
-// the two edits alone, and writes EDITED.xlsx. Prints the edits' seconds.
+// five times loads it into a fresh workbook (before the clock, as the peer loads it), inserts
+// 100 rows before row 10 and deletes the 50 columns B:AY of Sheet1, timing the two edits alone;
+// writes the last result to EDITED.xlsx. Prints the median of the five edits' seconds.
 #include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSNames5.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace xls;
 
@@ -45,17 +49,23 @@ int main(int argc, char** argv) {
     }
     book.SaveToFile(argv[1]);
     // The edits run on the workbook loaded from BASE.xlsx, as the peer's do.
-    TTabulon5 loaded(rtl::TFormatSettings::Invariant());
-    loaded.LoadFromFile(argv[1]);
-    TXLSWorksheet& edited = *loaded.Items(0);
-    // Formulas are read as their texts and compiled when first needed; the peer parsed them
-    // while loading, so ours are compiled (and calculated) before the clock too.
-    loaded.Calculate();
-    const auto t0 = coldrun::Clock::now();
-    edited.InsertRows(9, 100);
-    edited.DeleteColumns(1, 50);
-    const double secs = coldrun::Since(t0);
-    loaded.SaveToFile(argv[2]);
-    std::printf("%.6f\n", secs);
+    constexpr int kRuns = 5;
+    std::vector<double> times;
+    std::unique_ptr<TTabulon5> loaded;
+    for (int run = 0; run < kRuns; ++run) {
+        loaded = std::make_unique<TTabulon5>(rtl::TFormatSettings::Invariant());
+        loaded->LoadFromFile(argv[1]);
+        TXLSWorksheet& edited = *loaded->Items(0);
+        // Formulas are read as their texts and compiled when first needed; the peer parsed them
+        // while loading, so ours are compiled (and calculated) before the clock too.
+        loaded->Calculate();
+        const auto t0 = coldrun::Clock::now();
+        edited.InsertRows(9, 100);
+        edited.DeleteColumns(1, 50);
+        times.push_back(coldrun::Since(t0));
+    }
+    loaded->SaveToFile(argv[2]);
+    std::sort(times.begin(), times.end());
+    std::printf("%.6f\n", times[kRuns / 2]);
     return 0;
 }

@@ -2,7 +2,8 @@
 # Inserts 100 rows before row 10 and deletes columns B:AY of a 1,000,000-cell sheet (50,000
 # formulas, 20 names, a second sheet referring into it) with bench_structedit and with
 # LibreOffice through python3-uno (lo_structedit.py), both on the workbook loaded from the same
-# file, the peer's automatic calculation off, the edits alone timed, in the same run; the names
+# file, the peer's automatic calculation off, the edits alone timed (medians of five, each on
+# the workbook loaded afresh; the peer in one office session), in the same run; the names
 # and every cell of both sheets of both results must agree (compare.py, openpyxl). Prints
 # both times and ours / LibreOffice (target below 1).
 #   bench/structedit/run.sh BUILD-BENCH-DIR [ROWS]

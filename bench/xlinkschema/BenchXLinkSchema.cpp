@@ -2,9 +2,12 @@
 // An external-link part caching CELLS cells (two whole columns of another workbook: numbers in
 // A, texts in B) read into its tree and written back, beside openpyxl loading the same package
 // with keep_links and saving it. Both sides count the cached cells and the texts among them;
-// the counts must agree. Peak memory of ours is the growth of the process's peak while the part
-// is read from its file into the tree (it is not streamed) and written back to a file, against
-// the part's size.
+// the counts must agree. The parts written back are compared element by element
+// (bench/part_compare.py: every element's path, attributes and text, numbers by value, prefixes
+// and attribute order aside): ours with the part read and with the part in openpyxl's saved
+// package; the bench fails when they differ. Peak memory of ours is the growth of the process's
+// peak while the part is read from its file into the tree (it is not streamed) and written back to
+// a file, against the part's size.
 #include "bench/ColdRun.h"
 #include "bench/Summary.h"
 #include "platform/rtl/Streams.h"
@@ -166,11 +169,16 @@ int main(int argc, char** argv) {
         std::printf("openpyxl / schema: read %.2f, write %.2f, both %.2f (target 3)\n",
                     pyRead / ours.Read, pyWrite / ours.Write,
                     (pyRead + pyWrite) / (ours.Read + ours.Write));
-        agree = agree && pyCells == ours.Cells && pyTexts == ours.Texts;
-        // Only the counts of cached cells and of texts among them are compared.
-        benchsummary::PrintChecked("read+write (openpyxl)", "wall", ours.Read + ours.Write,
-                                   pyRead + pyWrite,
-                                   agree ? "cell and text counts equal" : "DIFFER");
+        const std::string compare = "/usr/bin/python3 " + here + "/../part_compare.py ";
+        agree = agree && pyCells == ours.Cells && pyTexts == ours.Texts &&
+                std::system((compare + "'link part written back (the part read)' " + dir +
+                             "/back.xml " + file)
+                                .c_str()) == 0 &&
+                std::system((compare + "'link part written back (openpyxl)' " + dir + "/back.xml " +
+                             dir + "/openpyxl.xlsx!xl/externalLinks/externalLink1.xml")
+                                .c_str()) == 0;
+        benchsummary::Print("read+write (openpyxl)", "wall", ours.Read + ours.Write,
+                            pyRead + pyWrite, agree);
     } else {
         std::printf("openpyxl not available\n");
     }
