@@ -8,7 +8,7 @@
 # also converts an empty book, and the median of the differences counts). Every written file is
 # read back by the component (bench_xlsxwrite --dump) and compared with ours cell by cell: every
 # number, text and formula text (formula values aside: the peers write none, or their own;
-# LibreOffice's numbers at the 15 significant digits its CSV import keeps);
+# LibreOffice's numbers at the 15 significant digits its CSV import keeps, rounded its way);
 # the first differing cells are shown. Prints each side's median, a summary line per peer (ours
 # / peer) and our peak memory growth against the cell data (target 2x): the heap's, counted
 # block by block, and the resident memory's.
@@ -44,8 +44,33 @@ ratio() { awk -v g="$1" -v d="$data" 'BEGIN { printf "%.2f", g * 1024 / d }'; }
 echo "memory      heap peak growth ${heap} KB for ${data} bytes of cell data ($(ratio "$heap")x; target 2x)"
 echo "            resident peak growth ${growth} KB ($(ratio "$growth")x; also the code pages the write touches first and the allocator's free lists)"
 status=0
-# A dump with every number written to $DIGITS significant digits (texts and formulas as they are).
-digits() { awk -F'\t' -v OFS='\t' -v d="$DIGITS" '$3 == "n" { $4 = sprintf("%." d "g", $4) } 1' "$1"; }
+# The lines of two dumps (ours, the peer's) that differ, as diff marks them ("< ours", "> peer"),
+# numbers compared at $DIGITS significant digits and the rest exactly. A peer's number is equal
+# when it is ours rounded to $DIGITS digits, from the exact value or, as LibreOffice's import
+# rounds, from its text at one digit more, half up: 0.4285714285714285 (0.42857142857142849...)
+# is 0.428571428571428 exactly rounded, 0.428571428571429 by way of 0.4285714285714285.
+digits_differ() {
+    if [ "$(wc -l <"$1")" != "$(wc -l <"$2")" ]; then diff "$1" "$2" | grep '^[<>]'; return; fi
+    paste "$1" "$2" | awk -F'\t' -v d="$DIGITS" '
+        function halfup(v,   s, sign, e, m, n) {
+            s = sprintf("%." d "e", v) # d + 1 significant digits, exactly rounded
+            sign = ""
+            if (substr(s, 1, 1) == "-") { sign = "-"; s = substr(s, 2) }
+            e = substr(s, index(s, "e") + 1) + 0
+            m = substr(s, 1, 1) substr(s, 3, d)
+            n = substr(m, 1, d) + (substr(m, d + 1, 1) + 0 >= 5)
+            return (sign sprintf("%.0f", n) "e" (e - d + 1)) + 0
+        }
+        {
+            same = $1 == $5 && $2 == $6 && $3 == $7
+            if (same && $3 == "n")
+                same = $4 + 0 == $8 + 0 || sprintf("%." d "g", $4) + 0 == $8 + 0 ||
+                       halfup($4) == $8 + 0
+            else if (same)
+                same = ($4 "") == ($8 "")
+            if (!same) print "< " $1 "\t" $2 "\t" $3 "\t" $4 "\n> " $5 "\t" $6 "\t" $7 "\t" $8
+        }'
+}
 peer() { # name, output file, then the command printing the seconds
     local name="$1" out="$2"; shift 2
     local ts=() t
@@ -59,13 +84,14 @@ peer() { # name, output file, then the command printing the seconds
     "$bin" --dump "$out" "$work/peer.cells"
     local a="$work/ours.cells" b="$work/peer.cells" checked=equal
     if [ -n "${DIGITS:-}" ]; then # numbers compared at the precision the peer keeps
-        digits "$a" >"$work/ours.digits"; digits "$b" >"$work/peer.digits"
-        a="$work/ours.digits"; b="$work/peer.digits"; checked="equal to $DIGITS digits"
+        digits_differ "$a" "$b" >"$work/differ" || true
+        checked="equal to $DIGITS digits"
+    else
+        { diff "$a" "$b" | grep '^[<>]'; } >"$work/differ" || true
     fi
-    if ! cmp -s "$a" "$b"; then
-        local n; n=$(diff "$a" "$b" | grep -c '^[<>]' || true)
-        echo "  $name wrote other cells ($n lines differ, row column kind value; < ours, > peer):"
-        { diff "$a" "$b" | grep '^[<>]' | head -6 | sed 's/^/    /'; } || true
+    if [ -s "$work/differ" ]; then
+        echo "  $name wrote other cells ($(wc -l <"$work/differ") lines differ, row column kind value; < ours, > peer):"
+        head -6 "$work/differ" | sed 's/^/    /'
         status=1; checked=DIFFER
     fi
     echo "$name ${t} s  (${ts[*]}; ours / peer $(awk -v a="$ours" -v b="$t" 'BEGIN { printf "%.3f", a / b }'))  $(wc -l <"$work/peer.cells") cells, $checked"
