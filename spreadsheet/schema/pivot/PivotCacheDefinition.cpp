@@ -24,6 +24,7 @@ bool TCT_CacheFields::Valid() const {
 }
 
 void TCT_pivotCacheDefinition::Clear() {
+    FRootAttributes.clear();
     ClearGenerated();
     FRecords.Clear();
 }

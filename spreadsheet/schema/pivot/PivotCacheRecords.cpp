@@ -507,6 +507,7 @@ void TCT_PivotCacheRecords::WriteElement(TVrkWriteXML& AWriter, std::size_t ASlo
 }
 
 void TCT_PivotCacheRecords::Clear() {
+    FRootAttributes.clear();
     FAssigneds = 0;
     FWasRead = false;
     FCount = 0;

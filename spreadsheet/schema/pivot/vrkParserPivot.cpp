@@ -38,6 +38,7 @@ TVRKBase* TPivotPartRoot::HandleElement(TVRKReader& AReader) {
         }
     }
     if (!part) return nullptr;
+    kept->clear(); // a part read again keeps what this read declares, not both reads'
     FMainUri = AReader.NsUri();
     // Kept here: what the part does not read itself (declarations, markup compatibility,
     // attributes of ignorable namespaces). Elements are written unprefixed, so a default

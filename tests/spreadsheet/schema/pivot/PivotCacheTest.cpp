@@ -145,6 +145,29 @@ TEST(PivotRecords, ForeignDefaultNamespaceUnderAPrefixedTopIsNotWrittenBack) {
     }
 }
 
+// A part read again into the same objects, cleared or not, declares each namespace once.
+TEST(PivotRecords, APartReadAgainDeclaresItsNamespacesOnce) {
+    const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    const std::string rec = std::string("<pivotCacheRecords ") + kNs + " " + mc +
+                            "><r><n v=\"1\"/></r></pivotCacheRecords>";
+    const std::string def = std::string("<pivotCacheDefinition ") + kNs + " " + mc +
+                             "><cacheSource type=\"worksheet\"/><cacheFields count=\"0\"/>"
+                             "</pivotCacheDefinition>";
+    for (bool clear : {false, true}) {
+        TDoc d;
+        d.LoadRec(rec);
+        d.LoadDef(def);
+        if (clear) d.Def.Clear();
+        d.LoadRec(rec);
+        d.LoadDef(def);
+        for (const std::string& out : {d.SaveRec(), d.SaveDef()}) {
+            const std::string top = out.substr(0, out.find('>', out.find("<pivotCache")));
+            EXPECT_EQ(top.find(kNs), top.rfind(kNs)) << top;
+            EXPECT_EQ(top.find(mc), top.rfind(mc)) << top;
+        }
+    }
+}
+
 namespace {
 
 // A records part read with the direct reading of plain records on or off: each value's kind,
