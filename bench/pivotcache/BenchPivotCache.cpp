@@ -211,14 +211,9 @@ int main(int argc, char** argv) {
         "ours", kRuns, clearAndOpen, [&] { doc.LoadRecords(*file, def.FRecords); }, counts, ok);
     rules.Side = "rules";
     doc.Reader().SetDirectReading(true);
-    // What is written back is a definition's read once, as the package reader reads it: `Clear`
-    // leaves the root's kept declarations, so a store read again writes them once per read.
-    pivot::TCT_pivotCacheDefinition once(&doc);
-    open();
-    doc.LoadRecords(*file, once.FRecords);
     TSizeSink sink;
     const measure::TStats write = measure::Run(
-        "ours", kRuns, [&] { sink.Bytes = 0; }, [&] { doc.SaveRecords(sink, once.FRecords); },
+        "ours", kRuns, [&] { sink.Bytes = 0; }, [&] { doc.SaveRecords(sink, def.FRecords); },
         [&] { return std::to_string(sink.Bytes) + " bytes"; }, ok);
     TBare bare;
     const measure::TStats bareRead = measure::Run(
@@ -250,7 +245,7 @@ int main(int argc, char** argv) {
     const std::string back = (dir / "back.xml").string();
     {
         rtl::TFileStream out(back, rtl::TFileStream::fmCreate);
-        doc.SaveRecords(out, once.FRecords);
+        doc.SaveRecords(out, def.FRecords);
     }
     if (static_cast<std::size_t>(std::filesystem::file_size(back)) != sink.Bytes) {
         std::printf("records: the part written holds %lld bytes, the sink took %zu\n",
