@@ -653,10 +653,12 @@ void TXLSWorksheet::CompileFormulas() {
         } catch (const EXLSError&) {
             size = 0; // a text that does not compile stays as it is
         }
-        if (size <= 0 && handler.SheetPastLimit())
-            FXc12Sheet->FormulasPastSheetLimit.insert({row, col});
+        using TLimit = TXc12DataWorksheet::TFormulaLimit;
+        if (size <= 0 && (handler.SheetPastLimit() || handler.TextPastLimit()))
+            FXc12Sheet->FormulasPastLimit[{row, col}] =
+                handler.SheetPastLimit() ? TLimit::Sheet : TLimit::Length;
         else
-            FXc12Sheet->FormulasPastSheetLimit.erase({row, col});
+            FXc12Sheet->FormulasPastLimit.erase({row, col});
         if (size > 0 && FCells->FindCell(col, row, c))
             FCells->SetFormulaPtgs(col, row, c, ptgs.data(), size);
     }

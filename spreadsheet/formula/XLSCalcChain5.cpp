@@ -69,7 +69,7 @@ std::string TDepRefsItem::AsText() const {
 std::string TDepRefsItem::LoopText(const TXc12Manager& AManager) const {
     const TXc12DataWorksheets& sheets = AManager.Worksheets();
     auto cell = [&](const TXLS3dCompactRef& ARef) {
-        std::string sheet = ARef.SheetId >= 0 && ARef.SheetId < sheets.Count()
+        std::string sheet = ARef.SheetId < sheets.Count()
                                 ? TXLSFormulaDecoder::CheckNameChars(sheets[ARef.SheetId].Name)
                                 : std::to_string(ARef.SheetId);
         return sheet + "!" + ColRowToRefStr(ARef.Col, int32_t(ARef.Row));

@@ -2,6 +2,7 @@
 #include "spreadsheet/formula/XLSFormula5.h"
 
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/Utf8.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSEncodeFmla5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -102,6 +103,9 @@ int32_t TXLSFormulaHandler::Encode(std::string_view AFormula, TXLSPtgBytes& APtg
     TXLSErrorManager& errors = *FManager->Errors();
     int32_t reported = errors.WarningCount();
     FEncoder.SheetPastLimit = false;
+    // Set before the tokenizer reports it, since the report may raise.
+    FTextPastLimit = AFormula.size() > XLS_MAX_FORMULA_LEN &&
+                     rtl::Utf16Length(AFormula) > XLS_MAX_FORMULA_LEN;
     FTokenizer.SetFormula(AFormula);
     FTokenizer.SetStrictMode(AStrict, FUser);
     if (!FTokenizer.Parse(FTokens) || FTokenizer.ErrorCount() > 0 ||
@@ -111,6 +115,21 @@ int32_t TXLSFormulaHandler::Encode(std::string_view AFormula, TXLSPtgBytes& APtg
     TXLSPtgBytes ptgs;
     int32_t size = FEncoder.Encode(FTokens, ptgs, ASheetId, ACol, ARow, ADebug);
     if (size <= 0 || errors.WarningCount() != reported) return 0;
+    // A file holds at most XLS_MAX_FORMULA_LEN characters of formula text, and the text written
+    // can be longer than the text read: function prefixes, a structured reference's table name,
+    // numbers written out. A long text, or one with brackets (whose table names have no bound on
+    // what they add), is measured as it will be written, so that nothing is accepted that the
+    // saved file cannot hold.
+    if (AFormula.size() > XLS_MAX_FORMULA_LEN / 8 || AFormula.find('[') != std::string_view::npos) {
+        const std::string written = FDecoder.Decode(nullptr, ASheetId, ptgs.data(), nullptr, size, true);
+        if (rtl::Utf16Length(written) > XLS_MAX_FORMULA_LEN) {
+            FTextPastLimit = true;
+            errors.Error("formula longer than " + std::to_string(XLS_MAX_FORMULA_LEN) +
+                             " characters as written to the file",
+                         4006);
+            return 0;
+        }
+    }
     APtgs = std::move(ptgs);
     return size;
 }

@@ -128,6 +128,9 @@ public:
 
     // Whether the last text encoded failed for naming a sheet past index 255.
     bool SheetPastLimit() const { return FEncoder.SheetPastLimit; }
+    // Whether the last text encoded failed for being, as read or as it would be written, longer
+    // than a file's formula may be.
+    bool TextPastLimit() const { return FTextPastLimit; }
 
     bool FormulasUncalced = false; // kept for the workbook
 
@@ -156,6 +159,7 @@ private:
     TXLSTokenizer FTokenizer;
     TXLSTokenList FTokens;
     TXLSFormulaEncoder FEncoder; // kept between formulas with its buffers
+    bool FTextPastLimit = false;
     TXLSFormulaDecoder FDecoder;
     TXLSFormulaEvaluator FEvaluator;
     TXc12Tables* FCurrTables = nullptr; // not owned

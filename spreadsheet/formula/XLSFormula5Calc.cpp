@@ -204,14 +204,20 @@ void TRecalc::Evaluate(int32_t ANode, int32_t APos) {
     bool compiled = cells.IsFormulaCompiled(item);
     bool isVolatile = false;
     if (!compiled) {
-        // A formula naming a sheet past the tokens' reach is not computed: its cached value
-        // stays, and that is said.
+        // A formula naming a sheet past the tokens' reach, or longer than a file's formula may
+        // be, is not computed: its cached value stays, and that is said.
         const TXc12DataWorksheet& data = FManager.Worksheets()[sheet];
-        if (data.FormulasPastSheetLimit.count({row, col})) {
+        if (auto past = data.FormulasPastLimit.find({row, col});
+            past != data.FormulasPastLimit.end()) {
+            const bool sheetPast = past->second == TXc12DataWorksheet::TFormulaLimit::Sheet;
             FManager.Errors()->Warning(
                 "Sheet \"" + data.Name + "\", cell " + ColRowToRefStr(col, row) +
-                    ": the formula refers to a sheet past the 256th, which a calculation cannot "
-                    "reach; it is kept as read with its cached value",
+                    (sheetPast ? ": the formula refers to a sheet past the 256th, which a "
+                                 "calculation cannot reach"
+                               : ": the formula is longer than the " +
+                                     std::to_string(XLS_MAX_FORMULA_LEN) +
+                                     " characters a formula may have") +
+                    "; it is kept as read with its cached value",
                 XLS_LEFT_OUT_WARNING);
             return;
         }

@@ -208,9 +208,10 @@ public:
         std::string Value;
     };
     std::map<std::pair<int32_t, int32_t>, TKeptFormula> KeptFormulas;
-    // Formula cells, by row and column, whose text names a sheet past index 255: they stay
-    // text, and a recalculation keeps their cached value.
-    std::set<std::pair<int32_t, int32_t>> FormulasPastSheetLimit;
+    // Formula cells, by row and column, whose text names a sheet past index 255 or is longer
+    // than a file's formula may be: they stay text, and a recalculation keeps their cached value.
+    enum class TFormulaLimit : std::uint8_t { Sheet, Length };
+    std::map<std::pair<int32_t, int32_t>, TFormulaLimit> FormulasPastLimit;
 
     std::string Name;
     int32_t SheetId = 0;

@@ -148,6 +148,29 @@ TEST(ReadLimits, ASheetPastThe256thKeepsTheCachedValue) {
     EXPECT_NE(sheet.find("<f>Sheet299!A1+0</f><v>299</v>"), std::string::npos);
 }
 
+// A formula text longer than the 8192 characters a file's formula may have (written by a
+// program that does not check) stays text: a recalculation keeps its cached value and says so,
+// and the save writes both back as read.
+TEST(ReadLimits, AFormulaPastTheTextLimitKeepsTheCachedValue) {
+    std::string text = "1";
+    while (text.size() < 8193)
+        text += "+1";
+    Book b;
+    b.Read(Package("<row r=\"1\"><c r=\"A1\"><f>" + text +
+                   "</f><v>4097</v></c><c r=\"B1\"><f>1+1</f><v>5</v></c></row>"));
+    b.C.Calculate();
+    TXLSWorksheet& s = *b.C.Items(0);
+    EXPECT_EQ(s.GetAsFloat(0, 0), 4097);
+    EXPECT_EQ(s.GetAsFloat(1, 0), 2);
+    const std::vector<std::string> said = b.LeftOut();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "W2002: Sheet \"S1\", cell A1: the formula is longer than the 8192 "
+                           "characters a formula may have; it is kept as read with its cached "
+                           "value");
+    const std::string sheet = Entries(b.Save())["xl/worksheets/sheet1.xml"];
+    EXPECT_NE(sheet.find("<f>" + text + "</f><v>4097</v>"), std::string::npos);
+}
+
 // A sheet's relationship list past its bound (lowered to 4): the links whose relationships are
 // left out are left out whole and counted; every link written back has its target.
 TEST(ReadLimits, HyperlinksPastTheBoundAreKeptWholeOrSaid) {

@@ -244,18 +244,24 @@ TEST(RefsKeep, TableColumnsFollow) {
         EXPECT_EQ(s2.GetAsFormula(0, 2), k.Count);
         EXPECT_EQ(s2.GetAsFormula(0, 3), k.Span);
         EXPECT_EQ(FileText(b.C, s2, 0, 0), k.Price);
-        if (k.Rule) EXPECT_EQ(b.Rule(), k.Rule);
+        if (k.Rule) {
+            EXPECT_EQ(b.Rule(), k.Rule);
+        }
         EXPECT_EQ(b.C.NamesInt()->Items(0)->GetContent(), k.Name);
-        if (k.Columns) EXPECT_EQ(b.Columns(0), k.Columns);
+        if (k.Columns) {
+            EXPECT_EQ(b.Columns(0), k.Columns);
+        }
         b.C.Calculate();
-        if (k.PriceSum >= 0)
+        if (k.PriceSum >= 0) {
             EXPECT_EQ(s2.GetAsFloat(0, 0), k.PriceSum);
-        else
+        } else {
             EXPECT_EQ(s2.GetAsString(0, 0), "#REF!");
-        if (k.CountSum >= 0)
+        }
+        if (k.CountSum >= 0) {
             EXPECT_EQ(s2.GetAsFloat(0, 2), k.CountSum);
-        else
+        } else {
             EXPECT_EQ(s2.GetAsString(0, 2), "#REF!");
+        }
         rtl::TMemoryStream out;
         EXPECT_NO_THROW(b.C.SaveToStream(out));
         EXPECT_NE(Part(out, "xl/worksheets/sheet" + std::to_string(s2.Index() + 1) + ".xml")

@@ -242,4 +242,44 @@ TEST_F(Handler, TableReferences) {
     EXPECT_EQ(Package("Table1[Price]+Other[A]*Table1[Tax]"), "Table1[Price]+Other[A]*Table1[Tax]");
 }
 
+// A file holds at most 8192 characters of formula text: a text is refused when it, or the text
+// written for it, is longer, so that nothing typed is saved into a file that cannot hold it.
+TEST_F(Handler, FormulasTheFileCannotHoldAreRefused) {
+    auto joined = [](const std::string& AItem, std::size_t ACount) {
+        std::string s = AItem;
+        for (std::size_t i = 1; i < ACount; ++i)
+            s += "+" + AItem;
+        return s;
+    };
+    const std::string row = Package("[@Tax]");
+    ASSERT_EQ(row, "Table1[[#This Row],[Tax]]");
+    const std::string wide = Package("STDEV.S(1)");
+    ASSERT_EQ(wide, "_xlfn.STDEV.S(1)");
+    struct {
+        std::string Item, Written;
+        std::size_t Count;
+        bool Fits;
+    } cases[] = {
+        {"1", "1", 4096, true},  // 8191 characters
+        {"1", "1", 4097, false}, // 8193 characters, as typed
+        {"[@Tax]", row, 8193 / (row.size() + 1), true},
+        {"[@Tax]", row, 8193 / (row.size() + 1) + 1, false}, // short as typed, long as written
+        {"STDEV.S(1)", wide, 8193 / (wide.size() + 1), true},
+        {"STDEV.S(1)", wide, 8193 / (wide.size() + 1) + 1, false},
+    };
+    for (const auto& c : cases) {
+        const std::string typed = joined(c.Item, c.Count);
+        const std::string written = joined(c.Written, c.Count);
+        ASSERT_LE(typed.size(), c.Item == "1" ? 8193u : 8192u);
+        ASSERT_EQ(written.size() <= 8192, c.Fits) << c.Item << " x" << c.Count;
+        const std::string got = Package(typed);
+        if (c.Fits) {
+            EXPECT_EQ(got, written) << c.Item << " x" << c.Count;
+            EXPECT_EQ(Package(got), written) << c.Item << " x" << c.Count; // reads back
+        } else {
+            EXPECT_EQ(got, "E4006") << c.Item << " x" << c.Count;
+        }
+    }
+}
+
 } // namespace xls::test
