@@ -99,7 +99,9 @@ public:
     TOPCItem* CreateChartColors(TOPCItem* AOwner);
     TOPCItem* CreateChartUserShapes(TOPCItem* AOwner, int AIndex);
     TOPCItem* CreateImage(int AIndex, std::string_view AImageExt);
-    TOPCItem* CreateHyperlink(TOPCItem* AOwner, std::string_view ATarget);
+    // A hyperlink relationship of AOwner; one that is not external (a place inside the package,
+    // "#Sheet2!A1") is written without a target mode and names no part.
+    TOPCItem* CreateHyperlink(TOPCItem* AOwner, std::string_view ATarget, bool AExternal = true);
     TOPCItem* CreateXLinkPath(TOPCItem* AOwner, std::string_view AFilename);
     TOPCItem* AddDocPropsCore(rtl::TStream& AStream);
     TOPCItem* AddDocPropsApp(rtl::TStream& AStream);

@@ -52,12 +52,16 @@ std::string KeptTarget(const TOPCItem& AItem, int ADepth) {
 
 // AItem (a relationship of the drawing part or of a part kept below it) with its bytes and the
 // parts below it into AList under its id, checked out so the package keeper leaves it to the
-// drawing. A part that cannot be read is a warning; the depth is bounded.
+// drawing. A hyperlink or an outside target is kept as a link with its target mode; a part that
+// cannot be read is a warning; the depth is bounded.
 void KeepPart(TOPC_XLSX& AOpc, TOPCItem& AItem, TXLSSavedFileDataList& AList, int ADepth,
               std::vector<std::string>& AWarnings) {
     AItem.Checkout();
-    if (AItem.TargetMode() == otmExternal) {
-        AList.Add(AItem.Type_(), AItem.GetTarget(), "", nullptr, AItem.GetId())->External = true;
+    if (AItem.TargetMode() == otmExternal || AItem.Type_() == opc::RType("hyperlink")) {
+        TXLSSavedFileData* link =
+            AList.Add(AItem.Type_(), AItem.GetTarget(), "", nullptr, AItem.GetId());
+        link->Link = true;
+        link->External = AItem.TargetMode() == otmExternal;
         return;
     }
     if (ADepth > 8) return;
@@ -141,7 +145,7 @@ void TXLSReadXLSX::ReadDrawing(const std::string& ARId) {
         for (int i = 0; i < part->Count(); ++i) {
             TOPCItem* rel = part->GetItems(i);
             if (rel->Type_() == opc::RType("hyperlink"))
-                doc->FLinks[rel->GetId()] = rel->GetTarget();
+                doc->FLinks[rel->GetId()] = {rel->GetTarget(), rel->TargetMode() == otmExternal};
             else if (IsDiagramType(rel->Type_()))
                 KeepPart(opc, *rel, doc->FDiagrams, 0, warnings);
         }

@@ -746,20 +746,23 @@ void TXLSReadXLSX::OnHyperlink(TVRKBase* ASender) {
         return;
     }
     std::string address = l.FLocation;
+    const TOPCItem* rel = nullptr;
     if (!l.FR_Id.empty()) {
         // A link is kept whole or left out and counted: without its relationship it would go on
         // as a bare area, its target lost.
         TOPC_XLSX& opc = FManager.FileData().OPC();
         TOPCItem* sheet = opc.Workbook() ? opc.Workbook()->Find(FCurrSheet->RId) : nullptr;
-        if (!sheet || !sheet->Find(l.FR_Id)) {
+        rel = sheet ? sheet->Find(l.FR_Id) : nullptr;
+        if (!rel) {
             ++FLinksLeftOut;
             return;
         }
-        address = opc.FindSheetItemTarget(FCurrSheet->RId, l.FR_Id);
+        address = rel->GetTarget();
     }
     TXc12Hyperlink* h = FCurrSheet->Hyperlinks().Add();
     h->Ref = area;
     h->SetRawAddress(address);
+    if (rel) h->ReadExternal = rel->TargetMode() == otmExternal;
     h->Location = l.FLocation;
     h->Display = l.FDisplay;
     h->Tooltip = l.FTooltip;

@@ -25,9 +25,16 @@ public:
         FDiagrams.Clear();
     }
 
+    // A hyperlink relationship as read: its target, and whether it was external (a link to a
+    // place in the workbook, "#Sheet2!A1", usually is not).
+    struct TLink {
+        std::string Target;
+        bool External = true;
+    };
     // The hyperlinks of the drawing part (of objects, of text runs, inside kept content):
-    // relationship id -> target, as read; every write relates them again under the same ids.
-    std::map<std::string, std::string> FLinks;
+    // relationship id -> link, as read; every write relates them again under the same ids and
+    // target modes.
+    std::map<std::string, TLink> FLinks;
     // The diagram parts (data, layout, quick style, colours, drawing) the part relates to, with
     // the parts below them, kept as read under the drawing's relationship ids, which the kept
     // graphic frames and the diagram data cite.

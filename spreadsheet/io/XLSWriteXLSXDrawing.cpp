@@ -56,8 +56,8 @@ std::string FreeTarget(TOPC_XLSX& AOpc, const TOPCItem& AOwner, const std::strin
 void WriteKeptParts(TOPC_XLSX& AOpc, TOPCItem* APart, TXLSSavedFileDataList& AList) {
     for (int32_t i = 0; i < AList.Count(); ++i) {
         TXLSSavedFileData& kept = AList.Items(i);
-        if (kept.External) {
-            APart->AddNewWithId(kept.Id, kept.Type, kept.Target, true);
+        if (kept.Link) {
+            APart->AddNewWithId(kept.Id, kept.Type, kept.Target, kept.External);
             continue;
         }
         TOPCItem* part =
@@ -76,8 +76,8 @@ void WriteKeptParts(TOPC_XLSX& AOpc, TOPCItem* APart, TXLSSavedFileDataList& ALi
 // makes anew, under those ids: the hyperlinks (of objects, of text runs, inside kept content)
 // and the diagram parts. Written first, so pictures and charts take other ids.
 void WriteReadRelationships(TXLSSheetDrawingDoc& ADoc, TOPC_XLSX& AOpc, TOPCItem* APart) {
-    for (const auto& [id, target] : ADoc.FLinks)
-        APart->AddNewWithId(id, opc::RType("hyperlink"), target, true);
+    for (const auto& [id, link] : ADoc.FLinks)
+        APart->AddNewWithId(id, opc::RType("hyperlink"), link.Target, link.External);
     WriteKeptParts(AOpc, APart, ADoc.FDiagrams);
 }
 

@@ -503,8 +503,9 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         AWrite = true;
     };
 
-    // Links within the workbook are written as a location, others as an external
-    // relationship of the sheet part.
+    // Links within the workbook are written as a location, others as a relationship of the
+    // sheet part: with the target mode it was read with, else external unless the target is a
+    // place inside the package ("#Sheet2!A1").
     TXc12Hyperlinks& links = sheet.Hyperlinks();
     int32_t nextLink = 0;
     ws.FHyperlinks.FOnAnyHyperlink = [&] { return links.Count() > 0; };
@@ -520,7 +521,9 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         e->FDisplay = l.Display;
         e->FTooltip = l.Tooltip;
         if (!l.Address().empty() && l.Address() != l.Location)
-            e->FR_Id = opc.CreateHyperlink(part, l.Address())->GetId();
+            e->FR_Id = opc.CreateHyperlink(part, l.Address(),
+                                           l.ReadExternal.value_or(l.Address().front() != '#'))
+                           ->GetId();
         AWrite = true;
     };
 

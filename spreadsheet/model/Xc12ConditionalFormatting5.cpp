@@ -34,6 +34,7 @@ void TXc12Hyperlink::Clear() {
     FAddress.clear();
     Location.clear();
     Tooltip.clear();
+    ReadExternal.reset();
     Ref = TXLSCellArea();
 }
 
@@ -41,6 +42,7 @@ void TXc12Hyperlink::Assign(const TXc12Hyperlink& ASource) {
     HyperlinkType = ASource.HyperlinkType;
     Display = ASource.Display;
     FAddress = ASource.FAddress;
+    ReadExternal = ASource.ReadExternal;
     Location = ASource.Location;
     Ref = ASource.Ref;
     Tooltip = ASource.Tooltip;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,12 +85,20 @@ public:
     TXLSHyperlinkType HyperlinkType = xhltUnknown;
     std::string Display;
     const std::string& Address() const { return FAddress; }
-    void SetAddress(std::string A) { FAddress = std::move(A); }
+    void SetAddress(std::string A) {
+        FAddress = std::move(A);
+        ReadExternal.reset();
+    }
     // Stores the address and parses it.
     void SetRawAddress(std::string AAddress) {
         FAddress = std::move(AAddress);
+        ReadExternal.reset();
         Parse();
     }
+    // Whether the relationship the address was read from was external: written back so. Unset
+    // for an address given here, which is written as a place inside the package when it starts
+    // with "#" and as an external target otherwise.
+    std::optional<bool> ReadExternal;
     std::string Location;
     TXLSCellArea Ref; // the cells that carry the link
     std::string Tooltip, TargetFrame, ScreenTip;

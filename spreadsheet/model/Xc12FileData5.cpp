@@ -239,7 +239,9 @@ TXc12FileData::ReceiverOf(TOPCItem* AItem,
 // Every part no reader took, in the package's order (parents before children):
 // 1. the calculation chain, the extended properties ("app.xml"), printer settings and custom
 //    XML parts are dropped (the model holds the rest of their content); so are outside
-//    targets, except those of kept parts, which keep their relationships;
+//    targets and hyperlinks (a link to a place in the workbook is no outside target but names
+//    no part either), except those of kept parts, which keep their relationships and target
+//    modes;
 // 2. the receiving list follows from the parent (ReceiverOf);
 // 3. the part is kept with its type, target, id, content type and bytes. Every relationship
 //    is kept (a drawing may reach one picture under two ids); the relationships that reach one
@@ -251,11 +253,13 @@ void TXc12FileData::ReadUnusedData() {
     std::unordered_map<std::string, std::shared_ptr<rtl::TMemoryStream>> bytes;
     for (TOPCItem* item : unread) {
         const std::string& name = item->Name();
-        if (item->TargetMode() == otmExternal) {
-            if (auto parent = kept.find(item->Parent()); parent != kept.end())
-                parent->second->AddChilds()
-                    .Add(item->Type_(), item->GetTarget(), "", nullptr, item->GetId())
-                    ->External = true;
+        if (item->TargetMode() == otmExternal || item->Type_() == RType("hyperlink")) {
+            if (auto parent = kept.find(item->Parent()); parent != kept.end()) {
+                TXLSSavedFileData* link = parent->second->AddChilds().Add(
+                    item->Type_(), item->GetTarget(), "", nullptr, item->GetId());
+                link->Link = true;
+                link->External = item->TargetMode() == otmExternal;
+            }
             continue;
         }
         if (!item->Data() || name == "calcChain.xml" || name == "app.xml" ||
@@ -349,11 +353,11 @@ void TXc12FileData::CollectOwnNames(const TOPCItem* AItem) {
 // relationship that reaches the part in this save, its bytes and the parts kept below it. A
 // part the writer made itself is left alone.
 void TXc12FileData::WriteKept(TOPCItem* AParent, TXLSSavedFileData& APart) {
-    if (APart.External) {
+    if (APart.Link) {
         TOPCItem* link = APart.Id.empty() || AParent->Find(APart.Id)
                              ? FOPC->ItemCreateExternal(AParent, APart.Type, APart.Target)
                              : AParent->AddRead(APart.Id);
-        link->SetTargetMode(otmExternal);
+        link->SetTargetMode(APart.External ? otmExternal : otmInternal);
         link->SetType(APart.Type);
         link->SetTarget(APart.Target);
         return;

@@ -38,8 +38,10 @@ public:
     std::string Target;
     std::string Content;
     std::string Id;
-    // A relationship of a kept part to an outside target (a linked workbook's path, a
-    // hyperlink): kept with its id, without bytes.
+    // A relationship of a kept part to a target that is no part (a linked workbook's path, a
+    // hyperlink, also one to a place in the workbook): kept with its id and target mode
+    // (External), without bytes.
+    bool Link = false;
     bool External = false;
     std::shared_ptr<rtl::TMemoryStream> Data;
     std::unique_ptr<TXLSSavedFileDataList> Childs;

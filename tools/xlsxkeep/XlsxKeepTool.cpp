@@ -18,10 +18,11 @@ using namespace xls;
 
 namespace {
 
-// A part a reader took, or an external relationship of a sheet: written back as it was.
+// A part a reader took, or a link of a sheet (a hyperlink, an outside target): written back as
+// it was, a link with its target mode.
 struct TTaken {
     std::string Type, Target, Id, Content, Bytes;
-    bool External = false;
+    bool Link = false, External = false;
     std::vector<TTaken> Childs;
 };
 
@@ -44,8 +45,8 @@ TTaken Taken(TOPC_XLSX& APackage, TOPCItem* AItem, std::string ABytes) {
     return part;
 }
 
-// A sheet with its printer settings and its external relationships (hyperlinks), which the
-// model holds and the writer writes again.
+// A sheet with its printer settings and its links (hyperlinks, also to places in the
+// workbook), which the model holds and the writer writes again.
 TTaken TakeSheet(TOPC_XLSX& APackage, TOPCItem* ASheet) {
     bool chart = ASheet->Type_() == opc::RType("chartsheet");
     std::string id = ASheet->GetId();
@@ -54,12 +55,13 @@ TTaken TakeSheet(TOPC_XLSX& APackage, TOPCItem* ASheet) {
               Bytes(chart ? APackage.OpenAndReadChartSheet(id) : APackage.OpenAndReadSheet(id)));
     for (int i = 0; i < ASheet->Count(); ++i) {
         TOPCItem* child = ASheet->GetItems(i);
-        if (child->TargetMode() == otmExternal) {
+        if (child->TargetMode() == otmExternal || child->Type_() == opc::RType("hyperlink")) {
             TTaken link;
             link.Type = child->Type_();
             link.Target = child->GetTarget();
             link.Id = child->GetId();
-            link.External = true;
+            link.Link = true;
+            link.External = child->TargetMode() == otmExternal;
             sheet.Childs.push_back(std::move(link));
         } else if (child->Type_() == opc::RType("printerSettings"))
             sheet.Childs.push_back(
@@ -71,11 +73,11 @@ TTaken TakeSheet(TOPC_XLSX& APackage, TOPCItem* ASheet) {
 
 TOPCItem* WriteTaken(TOPC_XLSX& APackage, TOPCItem* AParent, const TTaken& APart) {
     TOPCItem* part;
-    if (APart.External) {
+    if (APart.Link) {
         part = AParent->Find(APart.Id)
                    ? APackage.ItemCreateExternal(AParent, APart.Type, APart.Target)
                    : AParent->AddRead(APart.Id);
-        part->SetTargetMode(otmExternal);
+        part->SetTargetMode(APart.External ? otmExternal : otmInternal);
         part->SetType(APart.Type);
         part->SetTarget(APart.Target);
         return part;

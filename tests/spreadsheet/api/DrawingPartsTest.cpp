@@ -1,8 +1,11 @@
 // The relationships of a sheet's drawing part that the drawing's XML cites by id and no object
-// of the model makes anew: diagram parts and hyperlinks of text runs, read and written back.
+// of the model makes anew: diagram parts and hyperlinks of text runs, read and written back;
+// hyperlinks with the target modes they were read with.
 #include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 
 #include "tests/common/SharedSets.h"
 
@@ -15,6 +18,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 using namespace xls;
 namespace fs = std::filesystem;
@@ -49,12 +53,14 @@ std::string Pack(const TParts& AParts) {
     return zip.Finish();
 }
 
-// Reads APackage and writes it back twice (the second write relates the same way); the
-// entries of the last write, every entry name once.
-TParts WrittenTwice(const std::string& APackage) {
+// Reads APackage, hands the workbook to AEdit, and writes it back twice (the second write
+// relates the same way); the entries of the last write, every entry name once.
+TParts WrittenTwice(const std::string& APackage,
+                    const std::function<void(TTabulon5&)>& AEdit = nullptr) {
     TTabulon5 book;
     rtl::TMemoryStream in(APackage);
     book.LoadFromStream(in);
+    if (AEdit) AEdit(book);
     std::string bytes;
     for (int round = 0; round < 2; ++round) {
         rtl::TMemoryStream out;
@@ -230,4 +236,169 @@ TEST(DrawingPackage, TextRunHyperlinksKeepTheirTargets) {
     EXPECT_EQ(targets, (std::map<std::string, std::string>{
                            {"<a:rPr", "https://example.com/run"},
                            {"<xdr:cNvPr", "https://github.com/jmcnamara%3cfoo%3e"}}));
+}
+
+namespace {
+
+const std::string kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// A relationship element; AMode "External", "Internal" or empty (no attribute).
+std::string Rel(const std::string& AId, const std::string& AType, const std::string& ATarget,
+                const std::string& AMode = "") {
+    return "<Relationship Id=\"" + AId + "\" Type=\"" + kRelType + AType + "\" Target=\"" +
+           ATarget + "\"" + (AMode.empty() ? "" : " TargetMode=\"" + AMode + "\"") + "/>";
+}
+
+std::string RelsPart(const std::string& ARels) {
+    return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+           "relationships\">" +
+           ARels + "</Relationships>";
+}
+
+// A 1 x 1 PNG.
+const std::string kOnePixel(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00"
+    "\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63"
+    "\xf8\xcf\xc0\x00\x00\x03\x01\x01\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae"
+    "\x42\x60\x82",
+    69);
+
+// Two sheets; the first has a drawing with a shape linked to a place in the workbook (no target
+// mode, as other programs write it), a text run linked to one with an external target mode and
+// a picture linked to a web address; cell links to a place (no target mode), to a web address
+// and to a place with an external target mode; and a part no reader takes, with a link of
+// each mode below it.
+std::string LinkedBook() {
+    const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                           "relationships\"";
+    const std::string from = "<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1"
+                             "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>";
+    TParts p;
+    p["[Content_Types].xml"] =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
+        "relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Default Extension=\"png\" ContentType=\"image/png\"/><Override PartName=\"/xl/"
+        "workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+        "spreadsheetml.sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+"
+        "xml\"/><Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/><Override PartName="
+        "\"/xl/drawings/drawing1.xml\" ContentType=\"application/vnd.openxmlformats-"
+        "officedocument.drawing+xml\"/></Types>";
+    p["_rels/.rels"] = RelsPart(Rel("rId1", "officeDocument", "xl/workbook.xml"));
+    p["xl/workbook.xml"] = "<workbook " + ns +
+                           "><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                           "<sheet name=\"Sheet2\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
+                           "</workbook>";
+    p["xl/_rels/workbook.xml.rels"] = RelsPart(Rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                               Rel("rId2", "worksheet", "worksheets/sheet2.xml"));
+    p["xl/worksheets/sheet1.xml"] =
+        "<worksheet " + ns +
+        "><sheetData/><hyperlinks><hyperlink ref=\"A1\" r:id=\"rId2\"/><hyperlink ref=\"A2\" "
+        "r:id=\"rId3\"/><hyperlink ref=\"A3\" r:id=\"rId4\"/></hyperlinks><drawing r:id=\"rId1\"/>"
+        "</worksheet>";
+    p["xl/worksheets/_rels/sheet1.xml.rels"] =
+        RelsPart(Rel("rId1", "drawing", "../drawings/drawing1.xml") +
+                 Rel("rId2", "hyperlink", "#Sheet2!B2") +
+                 Rel("rId3", "hyperlink", "https://example.com/cell", "External") +
+                 Rel("rId4", "hyperlink", "#Sheet2!B3", "External") +
+                 Rel("rId5", "x-kept", "../kept/kept1.xml"));
+    p["xl/kept/kept1.xml"] = "<kept/>";
+    p["xl/kept/_rels/kept1.xml.rels"] =
+        RelsPart(Rel("rId1", "hyperlink", "#Sheet2!C1") +
+                 Rel("rId2", "hyperlink", "https://example.com/kept", "External"));
+    p["xl/worksheets/sheet2.xml"] = "<worksheet " + ns + "><sheetData/></worksheet>";
+    p["xl/drawings/drawing1.xml"] =
+        "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+        "spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<xdr:oneCellAnchor>" +
+        from +
+        "<xdr:ext cx=\"952500\" cy=\"285750\"/><xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr>"
+        "<xdr:cNvPr id=\"2\" name=\"Shape\"><a:hlinkClick r:id=\"rId1\"/></xdr:cNvPr>"
+        "<xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+        "</xdr:spPr><xdr:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\">"
+        "<a:hlinkClick r:id=\"rId4\"/></a:rPr><a:t>run</a:t></a:r></a:p></xdr:txBody></xdr:sp>"
+        "<xdr:clientData/></xdr:oneCellAnchor><xdr:oneCellAnchor>" +
+        from +
+        "<xdr:ext cx=\"952500\" cy=\"285750\"/><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"3\" "
+        "name=\"Picture\"><a:hlinkClick r:id=\"rId2\"/></xdr:cNvPr><xdr:cNvPicPr/>"
+        "</xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId3\"/><a:stretch><a:fillRect/>"
+        "</a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/>"
+        "</a:prstGeom></xdr:spPr></xdr:pic><xdr:clientData/></xdr:oneCellAnchor></xdr:wsDr>";
+    p["xl/drawings/_rels/drawing1.xml.rels"] =
+        RelsPart(Rel("rId1", "hyperlink", "#Sheet2!A1") +
+                 Rel("rId2", "hyperlink", "https://example.com/picture", "External") +
+                 Rel("rId3", "image", "../media/image1.png") +
+                 Rel("rId4", "hyperlink", "#Sheet2!A2", "External"));
+    p["xl/media/image1.png"] = kOnePixel;
+    return Pack(p);
+}
+
+// The target and target mode of a hyperlink relationship, "#Sheet2!A1 (no mode)" or
+// "https://... (External)".
+std::string Link(const TRel& ARel) {
+    return ARel.Type + " " + ARel.Target + (ARel.External ? " (External)" : " (no mode)");
+}
+
+} // namespace
+
+// A hyperlink keeps the target mode it was read with: a link to a place in the workbook read
+// without one (as other programs write it) is not written as an external target, and one read
+// as external stays so, whether the drawing, a cell or a kept part holds it. A cell link made
+// here to a place ("#...") is written without a target mode, one to a web address as external.
+TEST(DrawingPackage, HyperlinksKeepTheirTargetModes) {
+    const TParts out = WrittenTwice(LinkedBook(), [](TTabulon5& ABook) {
+        const std::pair<const char*, int32_t> made[] = {{"#Sheet2!B4", 3},
+                                                        {"https://example.com/made", 4}};
+        for (const auto& [address, row] : made) {
+            TXc12Hyperlink* h = ABook.Items(0)->Hyperlinks().Add();
+            h->SetSize(0, row);
+            h->SetAddress(address);
+        }
+    });
+
+    // The drawing: the links in document order (shape, its text run, picture).
+    const std::string& xml = out.at("xl/drawings/drawing1.xml");
+    const auto drawingRels = Rels(out, "xl/drawings/drawing1.xml");
+    std::vector<std::string> drawingLinks;
+    static const std::regex click("<a:hlinkClick[^>]*r:id=\"([^\"]*)\"");
+    for (std::sregex_iterator m(xml.begin(), xml.end(), click), end; m != end; ++m) {
+        auto rel = drawingRels.find((*m)[1].str());
+        ASSERT_NE(rel, drawingRels.end()) << (*m)[1];
+        drawingLinks.push_back(Link(rel->second));
+    }
+    EXPECT_EQ(drawingLinks, (std::vector<std::string>{
+                                "hyperlink #Sheet2!A1 (no mode)", "hyperlink #Sheet2!A2 (External)",
+                                "hyperlink https://example.com/picture (External)"}));
+
+    // The cells: ref -> link.
+    const auto sheetRels = Rels(out, "xl/worksheets/sheet1.xml");
+    const std::string& sheet = out.at("xl/worksheets/sheet1.xml");
+    std::map<std::string, std::string> cellLinks;
+    static const std::regex cell("<hyperlink [^>]*ref=\"([^\"]*)\"[^>]*r:id=\"([^\"]*)\"");
+    for (std::sregex_iterator m(sheet.begin(), sheet.end(), cell), end; m != end; ++m) {
+        auto rel = sheetRels.find((*m)[2].str());
+        ASSERT_NE(rel, sheetRels.end()) << (*m)[2];
+        cellLinks[(*m)[1].str()] = Link(rel->second);
+    }
+    EXPECT_EQ(cellLinks, (std::map<std::string, std::string>{
+                             {"A1", "hyperlink #Sheet2!B2 (no mode)"},
+                             {"A2", "hyperlink https://example.com/cell (External)"},
+                             {"A3", "hyperlink #Sheet2!B3 (External)"},
+                             {"A4", "hyperlink #Sheet2!B4 (no mode)"},
+                             {"A5", "hyperlink https://example.com/made (External)"}}));
+
+    // The kept part: written again with both its links.
+    std::string kept;
+    for (const auto& [id, rel] : sheetRels)
+        if (rel.Type == "x-kept") kept = Resolved(rel.Target);
+    ASSERT_EQ(out.count(kept), 1u) << kept;
+    std::set<std::string> keptLinks;
+    for (const auto& [id, rel] : Rels(out, kept))
+        keptLinks.insert(Link(rel));
+    EXPECT_EQ(keptLinks, (std::set<std::string>{"hyperlink #Sheet2!C1 (no mode)",
+                                                "hyperlink https://example.com/kept (External)"}));
 }

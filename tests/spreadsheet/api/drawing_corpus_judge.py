@@ -6,14 +6,15 @@
 
 - each sheet's drawing part equals the input's under xmlcanon.py (markup-compatibility content
   kept), relationship ids read as what they name (a picture by its bytes, a chart, a link by
-  its target), so the same anchors with the same objects in the same order;
+  its target and target mode), so the same anchors with the same objects in the same order;
 - the media parts are the same bytes (sha256, as multisets: the writer numbers them anew);
 - the same number of chart parts with the same series references (c:f texts), and the same
   number of chart sheets.
 A package that passes all of these counts as equal. Fails when the tool fails or a package
 breaks, when the share of equal packages among those not listed in KNOWN falls below FLOOR,
-or when a listed package comes back equal (the list is to shrink). Skips (exit 77 with a
-message) when the corpus is missing, unless CI is set.
+or when a listed package comes back equal (the list is to shrink). A package whose drawings
+relate hyperlinks is judged whatever --every says. Skips (exit 77 with a message) when the
+corpus is missing, unless CI is set.
 """
 import hashlib
 import os
@@ -38,7 +39,8 @@ KNOWN = {}
 
 
 def rels_of(z, part):
-    """{id: (type, absolute target or external target, external)} of a part."""
+    """{id: (type, absolute target or, for an external target or a hyperlink, the target as
+    written, external)} of a part."""
     folder, base = posixpath.split(part)
     name = posixpath.join(folder, "_rels", base + ".rels")
     if name not in z.namelist():
@@ -46,10 +48,11 @@ def rels_of(z, part):
     out = {}
     for r in ET.fromstring(z.read(name)):
         target, external = r.get("Target", ""), r.get("TargetMode") == "External"
-        if not external:
+        kind = r.get("Type", "").rsplit("/", 1)[-1]
+        if not external and kind != "hyperlink":
             target = target.lstrip("/") if target.startswith("/") else \
                 posixpath.normpath(posixpath.join(folder, target))
-        out[r.get("Id")] = (r.get("Type", "").rsplit("/", 1)[-1], target, external)
+        out[r.get("Id")] = (kind, target, external)
     return out
 
 
@@ -75,9 +78,9 @@ def sheet_drawings(z):
 def token(z, rel):
     kind, target, external = rel
     if kind == "hyperlink":
-        # A link is its target; one to a place in the workbook ("#Sheet2!A1") written as an
-        # external relationship names the same place.
-        return f"{kind}:{target.rsplit('/', 1)[-1] if not external else target}"
+        # A link is its target and its target mode: one to a place in the workbook
+        # ("#Sheet2!A1") read without a mode and written as external names an outside target.
+        return f"{kind}:{target}:{'External' if external else 'no mode'}"
     if external:
         return f"{kind}:{target}"
     if kind == "image" and target in z.namelist():
@@ -149,15 +152,22 @@ def main(argv):
     files, status = xmlcanon.corpus_packages(corpus)
     if status is not None:
         return status
-    jobs = []
+    jobs, linked = [], set()
     for f in files:
         try:
-            if any(n.startswith("xl/drawings/") and n.endswith(".xml")
-                   for n in zipfile.ZipFile(f).namelist()):
-                jobs.append(f)
+            z = zipfile.ZipFile(f)
         except zipfile.BadZipFile:
             continue
-    jobs = jobs[::every]
+        if not any(n.startswith("xl/drawings/") and n.endswith(".xml") for n in z.namelist()):
+            continue
+        jobs.append(f)
+        try:
+            if any(kind == "hyperlink" for d in sheet_drawings(z) if d
+                   for kind, _, _ in rels_of(z, d).values()):
+                linked.add(f)
+        except (ET.ParseError, KeyError, zipfile.BadZipFile):
+            pass
+    jobs = [f for i, f in enumerate(jobs) if i % every == 0 or f in linked]
     equal = judged = bad = 0
     with tempfile.TemporaryDirectory() as tmp:
         for f in jobs:
