@@ -211,7 +211,9 @@ TEST_F(CanvasTest, ALayerOverTheBoundIsFilteredAtALowerResolution) {
         }
         EXPECT_GT(largest[0], 4 * kSide * kSide) << index;
         EXPECT_LE(largest[1], kSide * kSide) << index;
-        if (index == 0) EXPECT_TRUE(judge(images[0], images[1]));
+        if (index == 0) {
+            EXPECT_TRUE(judge(images[0], images[1]));
+        }
         const auto reduce = [&](const QImage& AImage) {
             return AImage.scaled(kSide, kSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         };
