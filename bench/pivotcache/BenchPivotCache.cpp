@@ -332,10 +332,11 @@ int main(int argc, char** argv) {
         },
         ok);
     const TItems items = OurItems(*built, kFields);
-    std::printf("build: ours cpu %.3f s, wall %.3f s, %.0f page faults (medians of %d) for %d rows x "
-                "%d columns, %s\n",
-                build.CpuMs / 1e3, build.WallMs / 1e3, build.Faults, kRuns, rows, kFields,
-                build.Result.c_str());
+    std::printf(
+        "build: ours cpu %.3f s, wall %.3f s, %.0f page faults (medians of %d) for %d rows x "
+        "%d columns, %s\n",
+        build.CpuMs / 1e3, build.WallMs / 1e3, build.Faults, kRuns, rows, kFields,
+        build.Result.c_str());
     const std::string pdItems = (dir / "pandas.items").string();
     py = measure::Output(python + "pandas_factorize.py " + tsv + " " + pdItems + " " +
                          std::to_string(kRuns) + " 2>&1");
@@ -361,10 +362,10 @@ int main(int argc, char** argv) {
                     kRuns, loCpu, loWall, build.CpuMs / 1e3 / loCpu, build.WallMs / 1e3 / loWall);
         const bool same = SameItems("LibreOffice", items, ReadItems(loItems), true);
         ok = ok && same;
-        benchsummary::Print("cache from cells (LibreOffice data pilot)", "cpu",
-                            build.CpuMs / 1e3, loCpu, same);
-        benchsummary::Print("cache from cells (LibreOffice data pilot)", "wall",
-                            build.WallMs / 1e3, loWall, same);
+        benchsummary::Print("cache from cells (LibreOffice data pilot)", "cpu", build.CpuMs / 1e3,
+                            loCpu, same);
+        benchsummary::Print("cache from cells (LibreOffice data pilot)", "wall", build.WallMs / 1e3,
+                            loWall, same);
     } else {
         std::printf("build: LibreOffice not run: %s", py.c_str());
     }

@@ -104,8 +104,8 @@ int32_t TXLSFormulaHandler::Encode(std::string_view AFormula, TXLSPtgBytes& APtg
     int32_t reported = errors.WarningCount();
     FEncoder.SheetPastLimit = false;
     // Set before the tokenizer reports it, since the report may raise.
-    FTextPastLimit = AFormula.size() > XLS_MAX_FORMULA_LEN &&
-                     rtl::Utf16Length(AFormula) > XLS_MAX_FORMULA_LEN;
+    FTextPastLimit =
+        AFormula.size() > XLS_MAX_FORMULA_LEN && rtl::Utf16Length(AFormula) > XLS_MAX_FORMULA_LEN;
     FTokenizer.SetFormula(AFormula);
     FTokenizer.SetStrictMode(AStrict, FUser);
     if (!FTokenizer.Parse(FTokens) || FTokenizer.ErrorCount() > 0 ||
@@ -121,7 +121,8 @@ int32_t TXLSFormulaHandler::Encode(std::string_view AFormula, TXLSPtgBytes& APtg
     // what they add), is measured as it will be written, so that nothing is accepted that the
     // saved file cannot hold.
     if (AFormula.size() > XLS_MAX_FORMULA_LEN / 8 || AFormula.find('[') != std::string_view::npos) {
-        const std::string written = FDecoder.Decode(nullptr, ASheetId, ptgs.data(), nullptr, size, true);
+        const std::string written =
+            FDecoder.Decode(nullptr, ASheetId, ptgs.data(), nullptr, size, true);
         if (rtl::Utf16Length(written) > XLS_MAX_FORMULA_LEN) {
             FTextPastLimit = true;
             errors.Error("formula longer than " + std::to_string(XLS_MAX_FORMULA_LEN) +

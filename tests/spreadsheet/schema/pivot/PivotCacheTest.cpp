@@ -147,12 +147,13 @@ TEST(PivotRecords, ForeignDefaultNamespaceUnderAPrefixedTopIsNotWrittenBack) {
 
 // A part read again into the same objects, cleared or not, declares each namespace once.
 TEST(PivotRecords, APartReadAgainDeclaresItsNamespacesOnce) {
-    const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    const std::string mc =
+        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
     const std::string rec = std::string("<pivotCacheRecords ") + kNs + " " + mc +
                             "><r><n v=\"1\"/></r></pivotCacheRecords>";
     const std::string def = std::string("<pivotCacheDefinition ") + kNs + " " + mc +
-                             "><cacheSource type=\"worksheet\"/><cacheFields count=\"0\"/>"
-                             "</pivotCacheDefinition>";
+                            "><cacheSource type=\"worksheet\"/><cacheFields count=\"0\"/>"
+                            "</pivotCacheDefinition>";
     for (bool clear : {false, true}) {
         TDoc d;
         d.LoadRec(rec);
