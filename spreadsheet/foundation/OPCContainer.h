@@ -153,6 +153,9 @@ public:
     void SetType(std::string AType) { FType = std::move(AType); }
     TOPCTargetMode TargetMode() const { return FTargetMode; }
     void SetTargetMode(TOPCTargetMode AMode) { FTargetMode = AMode; }
+    // Whether the relationship names no part: an outside target, or a hyperlink (also one to a
+    // place in the workbook, "#Sheet2!A1", which has no target mode).
+    bool IsLink() const { return FTargetMode == otmExternal || FType == opc::RType("hyperlink"); }
     const std::string& Text() const { return FText; }
     void SetText(std::string AText) { FText = std::move(AText); }
     bool CheckedOut() const { return FCheckedOut; }

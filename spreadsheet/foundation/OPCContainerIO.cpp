@@ -353,11 +353,8 @@ void TOPCContainer::CollectUnchecked(TOPCItemList& AList) {
 void TOPCContainer::SaveUnchecked(TOPCItemList& AList) {
     CollectUnchecked(AList);
     const std::string worksheet = opc::RType("worksheet");
-    const std::string hyperlink = opc::RType("hyperlink"); // names no part, even when internal
     for (TOPCItem* item : AList) {
-        if (item->TargetMode() != otmInternal || item->Type_() == worksheet ||
-            item->Type_() == hyperlink)
-            continue;
+        if (item->IsLink() || item->Type_() == worksheet) continue;
         std::string name = item->AbsoluteTarget();
         try {
             std::unique_ptr<rtl::TStream> stream = FZIP->OpenStream(name);

@@ -57,11 +57,8 @@ std::string KeptTarget(const TOPCItem& AItem, int ADepth) {
 void KeepPart(TOPC_XLSX& AOpc, TOPCItem& AItem, TXLSSavedFileDataList& AList, int ADepth,
               std::vector<std::string>& AWarnings) {
     AItem.Checkout();
-    if (AItem.TargetMode() == otmExternal || AItem.Type_() == opc::RType("hyperlink")) {
-        TXLSSavedFileData* link =
-            AList.Add(AItem.Type_(), AItem.GetTarget(), "", nullptr, AItem.GetId());
-        link->Link = true;
-        link->External = AItem.TargetMode() == otmExternal;
+    if (AItem.IsLink()) {
+        AList.AddLink(AItem);
         return;
     }
     if (ADepth > 8) return;

@@ -90,6 +90,13 @@ TXLSSavedFileData* TXLSSavedFileDataList::Add(std::string_view AType, std::strin
     return Append(std::move(part));
 }
 
+TXLSSavedFileData* TXLSSavedFileDataList::AddLink(const TOPCItem& AItem) {
+    TXLSSavedFileData* link = Add(AItem.Type_(), AItem.GetTarget(), "", nullptr, AItem.GetId());
+    link->Link = true;
+    link->External = AItem.TargetMode() == otmExternal;
+    return link;
+}
+
 TXLSSavedFileData* TXLSSavedFileDataList::FindByType(std::string_view AType) const {
     for (const auto& p : FItems)
         if (p->Type == AType) return p.get();
@@ -253,13 +260,9 @@ void TXc12FileData::ReadUnusedData() {
     std::unordered_map<std::string, std::shared_ptr<rtl::TMemoryStream>> bytes;
     for (TOPCItem* item : unread) {
         const std::string& name = item->Name();
-        if (item->TargetMode() == otmExternal || item->Type_() == RType("hyperlink")) {
-            if (auto parent = kept.find(item->Parent()); parent != kept.end()) {
-                TXLSSavedFileData* link = parent->second->AddChilds().Add(
-                    item->Type_(), item->GetTarget(), "", nullptr, item->GetId());
-                link->Link = true;
-                link->External = item->TargetMode() == otmExternal;
-            }
+        if (item->IsLink()) {
+            if (auto parent = kept.find(item->Parent()); parent != kept.end())
+                parent->second->AddChilds().AddLink(*item);
             continue;
         }
         if (!item->Data() || name == "calcChain.xml" || name == "app.xml" ||

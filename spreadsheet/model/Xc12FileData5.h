@@ -56,6 +56,8 @@ public:
     TXLSSavedFileData* Add(std::string_view AType, std::string_view ATarget,
                            std::string_view AContent, std::shared_ptr<rtl::TMemoryStream> AData,
                            std::string_view AId = {});
+    // A kept link (IsLink): the relationship's type, target, id and target mode, without bytes.
+    TXLSSavedFileData* AddLink(const TOPCItem& AItem);
     TXLSSavedFileData* GetItems(int32_t AIndex) const { return &Items(AIndex); }
     // The first part of that relationship type / target (exact); nullptr when none.
     TXLSSavedFileData* FindByType(std::string_view AType) const;

@@ -55,7 +55,7 @@ TTaken TakeSheet(TOPC_XLSX& APackage, TOPCItem* ASheet) {
               Bytes(chart ? APackage.OpenAndReadChartSheet(id) : APackage.OpenAndReadSheet(id)));
     for (int i = 0; i < ASheet->Count(); ++i) {
         TOPCItem* child = ASheet->GetItems(i);
-        if (child->TargetMode() == otmExternal || child->Type_() == opc::RType("hyperlink")) {
+        if (child->IsLink()) {
             TTaken link;
             link.Type = child->Type_();
             link.Target = child->GetTarget();
