@@ -248,7 +248,6 @@ void TXLSCellMMU::StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, std::s
 
 bool TXLSCellMMU::FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) const {
     ACell = {};
-    ++FSearches;
     ++FLookups;
     if (!Block(ARow)) return false;
     ACell.Data = FBM.GetMem(ARow % MMU_ROWS_PER_BLOCK, ACol, ACell.XLate);
@@ -735,7 +734,7 @@ bool TXLSCellColumnReader::Find(int32_t ARow, TXLSCellItem& ACell) {
     const TXLSMMUBlock* blk = FCells->BlockAt(no);
     if (!blk || blk->VectorsOffs[v] == -1) return false;
     if (const TXLSMMULongRow* r = blk->LongRow(v)) { // looked up in its piece
-        FCells->CountSearch();
+        FCells->CountLookup();
         if (FCol >= r->Count()) return false;
         TXLSMMURowWalk walk(*blk, v, FCol);
         int32_t col;
@@ -747,7 +746,7 @@ bool TXLSCellColumnReader::Find(int32_t ARow, TXLSCellItem& ACell) {
     TPlaces& p = PlacesOf(no, *blk);
     std::uint8_t* vec = blk->Vector(v);
     if (p.Off[v] < 0) { // the row's groups walked up to the column, once for this layout
-        FCells->CountSearch();
+        FCells->CountLookup();
         p.Off[v] = 0;
         uint16_t count;
         std::memcpy(&count, vec, 2);

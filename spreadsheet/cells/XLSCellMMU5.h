@@ -315,10 +315,8 @@ public:
     const TXLSMMUBlock* BlockAt(int32_t ABlock) const {
         return ABlock >= 0 && ABlock < BlockCount() ? FBlocks[std::size_t(ABlock)].get() : nullptr;
     }
-    // Searches of a row for a column made so far (each FindCell, and each row a column reader
-    // had to search): the work of look-ups, counted rather than timed.
-    int64_t Searches() const { return FSearches; }
-    void CountSearch() const { ++FSearches; }
+    // A search a column reader had to make in a row, counted with the look-ups (Lookups).
+    void CountLookup() const { ++FLookups; }
 
     // ---- Row and column edits (XLSCellMMU5Edits.cpp). Deleted cells and rows release their
     // uses, moved ones carry them. Ranges outside the sheet, or a first line after the last,
@@ -409,8 +407,9 @@ public:
     // Bytes moved inside the blocks to make or give back room for cells (see
     // TXLSMMUBlockManager::MovedBytes).
     std::size_t MovedBytes() const { return FBM.MovedBytes(); }
-    // Positions looked up one by one (FindCell, FindRow) over the store's life: what a walk
-    // costs beyond the cells and rows it reads in order.
+    // Positions looked up one by one (FindCell, FindRow, a column reader's search of a row)
+    // over the store's life: what a walk costs beyond the cells and rows it reads in order,
+    // counted rather than timed.
     std::size_t Lookups() const { return FLookups; }
 
 private:
@@ -450,7 +449,6 @@ private:
     std::unique_ptr<TXLSFormulaHelper> FFormulaHelper;
     TXLSCellMMUIterate FIterate;
     TXLSCellArea FDimension;
-    mutable int64_t FSearches = 0;
     mutable std::size_t FLookups = 0;
 };
 

@@ -490,11 +490,11 @@ TEST(Recalc, ColumnsSteppedDownAreReadWithoutASearchPerCell) {
     };
     b.C.Calculate(); // the results take their kinds: cells grow inside their rows
     check();
-    const int64_t before = b.Cells().Searches();
+    const auto before = int64_t(b.Cells().Lookups());
     b.C.Calculate();
     // Three look-ups a formula (chained, evaluated, stored) and a few column searches a row,
     // while some 50 cells a row are read in the windows.
-    const int64_t searches = b.Cells().Searches() - before;
+    const int64_t searches = int64_t(b.Cells().Lookups()) - before;
     EXPECT_LT(searches, int64_t(n) * 20);
     check();
     for (int32_t r = 5; r < n; r += 97)

@@ -852,11 +852,11 @@ TEST_F(CellStore, ColumnReadersFollowEveryEdit) {
             }
     };
     auto readerSearches = [&](int ACol, int ARow1, int ARow2) {
-        const int64_t before = Cells.Searches();
+        const auto before = int64_t(Cells.Lookups());
         TXLSCellItem c;
         for (int r = ARow1; r <= ARow2; ++r)
             readers[std::size_t(ACol)].Find(r, c);
-        return Cells.Searches() - before;
+        return int64_t(Cells.Lookups()) - before;
     };
     readAll("filled");
     EXPECT_LE(readerSearches(3, 0, 511), 512);
