@@ -5,9 +5,9 @@
 // ascending and without case, timing the sort alone. SORTED.tsv gets the last sorted block in
 // the peer's text form (numbers "%.15g"). Prints the median of the five sorts' seconds.
 #include "bench/ColdRun.h"
+#include "bench/Measure.h"
 #include "spreadsheet/api/Tabulon5.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
         sheet.Sort(0, 0, kCols - 1, kRows - 1, true, false);
         times.push_back(coldrun::Since(t0));
     }
-    std::sort(times.begin(), times.end());
-    const double secs = times[kRuns / 2];
+    const double secs = measure::Median(times);
     TXLSWorksheet& sorted = *read->Items(0);
     std::ofstream out(argv[2]);
     char buf[40];

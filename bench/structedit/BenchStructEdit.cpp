@@ -6,10 +6,10 @@
 // 100 rows before row 10 and deletes the 50 columns B:AY of Sheet1, timing the two edits alone;
 // writes the last result to EDITED.xlsx. Prints the median of the five edits' seconds.
 #include "bench/ColdRun.h"
+#include "bench/Measure.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSNames5.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +65,6 @@ int main(int argc, char** argv) {
         times.push_back(coldrun::Since(t0));
     }
     loaded->SaveToFile(argv[2]);
-    std::sort(times.begin(), times.end());
-    std::printf("%.6f\n", times[kRuns / 2]);
+    std::printf("%.6f\n", measure::Median(times));
     return 0;
 }
