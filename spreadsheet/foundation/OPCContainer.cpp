@@ -256,6 +256,15 @@ TOPCItem* TOPCItem::AddNewWithId(std::string_view AId, std::string_view AType,
     return child;
 }
 
+TOPCItem* TOPCItem::AddLink(std::string_view AId, std::string_view AType, std::string_view ATarget,
+                            bool AExternal) {
+    TOPCItem* link = AId.empty() || Find(AId) ? AddNewExternal(AType, ATarget) : AddRead(AId);
+    link->SetTargetMode(AExternal ? otmExternal : otmInternal);
+    link->SetType(std::string(AType));
+    link->SetTarget(ATarget);
+    return link;
+}
+
 TOPCItem* TOPCItem::AddNewExternal(std::string_view AType, std::string_view ATarget) {
     TOPCItem* child = AddChild(NewId(*this));
     child->FTargetMode = otmExternal;

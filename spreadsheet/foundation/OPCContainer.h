@@ -129,6 +129,10 @@ public:
                            bool AExternal);
     // Adds a child read from a relationship part under AId.
     TOPCItem* AddRead(std::string_view AId);
+    // A link (see IsLink) written again: under AId where that Id is free, else under a new one,
+    // with its type, target and target mode.
+    TOPCItem* AddLink(std::string_view AId, std::string_view AType, std::string_view ATarget,
+                      bool AExternal);
 
     // The part's entry name ("xl/worksheets/sheet1.xml"), and its folder.
     std::string AbsoluteTarget() const;

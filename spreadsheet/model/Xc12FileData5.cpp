@@ -357,12 +357,7 @@ void TXc12FileData::CollectOwnNames(const TOPCItem* AItem) {
 // part the writer made itself is left alone.
 void TXc12FileData::WriteKept(TOPCItem* AParent, TXLSSavedFileData& APart) {
     if (APart.Link) {
-        TOPCItem* link = APart.Id.empty() || AParent->Find(APart.Id)
-                             ? FOPC->ItemCreateExternal(AParent, APart.Type, APart.Target)
-                             : AParent->AddRead(APart.Id);
-        link->SetTargetMode(APart.External ? otmExternal : otmInternal);
-        link->SetType(APart.Type);
-        link->SetTarget(APart.Target);
+        AParent->AddLink(APart.Id, APart.Type, APart.Target, APart.External);
         return;
     }
     TOPCItem* part = APart.Written;

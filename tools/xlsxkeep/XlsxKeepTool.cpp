@@ -72,18 +72,9 @@ TTaken TakeSheet(TOPC_XLSX& APackage, TOPCItem* ASheet) {
 }
 
 TOPCItem* WriteTaken(TOPC_XLSX& APackage, TOPCItem* AParent, const TTaken& APart) {
-    TOPCItem* part;
-    if (APart.Link) {
-        part = AParent->Find(APart.Id)
-                   ? APackage.ItemCreateExternal(AParent, APart.Type, APart.Target)
-                   : AParent->AddRead(APart.Id);
-        part->SetTargetMode(APart.External ? otmExternal : otmInternal);
-        part->SetType(APart.Type);
-        part->SetTarget(APart.Target);
-        return part;
-    }
-    part = TXc12FileData::CreatePart(APackage, AParent, APart.Type, APart.Target, APart.Content,
-                                     APart.Id);
+    if (APart.Link) return AParent->AddLink(APart.Id, APart.Type, APart.Target, APart.External);
+    TOPCItem* part = TXc12FileData::CreatePart(APackage, AParent, APart.Type, APart.Target,
+                                               APart.Content, APart.Id);
     rtl::TMemoryStream bytes(APart.Bytes);
     APackage.ItemWrite(part, bytes);
     APackage.ItemClose(part);
