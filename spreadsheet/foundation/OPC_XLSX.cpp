@@ -488,12 +488,7 @@ void TOPC_XLSX::PartNames(const TOPCItem* AItem, std::set<std::string>& ANames, 
 }
 
 TOPCItem* TOPC_XLSX::CreateHyperlink(TOPCItem* AOwner, std::string_view ATarget, bool AExternal) {
-    TOPCItem* link = ItemCreateExternal(AOwner, RType("hyperlink"), ATarget);
-    if (!AExternal) {
-        link->SetTargetMode(otmInternal);
-        link->SetTarget(ATarget);
-    }
-    return link;
+    return AOwner->AddLink({}, RType("hyperlink"), ATarget, AExternal);
 }
 
 TOPCItem* TOPC_XLSX::CreateXLinkPath(TOPCItem* AOwner, std::string_view AFilename) {
