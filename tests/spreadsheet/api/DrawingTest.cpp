@@ -2,7 +2,6 @@
 // the sorting of a read drawing into its lists, deleting anchors with their wrappers, and
 // drawings and chart sheets read and written back through the component.
 #include "platform/rtl/Streams.h"
-#include "platform/zip/ZipArchive.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSDrawing5.h"
@@ -15,6 +14,7 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
 
+#include "tests/common/PackageEntries.h"
 #include "tests/common/SharedSets.h"
 
 #include <gtest/gtest.h>
@@ -210,15 +210,7 @@ fs::path CorpusFile(const char* AName) {
     return dir.empty() ? fs::path() : dir / "conformance/xlsx-read/files" / AName;
 }
 
-// The names of the package's entries with their bytes.
-std::map<std::string, std::string> Entries(const std::string& APackage) {
-    TZipReader zip;
-    zip.Open(std::string(APackage));
-    std::map<std::string, std::string> r;
-    for (int i = 0; i < zip.Count(); ++i)
-        r[zip.Name(i)] = zip.Read(i);
-    return r;
-}
+using zvtest::PackageEntries;
 
 std::string ReadFile(const fs::path& APath) {
     std::ifstream f(APath, std::ios::binary);
@@ -255,8 +247,8 @@ TEST(DrawingPackage, ChartsPicturesAndChartSheetsSurviveAWrite) {
         TXLSDrawing& d = book.Items(0)->Drawing();
         EXPECT_EQ(d.Images().Count(), c.Images) << c.File;
         EXPECT_EQ(d.Charts().Count(), c.Charts) << c.File;
-        const auto before = Entries(ReadFile(path));
-        const auto after = Entries(Saved(book));
+        const auto before = PackageEntries(ReadFile(path));
+        const auto after = PackageEntries(Saved(book));
         auto count = [](const std::map<std::string, std::string>& AParts, const char* AFolder) {
             int n = 0;
             for (const auto& [name, data] : AParts)
@@ -296,8 +288,8 @@ TEST(DrawingPackage, ChartSheetKeepsItsSettings) {
         TXc12CustomSheetView* view = chart->CustomSheetViews().Add();
         view->GUID = "{11111111-2222-3333-4444-555555555555}";
         view->Scale = 80;
-        const auto before = Entries(ReadFile(path));
-        const auto after = Entries(Saved(book));
+        const auto before = PackageEntries(ReadFile(path));
+        const auto after = PackageEntries(Saved(book));
         std::string in, out;
         for (const auto& [name, data] : before)
             if (name.rfind("xl/chartsheets/sheet", 0) == 0) in = data;
@@ -834,7 +826,7 @@ TEST(DrawingEdits, CopyAndMoveCellsCarryTheirObjects) {
 
     // Saved: two chart parts, one picture part.
     int charts = 0, media = 0;
-    for (const auto& [name, bytes] : Entries(Saved(book))) {
+    for (const auto& [name, bytes] : PackageEntries(Saved(book))) {
         charts += name.rfind("xl/charts/chart", 0) == 0;
         media += name.rfind("xl/media/", 0) == 0;
     }
@@ -924,7 +916,7 @@ TEST(DrawingPackage, ObjectHyperlinksKeepTheirTargets) {
     TTabulon5 book;
     book.LoadFromFile(path.string());
     for (int round = 0; round < 2; ++round) { // a second write relates the same way
-        const auto parts = Entries(Saved(book));
+        const auto parts = PackageEntries(Saved(book));
         const std::string& xml = parts.at("xl/drawings/drawing1.xml");
         const std::string& rels = parts.at("xl/drawings/_rels/drawing1.xml.rels");
         const std::size_t link = xml.find("hlinkClick");
@@ -950,7 +942,7 @@ TEST(DrawingPackage, DrawingOfKeptContentAloneIsWritten) {
                          "markup-compatibility/2006\"><mc:Choice xmlns:a14=\"http://"
                          "schemas.microsoft.com/office/drawing/2010/main\" Requires=\"a14\">" +
                          TwoCell(1, 1, 2, 2, Shape(1025)) + "</mc:Choice></mc:AlternateContent>"));
-    const auto parts = Entries(Saved(book));
+    const auto parts = PackageEntries(Saved(book));
     ASSERT_EQ(parts.count("xl/drawings/drawing1.xml"), 1u);
     EXPECT_NE(parts.at("xl/drawings/drawing1.xml").find("AlternateContent"), std::string::npos);
 }

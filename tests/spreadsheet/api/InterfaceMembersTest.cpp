@@ -12,6 +12,7 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/dml/DmlFills.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
+#include "tests/common/PackageEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <unistd.h>
 
 using namespace xls;
@@ -37,11 +39,11 @@ struct Book : TTabulon5 {
     std::string NumberFormat(int32_t ACol, int32_t ARow) {
         return S().CellFormat(ACol, ARow).XF()->NumFmt()->Value;
     }
-    std::string Saved() {
+    // The saved package's entries (not its bytes, which carry the time of the save).
+    std::map<std::string, std::string> Saved() {
         rtl::TMemoryStream m;
         SaveToStream(m);
-        return std::string(reinterpret_cast<const char*>(m.Memory()),
-                           static_cast<std::size_t>(m.Size()));
+        return zvtest::PackageEntries(m.DataString());
     }
     std::vector<std::pair<xdr::TCT_TwoCellAnchor*, int32_t>> Calls;
 };
@@ -100,8 +102,8 @@ TEST(DefaultFormat, NewCellsTakeItUntilItIsCleared) {
     EXPECT_EQ(rc, 0);
 }
 
-// Members that by design change nothing: each returns its fixed answer and the saved package
-// is byte for byte the one saved before the call.
+// Members that by design change nothing: each returns its fixed answer and every part of the
+// saved package is byte for byte the one saved before the call.
 TEST(NoOpMembers, LeaveTheSavedWorkbookUnchanged) {
     Book b;
     TXLSWorksheet& s = b.S();
@@ -111,7 +113,7 @@ TEST(NoOpMembers, LeaveTheSavedWorkbookUnchanged) {
     TXLSDrawingImage& picture = s.Drawing().InsertImage("pic.png", png, 2, 2);
     ASSERT_EQ(b.Calls.size(), 1u); // the old picture handler heard of the insert, sheet 0
     EXPECT_EQ(b.Calls[0].second, 0);
-    const std::string before = b.Saved();
+    const auto before = b.Saved();
     ASSERT_EQ(b.Saved(), before); // two saves of one workbook are equal
 
     dml::TEG_FillProperties& fill =

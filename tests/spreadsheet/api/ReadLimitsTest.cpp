@@ -2,13 +2,13 @@
 // for a cell, a reference to a sheet past the tokens' reach, hyperlinks past the relationship
 // bound. Each keeps its value (or is left out whole) and is said as warning 2002.
 #include "platform/rtl/Streams.h"
-#include "platform/zip/ZipArchive.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "tests/common/PackageEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +56,9 @@ std::string Package(const std::string& ASheetData, const std::string& AAfterData
 
 // The parts of a package, without the line ends the writer puts after each tag.
 std::map<std::string, std::string> Entries(const std::string& AZip) {
-    TZipReader z;
-    z.Open(std::string(AZip));
-    std::map<std::string, std::string> out;
-    for (int i = 0; i < z.Count(); ++i) {
-        std::string body = z.Read(i);
+    std::map<std::string, std::string> out = zvtest::PackageEntries(AZip);
+    for (auto& [name, body] : out)
         std::erase(body, '\r');
-        out[z.Name(i)] = std::move(body);
-    }
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "spreadsheet/foundation/OPC_XLSX.h"
 #include "spreadsheet/model/Xc12Graphics.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
+#include "tests/common/PackageEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -125,15 +126,7 @@ std::string Package(bool ABad = false) {
     return z.Finish();
 }
 
-// The entries of an archive by name.
-std::map<std::string, std::string> Entries(const std::string& AZip) {
-    TZipReader z;
-    z.Open(std::string(AZip));
-    std::map<std::string, std::string> out;
-    for (int i = 0; i < z.Count(); ++i)
-        out[z.Name(i)] = z.Read(i);
-    return out;
-}
+using zvtest::PackageEntries;
 
 // Reads the package's drawing; the reports of its reader (and of the parts it leads to) in
 // AReports.
@@ -221,7 +214,7 @@ TEST(ChartFrame, AChartOfManyFramesIsReadAndWrittenOnce) {
         w.ItemClose(drawing);
         w.Close();
         EXPECT_LT(TOPCItem::LookupSteps() - steps, 10u * kFrames);
-        std::map<std::string, std::string> e = Entries(out.DataString());
+        std::map<std::string, std::string> e = PackageEntries(out.DataString());
         int charts = 0;
         for (const auto& [name, body] : e)
             charts += name.rfind("xl/charts/chart", 0) == 0;
@@ -298,7 +291,7 @@ TEST(ChartFrame, ChartsWithTheirPartsReadAndWrittenAsNewParts) {
     w.ItemWrite(drawing, part);
     w.ItemClose(drawing);
     w.Close();
-    std::map<std::string, std::string> e = Entries(out.DataString());
+    std::map<std::string, std::string> e = PackageEntries(out.DataString());
 
     ASSERT_TRUE(e.count("xl/drawings/drawing1.xml"));
     const std::string& d = e["xl/drawings/drawing1.xml"];
