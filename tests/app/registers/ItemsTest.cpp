@@ -147,9 +147,11 @@ TEST_F(RegistersTest, GroupNamesRenameAndDelete) {
 
 TEST_F(RegistersTest, GoodsEntryNeedsOneFieldAndGetsTodaysDate) {
     TfrmPropsItem w(*FDM);
+    const QDate before = QDate::currentDate(); // the entry may be made over midnight
     w.LoadEntry(-1);
+    const QDate date = w.findChild<QDateEdit*>("Date")->date();
     EXPECT_EQ(w.windowTitle(), "Nytt gods");
-    EXPECT_EQ(w.findChild<QDateEdit*>("Date")->date(), QDate::currentDate());
+    EXPECT_TRUE(date == before || date == QDate::currentDate()) << date.toString().toStdString();
     SetText(&w, "Weight", "  ");
     w.btnOkClick();
     EXPECT_EQ(FMessages, std::vector<std::string>{"Alla fält är tomma"});

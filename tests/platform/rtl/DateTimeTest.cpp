@@ -46,9 +46,11 @@ TEST(DateTime, EncodeDecode) {
 }
 
 TEST(DateTime, NowIsToday) {
-    TDateTime now = Now();
+    const TDateTime before = Date(); // the two clocks may be read over midnight
+    const TDateTime now = Now();
     EXPECT_GT(now, EncodeDate(2020, 1, 1));
-    EXPECT_EQ(Date(), std::trunc(Now()));
+    EXPECT_LE(before, std::trunc(now));
+    EXPECT_LE(std::trunc(now), Date());
 }
 
 TEST(FormatDateTime, Codes) {
