@@ -258,10 +258,9 @@ TOPCItem* TOPCItem::AddNewWithId(std::string_view AId, std::string_view AType,
 
 TOPCItem* TOPCItem::AddLink(std::string_view AId, std::string_view AType, std::string_view ATarget,
                             bool AExternal) {
-    TOPCItem* link = AId.empty() || Find(AId) ? AddNewExternal(AType, ATarget) : AddRead(AId);
-    link->SetTargetMode(AExternal ? otmExternal : otmInternal);
-    link->SetType(std::string(AType));
-    link->SetTarget(ATarget);
+    if (TOPCItem* link = AddNewWithId(AId, AType, ATarget, AExternal)) return link;
+    TOPCItem* link = AddNewExternal(AType, ATarget); // AId is taken (or none): a new one
+    if (!AExternal) link->SetTargetMode(otmInternal);
     return link;
 }
 
