@@ -270,8 +270,8 @@ TEST_F(CMRNoteTest, FivePdfCopiesWithTheirCaptionsAndTheChargeSum) {
     if (!zvpdftest::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils not installed";
     Set("ConsigneeAddr1", "Kund AB");
     Set("edC1R1", "Pall");
-    TypeCharge("edChargSend1", "12,5");
-    TypeCharge("edChargSend2", "10");
+    TypeCharge("edChargSend1", "32,5");
+    TypeCharge("edChargSend2", "10"); // deductions: 22.5, to the even neighbour
     const std::vector<QByteArray> streams = FNote->SaveToStreamPDF();
     ASSERT_EQ(streams.size(), 5u);
     // The copy number with the caption in the first language, the second below it.
