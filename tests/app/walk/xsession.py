@@ -305,7 +305,8 @@ class Session:
 
     def type(self, text, delay_ms=25):
         if text:
-            self.xdo("type", "--clearmodifiers", "--delay", str(delay_ms), text)
+            # "--": a text that begins with "-" ("-1 000") is no option.
+            self.xdo("type", "--clearmodifiers", "--delay", str(delay_ms), "--", text)
         self.settle(0.1)
 
     def type_checked(self, text, tries=5):

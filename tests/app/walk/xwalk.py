@@ -53,10 +53,6 @@ SENDER_MAIL = "frakt@norrviks.example"
 QV = "{http://www.quenvo.se/svg/qv}"
 SVG = "{http://www.w3.org/2000/svg}"
 
-# Offsets inside the main window (top-left corner): the "Nytt" tool button and the first row
-# of the saved-documents list. The walk checks what they did, so a moved control fails loudly.
-NEW_BUTTON = (328, 45)
-FIRST_SAVED = (120, 540)
 # Offsets inside the e-mail window (fixed size): the recipient field, OK and Avbryt.
 MAIL_TO = (300, 42)
 MAIL_OK = (40, 458)
@@ -449,12 +445,12 @@ class Walk:
         return ids
 
     def reopen(self, kind):
-        """Nytt, then a double click on the newest saved document."""
-        x, y, _, _ = self.s.geometry(self.main)
-        self.s.click(x + NEW_BUTTON[0], y + NEW_BUTTON[1])
+        """Nytt, then a double click on the newest saved document (found where the window shows
+        them: the tool bar and the list move with the font the desktop gives)."""
+        self.click_word(self.main, "Nytt")
         self.s.settle(1)
         self.shot(f"walk-{kind['name']}-5-new")
-        self.s.click(x + FIRST_SAVED[0], y + FIRST_SAVED[1], double=True)
+        self.click_word(self.main, RECEIVER["Name"].split()[0], double=True)
         self.s.settle(1.5)
         self.shot(f"walk-{kind['name']}-6-reopened")
         pdf = self.save_pdf(kind, f"{kind['name']}-reopened")
@@ -733,8 +729,9 @@ class Walk:
                                                                    settings).group(0),
                                      sysvar.read_text(encoding="utf-8")), encoding="utf-8")
 
-    def click_word(self, win, word):
-        """Clicks the word `word` where the window shows it (found by OCR)."""
+    def click_word(self, win, word, double=False):
+        """Clicks the word `word` where the window shows it (found by OCR), the topmost where
+        it shows more than once."""
         x, y, w, h = self.s.geometry(win)
         png = self.s.shot(self.work / "click-word.png")
         big = png.with_name("click-word-big.png")
@@ -745,13 +742,13 @@ class Walk:
         def plain(t):  # the reader may drop the dots of "Ö"
             return "".join(c for c in unicodedata.normalize("NFD", t.strip().lower())
                            if not unicodedata.combining(c))
-        for line in tsv.splitlines()[1:]:
-            f = line.split("\t")
-            if len(f) == 12 and plain(f[11]) == plain(word):
-                left, top, width, height = map(int, f[6:10])
-                self.s.click(x + (left + width // 2) // 3, y + (top + height // 2) // 3)
-                return
-        raise Failure(f"'{word}' is not to be seen in the window")
+        found = sorted((int(f[7]), int(f[6]), int(f[8]), int(f[9])) for f in
+                       (line.split("\t") for line in tsv.splitlines()[1:])
+                       if len(f) == 12 and plain(f[11]) == plain(word))
+        if not found:
+            raise Failure(f"'{word}' is not to be seen in the window")
+        top, left, width, height = found[0]
+        self.s.click(x + (left + width // 2) // 3, y + (top + height // 2) // 3, double=double)
 
     def import_error_cells(self):
         """Arkiv > Mottagare, "Importera": a workbook whose cells hold errors ("=1/0" and
