@@ -27,7 +27,8 @@ extern const char* const KBuiltSharedDir;
 
 // The shared folder, empty when there is none.
 inline std::filesystem::path SharedDir() {
-    for (const char* given : {std::getenv("ZV_SHARED_DIR"), KBuiltSharedDir}) {
+    for (const char* given :
+         {static_cast<const char*>(std::getenv("ZV_SHARED_DIR")), KBuiltSharedDir}) {
         if (!given || !*given) continue;
         const std::filesystem::path p(given);
         return std::filesystem::is_directory(p) ? p.lexically_normal() : std::filesystem::path();
