@@ -124,8 +124,10 @@ note=build-asan/sanitize-next
 first=0
 if [ -f "$note" ] && [[ "$(cat "$note")" =~ ^[0-9]+$ ]] && [ "$(cat "$note")" -lt "$count" ]; then
     first=$(cat "$note")
+    echo "==> Starting with ${groups[2 * first]} (named by $note)"
 elif hash=$(git -C "$root" rev-parse --short=7 HEAD 2>/dev/null); then
     first=$((16#$hash % count))
+    echo "==> Starting with ${groups[2 * first]} (picked by the commit $hash)"
 fi
 
 : >build-asan/build.log
