@@ -110,7 +110,7 @@ run() {
         local total finished
         total=$(grep -oE '^ *[0-9]+/[0-9]+ Test ' build-asan/run.log | head -1 | sed -E 's|.*/([0-9]+) .*|\1|')
         finished=$(grep -E '^ *[0-9]+/[0-9]+ Test ' build-asan/run.log | grep -vc '\*\*\*Timeout' || true)
-        cut="$label (${finished:-0} of ${total:-?} entries finished)"
+        cut+=("$label (${finished:-0} of ${total:-?} entries finished)")
         return 2
     fi
     if [ "$status" != 0 ]; then
@@ -128,10 +128,12 @@ if [ -f "$note" ] && [[ "$(cat "$note")" =~ ^[0-9]+$ ]] && [ "$(cat "$note")" -l
 elif hash=$(git -C "$root" rev-parse --short=7 HEAD 2>/dev/null); then
     first=$((16#$hash % count))
     echo "==> Starting with ${groups[2 * first]} (picked by the commit $hash)"
+else
+    echo "==> Starting with ${groups[0]}"
 fi
 
 : >build-asan/build.log
-ran=() left_out=() cut="" next=""
+ran=() left_out=() cut=() next=""
 for ((k = 0; k < count; k++)); do
     g=$(((first + k) % count))
     label=${groups[2 * g]}
@@ -161,8 +163,8 @@ for ((k = 0; k < count; k++)); do
         continue
     fi
     next=${next:-$g}
-    # A run cut short is named as such (in $cut); a build that did not finish is left out.
-    [[ "$cut" = "$label "* ]] || left_out+=("$label")
+    # A run cut short is named as such (in cut); a build that did not finish is left out.
+    [ "$status" = 2 ] && [[ "${cut[*]}" == *"$label ("* ]] || left_out+=("$label")
 done
 # The next run starts with the first group this one did not finish, else with the one after
 # this run's first.
@@ -171,12 +173,12 @@ echo "${next:-$(((first + 1) % count))}" >"$note"
 warnings=$(grep -c 'warning:' build-asan/build.log || true)
 grep -A3 'warning:' build-asan/build.log | head -80 || true
 echo "==> Clang build: $warnings warnings"
-list() { local IFS=';'; echo "$*" | sed 's/;/, /g'; }
+list() { local IFS=';'; echo "$*" | sed 's/;/; /g'; }
 if [ "${#ran[@]}" = "$count" ]; then
-    echo "==> Sanitizer stage: passed: every group ran ($(list "${ran[@]}")), every test but the conformance sets"
+    echo "==> Sanitizer stage: passed. Every group ran: $(list "${ran[@]}") (every test but the conformance sets)"
 else
-    line="==> Sanitizer stage: partial, out of time: ran $([ "${#ran[@]}" -gt 0 ] && list "${ran[@]}" || echo nothing)"
-    [ -z "$cut" ] || line="$line; cut short: $cut"
-    [ "${#left_out[@]}" = 0 ] || line="$line; not run: $(list "${left_out[@]}")"
+    line="==> Sanitizer stage: partial, out of time. Ran: $([ "${#ran[@]}" -gt 0 ] && list "${ran[@]}" || echo nothing)."
+    [ "${#cut[@]}" = 0 ] || line="$line Cut short: $(list "${cut[@]}")."
+    [ "${#left_out[@]}" = 0 ] || line="$line Not run: $(list "${left_out[@]}")."
     echo "$line"
 fi
