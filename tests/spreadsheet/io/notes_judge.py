@@ -115,6 +115,12 @@ def main():
     if sys.argv[1] == "--make-fixture":
         return make_fixture(sys.argv[2])
     copy, lo_file = sys.argv[1], sys.argv[2]
+    try:
+        import openpyxl  # noqa: F401
+    except ImportError:  # it makes the workbook and reads every note: nothing is judged
+        print("openpyxl missing: no note is judged" +
+              (": FAIL under CI" if os.environ.get("CI") else " (skipped)"))
+        return 1 if os.environ.get("CI") else 77
     faults = []
     with tempfile.TemporaryDirectory() as tmp:
         made = make(tmp)
