@@ -74,10 +74,7 @@ APART = {("platform", "xml"), ("platform", "zip"), ("platform", "db"), ("platfor
          ("platform", "gui")}
 
 # Includes the order still allows against its ranks, with the reason: each a debt to pay.
-KNOWN = {
-    (("spreadsheet", "model"), ("spreadsheet", "cells")):
-        "a worksheet owns its cell store and the area lists of its parts",
-}
+KNOWN = {}
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(?:"([^"]+)"|<([^>]+)>)', re.M)
 UI_HEADER = re.compile(r"<header>([^<]+)</header>")

@@ -125,7 +125,8 @@ std::string Attribute(const std::string& AXml, const std::string& AName) {
 TEST(DrawingPackage, DiagramPartsKeepTheirRelationships) {
     ZV_REQUIRE_SHARED(path, CorpusFile("c-TryToLoad__AllShapes.xlsx"));
     ZV_REQUIRE_SHARED(pictured, CorpusFile("x-hyperlink41.xlsx"));
-    const TParts in = Entries(Bytes(path));
+    const std::string package = Bytes(path);
+    const TParts in = Entries(package);
     // The same package with a sheet picture (image2.png) and a picture below the diagram data
     // (image1.png): the writer numbers the sheet's pictures from 1.
     const std::string sheetPicture = Entries(Bytes(pictured)).at("xl/media/image1.png");
