@@ -8,6 +8,7 @@
 
 #include "graphics/formula/QvGDIFormulaTypes.h"
 #include "graphics/foundation/QvGDIUtils.h"
+#include "platform/rtl/FormulaOperatorOrder.h"
 #include "platform/rtl/FormulaTokens.h"
 #include "platform/rtl/Utf8.h"
 
@@ -37,21 +38,12 @@ constexpr uint8_t SimpleOperator(TXLSTokenType t) {
     return t == xttColon || t == xttOpRange ? uint8_t{xptgRange} : rtl::OperatorPtg(t);
 }
 
-// The order of the grammar, as this engine ranks its operator kinds: the range, the signs,
-// percent, power, multiplication and division, addition and subtraction, concatenation, the
-// ordering comparisons, then = and <>.
+// This engine's ranks of its operator kinds follow the grammar, the ordering comparisons a step
+// above = and <>.
 constexpr int KindRank(TXLSTokenType t) {
     return Precedence(SimpleOperator(t));
 }
-static_assert(
-    KindRank(xttOpRange) > KindRank(xttOpUMinus) && KindRank(xttOpUMinus) == KindRank(xttOpUPlus) &&
-    KindRank(xttOpUMinus) > KindRank(xttOpPercent) && KindRank(xttOpPercent) > KindRank(xttOpHat) &&
-    KindRank(xttOpHat) > KindRank(xttOpMult) && KindRank(xttOpMult) == KindRank(xttOpDiv) &&
-    KindRank(xttOpDiv) > KindRank(xttOpPlus) && KindRank(xttOpPlus) == KindRank(xttOpMinus) &&
-    KindRank(xttOpMinus) > KindRank(xttOpAmp) && KindRank(xttOpAmp) > KindRank(xttOpLess) &&
-    KindRank(xttOpLess) == KindRank(xttOpGreaterEqual) &&
-    KindRank(xttOpLess) > KindRank(xttOpEqual) && KindRank(xttOpEqual) == KindRank(xttOpNotEqual) &&
-    KindRank(xttOpEqual) > 0);
+static_assert(rtl::OperatorKindsInOrder(KindRank) && KindRank(xttOpLess) > KindRank(xttOpEqual));
 
 // Type of the first token after AIndex that is not a blank.
 TXLSTokenType NextSignificant(const TXLSTokenList& ATokens, int AIndex) {

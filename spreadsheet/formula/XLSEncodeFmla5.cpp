@@ -3,6 +3,7 @@
 // hold offsets into that buffer, so nothing is allocated per token.
 #include "spreadsheet/formula/XLSEncodeFmla5.h"
 
+#include "platform/rtl/FormulaOperatorOrder.h"
 #include "platform/rtl/FormulaTokens.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
@@ -70,20 +71,12 @@ constexpr int32_t OperatorPrecedence(std::uint8_t AId) {
     }
 }
 
-// The order of the grammar, as this engine ranks its operator kinds: the range, the signs,
-// percent, power, multiplication and division, addition and subtraction, concatenation, every
-// comparison on one rank; below them the list separator, the table reference and the markers.
+// This engine's ranks of its operator kinds follow the grammar, every comparison on one rank;
+// below them the list separator, the table reference and the markers.
 constexpr int32_t KindRank(TXLSTokenType t) {
     return OperatorPrecedence(t == xttOpRange ? std::uint8_t{xptgRange} : rtl::OperatorPtg(t));
 }
-static_assert(
-    KindRank(xttOpRange) > KindRank(xttOpUMinus) && KindRank(xttOpUMinus) == KindRank(xttOpUPlus) &&
-    KindRank(xttOpUMinus) > KindRank(xttOpPercent) && KindRank(xttOpPercent) > KindRank(xttOpHat) &&
-    KindRank(xttOpHat) > KindRank(xttOpMult) && KindRank(xttOpMult) == KindRank(xttOpDiv) &&
-    KindRank(xttOpDiv) > KindRank(xttOpPlus) && KindRank(xttOpPlus) == KindRank(xttOpMinus) &&
-    KindRank(xttOpMinus) > KindRank(xttOpAmp) && KindRank(xttOpAmp) > KindRank(xttOpLess) &&
-    KindRank(xttOpLess) == KindRank(xttOpGreaterEqual) &&
-    KindRank(xttOpLess) == KindRank(xttOpEqual) && KindRank(xttOpEqual) == KindRank(xttOpNotEqual));
+static_assert(rtl::OperatorKindsInOrder(KindRank) && KindRank(xttOpLess) == KindRank(xttOpEqual));
 static_assert(KindRank(xttOpEqual) > OperatorPrecedence(xptgComma) &&
               OperatorPrecedence(xptgComma) > OperatorPrecedence(xptgTable) &&
               OperatorPrecedence(xptgTable) > OperatorPrecedence(xptgFuncVar) &&
