@@ -26,9 +26,10 @@ export QT_QPA_PLATFORM=offscreen ZV_SOURCE_DIR="$root" ZV_BINARY_DIR="$build"
 
 cases=()
 for f in "$root"/tests/spreadsheet/formula/oracle/cases/*.tsv; do cases+=("$f"); done
-# The conformance sets: ../shared beside the tree, else ../../shared (as CMakeLists.txt finds them).
-shared="$root/../shared"
-[ -d "$shared" ] || [ ! -d "$root/../../shared" ] || shared="$root/../../shared"
+# The conformance sets: $ZV_SHARED_DIR, else ../shared beside the tree, else ../../shared (as
+# CMakeLists.txt finds them).
+shared="${ZV_SHARED_DIR:-$root/../shared}"
+[ -n "${ZV_SHARED_DIR:-}" ] || [ -d "$shared" ] || [ ! -d "$root/../../shared" ] || shared="$root/../../shared"
 xlsx="$shared/conformance/xlsx-read/files"
 [ -d "$xlsx" ] || xlsx=/nonexistent
 

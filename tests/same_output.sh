@@ -17,9 +17,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 base="${1:-HEAD~1}"
 build="$(cd "$root" && realpath -m "${2:-build}")"
 jobs="${ZV_JOBS:-3}"
-# The conformance sets: ../shared beside the tree, else ../../shared (as CMakeLists.txt finds them).
-shared="$root/../shared"
-[ -d "$shared" ] || [ ! -d "$root/../../shared" ] || shared="$root/../../shared"
+# The conformance sets: $ZV_SHARED_DIR, else ../shared beside the tree, else ../../shared (as
+# CMakeLists.txt finds them).
+shared="${ZV_SHARED_DIR:-$root/../shared}"
+[ -n "${ZV_SHARED_DIR:-}" ] || [ -d "$shared" ] || [ ! -d "$root/../../shared" ] || shared="$root/../../shared"
 shared="$shared/conformance"
 tools=(svgdump svgrender svg2pdf)
 

@@ -8,6 +8,7 @@
 
 #include "graphics/formula/QvGDIFormulaTypes.h"
 #include "graphics/foundation/QvGDIUtils.h"
+#include "platform/rtl/FormulaOperatorOrder.h"
 #include "platform/rtl/FormulaTokens.h"
 #include "platform/rtl/Utf8.h"
 
@@ -27,51 +28,22 @@ bool IsRefCode(uint8_t c) {
 
 // The shared ranks, but for <, <=, >= and >, which bind a step closer than = and <> here; an
 // id outside them ranks 0.
-int Precedence(uint8_t c) {
-    if (c == xptgLT || c == xptgLE || c == xptgGE || c == xptgGT) return 31;
+constexpr int Precedence(uint8_t c) {
+    if (c == xptgLess || c == xptgLessEqual || c == xptgGreaterEqual || c == xptgGreater) return 31;
     const int p = rtl::FormulaOperatorPrecedence(c);
     return p < 0 ? 0 : p;
 }
 
-uint8_t SimpleOperator(TXLSTokenType t) {
-    switch (t) {
-    case xttColon:
-    case xttOpRange:
-        return xptgRange;
-    case xttOpHat:
-        return xptgPower;
-    case xttOpMult:
-        return xptgMul;
-    case xttOpDiv:
-        return xptgDiv;
-    case xttOpPlus:
-        return xptgAdd;
-    case xttOpMinus:
-        return xptgSub;
-    case xttOpUMinus:
-        return xptgUMinus;
-    case xttOpUPlus:
-        return xptgUPlus;
-    case xttOpAmp:
-        return xptgConcat;
-    case xttOpEqual:
-        return xptgEQ;
-    case xttOpNotEqual:
-        return xptgNE;
-    case xttOpLess:
-        return xptgLT;
-    case xttOpLessEqual:
-        return xptgLE;
-    case xttOpGreater:
-        return xptgGT;
-    case xttOpGreaterEqual:
-        return xptgGE;
-    case xttOpPercent:
-        return xptgPercent;
-    default:
-        return 0;
-    }
+constexpr uint8_t SimpleOperator(TXLSTokenType t) {
+    return t == xttColon || t == xttOpRange ? uint8_t{xptgRange} : rtl::OperatorPtg(t);
 }
+
+// This engine's ranks of its operator kinds follow the grammar, the ordering comparisons a step
+// above = and <>.
+constexpr int KindRank(TXLSTokenType t) {
+    return Precedence(SimpleOperator(t));
+}
+static_assert(rtl::OperatorKindsInOrder(KindRank) && KindRank(xttOpLess) > KindRank(xttOpEqual));
 
 // Type of the first token after AIndex that is not a blank.
 TXLSTokenType NextSignificant(const TXLSTokenList& ATokens, int AIndex) {
@@ -130,8 +102,8 @@ int32_t TXLSFormulaEncoder::AllocPtgs(int32_t ASize, uint8_t ACode) {
     uint16_t attr = FHasPendingBlanks ? xptgWS : 0;
     uint16_t count = FHasPendingBlanks ? FPendingBlanks : 0;
     FHasPendingBlanks = false;
-    XLSWritePtg<uint16_t>(&FBuffer[FBufPtr - 4], attr);
-    XLSWritePtg<uint16_t>(&FBuffer[FBufPtr - 2], count);
+    WritePtg<uint16_t>(&FBuffer[FBufPtr - 4], attr);
+    WritePtg<uint16_t>(&FBuffer[FBufPtr - 2], count);
     int32_t token = FBufPtr;
     FBuffer[token] = ACode;
     FBufPtr += ASize + 4;
@@ -222,9 +194,9 @@ void TXLSFormulaEncoder::ParseToken(const TXLSToken& AToken, int AIndex) {
         std::u16string s = rtl::Utf8ToUtf16(AToken.vStr);
         if (s.size() > 0xFFFF) throw QvGDIException("Out of memory in Encode Formula");
         int32_t tok = AllocPtgs(3 + 2 * static_cast<int32_t>(s.size()), xptgStr);
-        XLSWritePtg<uint16_t>(&FBuffer[tok + 1], static_cast<uint16_t>(s.size()));
+        WritePtg<uint16_t>(&FBuffer[tok + 1], static_cast<uint16_t>(s.size()));
         for (std::size_t i = 0; i < s.size(); ++i)
-            XLSWritePtg<uint16_t>(&FBuffer[tok + 3 + 2 * i], s[i]);
+            WritePtg<uint16_t>(&FBuffer[tok + 3 + 2 * i], s[i]);
         FPostfix.push_back(tok);
         break;
     }
@@ -240,10 +212,10 @@ void TXLSFormulaEncoder::ParseToken(const TXLSToken& AToken, int AIndex) {
         int32_t tok;
         if (v == std::floor(v) && v >= -2147483647.0 && v <= 2147483647.0) {
             tok = AllocPtgs(5, xptgInt);
-            XLSWritePtg<int32_t>(&FBuffer[tok + 1], static_cast<int32_t>(v));
+            WritePtg<int32_t>(&FBuffer[tok + 1], static_cast<int32_t>(v));
         } else {
             tok = AllocPtgs(9, xptgNum);
-            XLSWritePtg<double>(&FBuffer[tok + 1], v);
+            WritePtg<double>(&FBuffer[tok + 1], v);
         }
         FPostfix.push_back(tok);
         break;
@@ -322,7 +294,7 @@ void TXLSFormulaEncoder::AddName(const TXLSToken& AToken) {
         return;
     }
     int32_t tok = AllocPtgs(9, xptgObject);
-    XLSWritePtg<uint64_t>(&FBuffer[tok + 1], reinterpret_cast<uintptr_t>(value));
+    WritePtg<uint64_t>(&FBuffer[tok + 1], reinterpret_cast<uintptr_t>(value));
     FPostfix.push_back(tok);
 }
 
@@ -337,12 +309,12 @@ void TXLSFormulaEncoder::AddFunction(const TXLSToken& AToken, int AIndex) {
         std::u16string name = rtl::Utf8ToUtf16(AToken.vStr);
         if (name.size() > 0xFFFF) throw QvGDIException("Out of memory in Encode Formula");
         tok = AllocPtgs(4 + 2 * static_cast<int32_t>(name.size()), xptgUserFunc);
-        XLSWritePtg<uint16_t>(&FBuffer[tok + 2], static_cast<uint16_t>(name.size()));
+        WritePtg<uint16_t>(&FBuffer[tok + 2], static_cast<uint16_t>(name.size()));
         for (std::size_t i = 0; i < name.size(); ++i)
-            XLSWritePtg<uint16_t>(&FBuffer[tok + 4 + 2 * i], name[i]);
+            WritePtg<uint16_t>(&FBuffer[tok + 4 + 2 * i], name[i]);
     } else {
         tok = AllocPtgs(4, G_XLSExcelFuncNames().FixedArgs(id) ? xptgFunc : xptgFuncVar);
-        XLSWritePtg<uint16_t>(&FBuffer[tok + 2], static_cast<uint16_t>(id));
+        WritePtg<uint16_t>(&FBuffer[tok + 2], static_cast<uint16_t>(id));
     }
     AddOperator(tok);
     FPStack.back().Args = noArgs ? 0 : 1;
@@ -351,14 +323,14 @@ void TXLSFormulaEncoder::AddFunction(const TXLSToken& AToken, int AIndex) {
 void TXLSFormulaEncoder::CloseCall(const TOpenItem& AItem) {
     uint8_t code = Code(AItem.Token);
     if (code == xptgArray) {
-        XLSWritePtg<uint16_t>(&FBuffer[AItem.Token + 1], static_cast<uint16_t>(AItem.Args));
-        XLSWritePtg<uint64_t>(&FBuffer[AItem.Token + 3], static_cast<uint64_t>(AItem.Rows));
+        WritePtg<uint16_t>(&FBuffer[AItem.Token + 1], static_cast<uint16_t>(AItem.Args));
+        WritePtg<uint64_t>(&FBuffer[AItem.Token + 3], static_cast<uint64_t>(AItem.Rows));
     } else if (code != xptgParen) {
         FBuffer[AItem.Token + 1] = static_cast<uint8_t>(AItem.Args);
         // A fixed-count call written with another count goes the variable route, where the
         // evaluator checks the count and answers with an error value.
         if (code == xptgFunc) {
-            int32_t id = XLSReadPtg<uint16_t>(&FBuffer[AItem.Token + 2]);
+            int32_t id = ReadPtg<uint16_t>(&FBuffer[AItem.Token + 2]);
             if (AItem.Args != G_XLSExcelFuncNames().ArgCount(id))
                 FBuffer[AItem.Token] = xptgFuncVar;
         }
@@ -413,9 +385,9 @@ int32_t TXLSFormulaEncoder::TokenSize(int32_t AToken) const {
     uint8_t code = Code(AToken);
     switch (code) {
     case xptgStr:
-        return 3 + 2 * XLSReadPtg<uint16_t>(&FBuffer[AToken + 1]);
+        return 3 + 2 * ReadPtg<uint16_t>(&FBuffer[AToken + 1]);
     case xptgUserFunc:
-        return 4 + 2 * XLSReadPtg<uint16_t>(&FBuffer[AToken + 2]);
+        return 4 + 2 * ReadPtg<uint16_t>(&FBuffer[AToken + 2]);
     case xptgObject:
         return 9;
     case xptgFunc:
@@ -432,9 +404,9 @@ int32_t TXLSFormulaEncoder::TokenSize(int32_t AToken) const {
 
 void TXLSFormulaEncoder::CopyBuffer(std::vector<uint8_t>& APtgs) const {
     for (int32_t tok : FPostfix) {
-        if (XLSReadPtg<uint16_t>(&FBuffer[tok - 4]) == xptgWS) {
+        if (ReadPtg<uint16_t>(&FBuffer[tok - 4]) == xptgWS) {
             APtgs.push_back(xptgWS);
-            APtgs.push_back(static_cast<uint8_t>(XLSReadPtg<uint16_t>(&FBuffer[tok - 2]) & 0xFF));
+            APtgs.push_back(static_cast<uint8_t>(ReadPtg<uint16_t>(&FBuffer[tok - 2]) & 0xFF));
         }
         if (Code(tok) == xptgFunc) {
             // Fixed-count calls drop the argument count of the work layout.

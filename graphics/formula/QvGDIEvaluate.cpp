@@ -409,15 +409,15 @@ int CompareFolded(const std::string& a, const std::string& b) {
 
 bool Compare(uint8_t AOperator, double l, double r) {
     switch (AOperator) {
-    case xptgLT:
+    case xptgLess:
         return l < r;
-    case xptgLE:
+    case xptgLessEqual:
         return l <= r;
-    case xptgEQ:
+    case xptgEqual:
         return l == r;
-    case xptgGE:
+    case xptgGreaterEqual:
         return l >= r;
-    case xptgGT:
+    case xptgGreater:
         return l > r;
     default:
         return l != r && !std::isnan(l) && !std::isnan(r);
@@ -461,7 +461,7 @@ void TValueStack::OpBoolean(uint8_t AOperator) {
         default:
             result = false;
         }
-    } else if (AOperator == xptgEQ &&
+    } else if (AOperator == xptgEqual &&
                ((l.ValType == xfvtUnknown && r.ValType == xfvtString && r.vStr.empty()) ||
                 (r.ValType == xfvtUnknown && l.ValType == xfvtString && l.vStr.empty()))) {
         result = true;

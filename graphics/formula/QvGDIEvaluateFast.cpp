@@ -162,17 +162,17 @@ bool TXLSFastProgram::DecodeTokens(const uint8_t* APtgs, std::size_t ASize) {
         pos += step;
         switch (code) {
         case xptgInt:
-            if (!PushConst(double(XLSReadPtg<int32_t>(p + 1)), false, st, top)) return false;
+            if (!PushConst(double(ReadPtg<int32_t>(p + 1)), false, st, top)) return false;
             break;
         case xptgNum:
-            if (!PushConst(XLSReadPtg<double>(p + 1), false, st, top)) return false;
+            if (!PushConst(ReadPtg<double>(p + 1), false, st, top)) return false;
             break;
         case xptgBool:
             if (!PushConst(p[1] == 1 ? 1.0 : 0.0, true, st, top)) return false;
             break;
         case xptgObject: {
             auto* v =
-                reinterpret_cast<TQvGDIValue*>(static_cast<uintptr_t>(XLSReadPtg<uint64_t>(p + 1)));
+                reinterpret_cast<TQvGDIValue*>(static_cast<uintptr_t>(ReadPtg<uint64_t>(p + 1)));
             auto it = std::find(FValues.begin(), FValues.end(), v);
             if (it == FValues.end()) {
                 if (FValues.size() >= kMaxValues) return false;
@@ -186,18 +186,18 @@ bool TXLSFastProgram::DecodeTokens(const uint8_t* APtgs, std::size_t ASize) {
         case xptgMul:
         case xptgDiv:
         case xptgPower:
-        case xptgLT:
-        case xptgLE:
-        case xptgEQ:
-        case xptgGE:
-        case xptgGT:
-        case xptgNE: {
+        case xptgLess:
+        case xptgLessEqual:
+        case xptgEqual:
+        case xptgGreaterEqual:
+        case xptgGreater:
+        case xptgNotEqual: {
             if (top < 1) return false;
-            bool compare = code >= xptgLT;
+            bool compare = code >= xptgLess;
             // Numbers compare with numbers and truth values with truth values only.
             if (compare && (st[top - 1].Type != st[top].Type || st[top].Type == ftMixed))
                 return false;
-            uint8_t op = compare ? fcLT + (code - xptgLT) : fcAdd + (code - xptgAdd);
+            uint8_t op = compare ? fcLT + (code - xptgLess) : fcAdd + (code - xptgAdd);
             --top;
             Emit(op, st[top].Ref, st[top + 1].Ref, uint16_t(top));
             st[top] = {uint16_t(top), compare ? ftBool : ftNum};
@@ -219,7 +219,7 @@ bool TXLSFastProgram::DecodeTokens(const uint8_t* APtgs, std::size_t ASize) {
         case xptgFunc:
         case xptgFuncVar: {
             bool var = code == xptgFuncVar;
-            int32_t id = XLSReadPtg<uint16_t>(p + (var ? 2 : 1));
+            int32_t id = ReadPtg<uint16_t>(p + (var ? 2 : 1));
             const TXc12FuncData* f = G_XLSExcelFuncNames().GetItems(id);
             int n = var ? p[1] : (f ? f->Max : 0);
             if (!f || n < f->Min || n > f->Max || top + 1 < n || !DecodeCall(id, n, st, top))

@@ -240,8 +240,7 @@ void TXLSFormulaEvaluator::PushObjectValue(const uint8_t* APtgs) {
         FStack.Push(errRef);
         return;
     }
-    auto* value =
-        reinterpret_cast<TQvGDIValue*>(static_cast<uintptr_t>(XLSReadPtg<uint64_t>(APtgs)));
+    auto* value = reinterpret_cast<TQvGDIValue*>(static_cast<uintptr_t>(ReadPtg<uint64_t>(APtgs)));
     double d = 0;
     try {
         FReadValue(value, d);
@@ -260,7 +259,7 @@ void TXLSFormulaEvaluator::PushObjectValue(const uint8_t* APtgs) {
 
 // Arithmetic and comparison of two numbers in place, the common case; false for anything else.
 bool TXLSFormulaEvaluator::FastOperator(uint8_t ACode) {
-    if (ACode < xptgAdd || ACode > xptgNE || ACode == xptgPower || ACode == xptgConcat)
+    if (ACode < xptgAdd || ACode > xptgNotEqual || ACode == xptgPower || ACode == xptgConcat)
         return false;
     TXLSFormulaValue *l, *r;
     if (!FStack.TopTwoFloats(l, r)) return false;
@@ -282,19 +281,19 @@ bool TXLSFormulaEvaluator::FastOperator(uint8_t ACode) {
     default: {
         bool c;
         switch (ACode) {
-        case xptgLT:
+        case xptgLess:
             c = a < b;
             break;
-        case xptgLE:
+        case xptgLessEqual:
             c = a <= b;
             break;
-        case xptgEQ:
+        case xptgEqual:
             c = a == b;
             break;
-        case xptgGE:
+        case xptgGreaterEqual:
             c = a >= b;
             break;
-        case xptgGT:
+        case xptgGreater:
             c = a > b;
             break;
         default:
@@ -339,12 +338,12 @@ void TXLSFormulaEvaluator::DoEvaluate(const uint8_t* APtgs, int32_t APtgsSize,
         case xptgConcat:
             FStack.OpConcat();
             break;
-        case xptgLT:
-        case xptgLE:
-        case xptgEQ:
-        case xptgGE:
-        case xptgGT:
-        case xptgNE:
+        case xptgLess:
+        case xptgLessEqual:
+        case xptgEqual:
+        case xptgGreaterEqual:
+        case xptgGreater:
+        case xptgNotEqual:
             FStack.OpBoolean(code);
             break;
         case xptgISect:
@@ -368,25 +367,25 @@ void TXLSFormulaEvaluator::DoEvaluate(const uint8_t* APtgs, int32_t APtgsSize,
             FStack.Push(p[1] == 1);
             break;
         case xptgNum:
-            FStack.Push(XLSReadPtg<double>(p + 1));
+            FStack.Push(ReadPtg<double>(p + 1));
             break;
         case xptgFunc:
-            DoFunction(XLSReadPtg<uint16_t>(p + 1));
+            DoFunction(ReadPtg<uint16_t>(p + 1));
             break;
         case xptgFuncVar:
-            DoFunction(XLSReadPtg<uint16_t>(p + 2), p[1]);
+            DoFunction(ReadPtg<uint16_t>(p + 2), p[1]);
             break;
         case xptgRefErr:
         case xptgAreaErr:
             FStack.Push(errRef);
             break;
         case xptgInt:
-            FStack.Push(static_cast<double>(XLSReadPtg<int32_t>(p + 1)));
+            FStack.Push(static_cast<double>(ReadPtg<int32_t>(p + 1)));
             break;
         case xptgStr: {
-            std::u16string s(XLSReadPtg<uint16_t>(p + 1), u'\0');
+            std::u16string s(ReadPtg<uint16_t>(p + 1), u'\0');
             for (std::size_t i = 0; i < s.size(); ++i)
-                s[i] = XLSReadPtg<uint16_t>(p + 3 + 2 * i);
+                s[i] = ReadPtg<uint16_t>(p + 3 + 2 * i);
             FStack.Push(rtl::Utf16ToUtf8(s));
             break;
         }
@@ -394,9 +393,9 @@ void TXLSFormulaEvaluator::DoEvaluate(const uint8_t* APtgs, int32_t APtgsSize,
             FStack.Push();
             break;
         case xptgUserFunc: {
-            std::u16string name(XLSReadPtg<uint16_t>(p + 2), u'\0');
+            std::u16string name(ReadPtg<uint16_t>(p + 2), u'\0');
             for (std::size_t i = 0; i < name.size(); ++i)
-                name[i] = XLSReadPtg<uint16_t>(p + 4 + 2 * i);
+                name[i] = ReadPtg<uint16_t>(p + 4 + 2 * i);
             DoFunction(rtl::Utf16ToUtf8(name), p[1]);
             break;
         }

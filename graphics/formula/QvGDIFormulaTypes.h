@@ -22,6 +22,7 @@
 //   0xF2    4+2*n   call of a function not in the table; u8 argument count, u16 n, UTF-16 name
 //   0xFD        9   value of another object; u64 reference to the bound TQvGDIValue (not owned)
 #include "graphics/formula/QvGDIFunctionList.h"
+#include "platform/rtl/FormulaTokens.h"
 
 #include <array>
 #include <cstdint>
@@ -30,77 +31,17 @@
 #include <string_view>
 #include <vector>
 
-// Token codes (the ones the shared token set names and this language touches).
-enum : uint8_t {
-    xptgAdd = 0x03,
-    xptgSub = 0x04,
-    xptgMul = 0x05,
-    xptgDiv = 0x06,
-    xptgPower = 0x07,
-    xptgConcat = 0x08,
-    xptgLT = 0x09,
-    xptgLE = 0x0A,
-    xptgEQ = 0x0B,
-    xptgGE = 0x0C,
-    xptgGT = 0x0D,
-    xptgNE = 0x0E,
-    xptgISect = 0x0F,
-    xptgUnion = 0x10,
-    xptgRange = 0x11,
-    xptgUPlus = 0x12,
-    xptgUMinus = 0x13,
-    xptgPercent = 0x14,
-    xptgParen = 0x15,
-    xptgErr = 0x1C,
-    xptgBool = 0x1D,
-    xptgNum = 0x1F,
-    xptgArray = 0x80,
-    xptgFunc = 0x81,
-    xptgFuncVar = 0x82,
-    xptgName = 0x83,
-    xptgRef = 0x84,
-    xptgArea = 0x86,
-    xptgRefErr = 0x87,
-    xptgAreaErr = 0x88,
-    xptgInt = 0x89,
-    xptgStr = 0x8A,
-    xptgWS = 0xA0,
-    xptgRPar = 0xA1,  // closing item, only inside the encoder
-    xptgComma = 0xF0, // list separator operator, only inside the encoder
-    xptgMissArg = 0xF1,
-    xptgUserFunc = 0xF2,
-    xptgObject = 0xFD,
-};
-
-// Fixed total size of each token code in bytes; -1 when the code has no fixed size.
-extern const std::array<int32_t, 256> G_XLSPtgsSize;
+// The token codes, their fixed sizes (G_XLSPtgsSize) and the field access ReadPtg and WritePtg,
+// shared with the spreadsheet engine (which writes more of the codes than this language).
+using namespace rtl::ptg;
 
 // Size of the token at APtgs (fixed size, or computed from the length field of texts and user
-// function names); -1 for a code without size. ARemain is the number of bytes available: a token
-// whose length field does not fit gives -1.
+// function names; a bound value is 9 bytes); -1 for a code without size. ARemain is the number of
+// bytes available: a token whose length field does not fit gives -1.
 int32_t XLSPtgsTokenSize(const uint8_t* APtgs, std::size_t ARemain);
-
-// Little-endian field access into byte code.
-template <typename T> inline T XLSReadPtg(const uint8_t* p) {
-    T v;
-    __builtin_memcpy(&v, p, sizeof(T));
-    return v;
-}
-template <typename T> inline void XLSWritePtg(uint8_t* p, T v) {
-    __builtin_memcpy(p, &v, sizeof(T));
-}
 
 enum TXLSExcelFuncType : uint8_t { xeftNormal, xeftArray };
 enum TXLSExcelFuncArgType : uint8_t { xefatNone, xefatRef, xefatArea, xefatRange, xefatValue };
-enum TXLSTableSpecialSpecifier : uint8_t {
-    xtssNone,
-    xtssAll,
-    xtssData,
-    xtssHeaders,
-    xtssTotals,
-    xtssThisRow
-};
-
 // One built-in function: id, argument counts (Max 254 for argument lists), upper-case name.
 struct TXc12FuncData {
     TXLSExcelFuncType Type_;

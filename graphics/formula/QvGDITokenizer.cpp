@@ -148,15 +148,11 @@ void TXLSTokenList::AddTableEnd() {
 }
 
 TXLSTokenType TXLSTokenList::LastTokenType() const {
-    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
-        if (it->TokenType != xttSpace) return it->TokenType;
-    return xttNone;
+    return rtl::LastTokenKind(FItems);
 }
 
 TXLSTokenType TXLSTokenList::NextTokenType(int AIndex) const {
-    for (int i = AIndex + 1; i < Count(); ++i)
-        if (FItems[i].TokenType != xttSpace) return FItems[i].TokenType;
-    return xttNone;
+    return rtl::NextTokenKind(FItems, AIndex);
 }
 
 void TXLSTokenList::Dump(std::vector<std::string>& AList) const {

@@ -8,6 +8,7 @@
 #include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/io/XLSSheetDrawing5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -67,6 +68,12 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryTy
 
 std::unique_ptr<TXc12PivotTables> TXLSClassFactoryImpl::CreatePivotTables() {
     return std::make_unique<pivot::TCT_pivotTableDefinitions>();
+}
+
+std::unique_ptr<TXc12CellStore>
+TXLSClassFactoryImpl::CreateCellStore(int32_t ASheetIndex, TXc12DataSST* ASST,
+                                      TXc12DataStyleSheet* AStyles) {
+    return std::make_unique<TXLSCellMMU>(ASheetIndex, ASST, AStyles);
 }
 
 // ---- The component --------------------------------------------------------------------------

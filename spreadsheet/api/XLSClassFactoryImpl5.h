@@ -22,6 +22,9 @@ public:
                                             TXc12Data* AClassOwner) override;
     // The pivot layer's collection of a sheet's pivot-table definitions.
     std::unique_ptr<TXc12PivotTables> CreatePivotTables() override;
+    // The cell layer's store (TXLSCellMMU).
+    std::unique_ptr<TXc12CellStore> CreateCellStore(int32_t ASheetIndex, TXc12DataSST* ASST,
+                                                    TXc12DataStyleSheet* AStyles) override;
 
 private:
     TTabulon5* FOwner; // not owned

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "spreadsheet/api/XLSCmdFormat5.h"
-#include "spreadsheet/cells/XLSCellAreas5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,6 +8,7 @@
 #include "spreadsheet/api/XLSStructEdit5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSSharedItems5.h"
 
 #include <algorithm>

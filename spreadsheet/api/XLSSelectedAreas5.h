@@ -3,7 +3,7 @@
 // files.
 #pragma once
 
-#include "spreadsheet/cells/XLSCellAreas5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // live outside the worksheet (autofilter, drawing anchors and the like) follow those edits.
 #pragma once
 
-#include "spreadsheet/cells/XLSCellAreas5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 
 #include <cstdint>
 #include <functional>

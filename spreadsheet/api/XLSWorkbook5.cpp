@@ -5,6 +5,7 @@
 #include "spreadsheet/api/XLSCmdFormat5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSWorkbookOptions5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSEncodeFmla5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"

@@ -4,6 +4,7 @@
 #include "spreadsheet/api/XLSCondFormat5.h"
 #include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"

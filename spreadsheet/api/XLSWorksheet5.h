@@ -5,7 +5,7 @@
 
 #include "platform/rtl/FormatSettings.h"
 #include "spreadsheet/api/XLSStructEdit5.h"
-#include "spreadsheet/cells/XLSCellAreas5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 #include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 

@@ -8,6 +8,7 @@
 #include "spreadsheet/api/XLSFormattedObj5.h"
 #include "spreadsheet/api/XLSHyperlinks5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSMask5.h"

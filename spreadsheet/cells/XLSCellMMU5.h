@@ -12,6 +12,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "spreadsheet/cells/XLSFormulaHelper.h"
 #include "spreadsheet/cells/XLSMMU5.h"
+#include "spreadsheet/model/XLSClassFactory5.h"
 #include "spreadsheet/model/Xc12StyleItems5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
@@ -144,15 +145,17 @@ inline double DecodeNumber(std::uint8_t AKind, const std::uint8_t* AData) {
     }
 }
 
-class TXLSCellMMU {
+// A worksheet's cell store; the class factory of the workbook interface hands each worksheet one.
+class TXLSCellMMU final : public TXc12CellStore {
 public:
     TXLSCellMMU(int32_t ASheetIndex, TXc12DataSST* ASST, TXc12DataStyleSheet* AStyles);
-    ~TXLSCellMMU();
+    ~TXLSCellMMU() override;
     TXLSCellMMU(const TXLSCellMMU&) = delete;
     TXLSCellMMU& operator=(const TXLSCellMMU&) = delete;
 
     // Drops every cell and row, releasing their uses.
-    void Clear();
+    void Clear() override;
+    TXLSCellMMU& Cells() override { return *this; }
 
     // ---- Storing into empty positions. Positions outside the sheet and format positions
     // that are no cell format raise EXLSError; nothing is changed then.
@@ -375,10 +378,10 @@ public:
     // ---- Dimensions. CalcDimensions is true (all four 0) when no row holds a cell; rows
     // holding only a header count toward the rows.
     bool CalcDimensions();
-    const TXLSCellArea& Dimension() const { return FDimension; }
+    const TXLSCellArea& Dimension() const override { return FDimension; }
     // Sets the used area as a reader found it (a sheet's stated dimension); the next
     // CalcDimensions replaces it.
-    void SetDimension(const TXLSCellArea& AArea) { FDimension = AArea; }
+    void SetDimension(const TXLSCellArea& AArea) override { FDimension = AArea; }
     void CalcRowDimensions(int32_t ARow, int32_t& ACol1, int32_t& ACol2) const;
 
     // ---- Iteration and checks

@@ -3,6 +3,7 @@
 // hold offsets into that buffer, so nothing is allocated per token.
 #include "spreadsheet/formula/XLSEncodeFmla5.h"
 
+#include "platform/rtl/FormulaOperatorOrder.h"
 #include "platform/rtl/FormulaTokens.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
@@ -46,47 +47,10 @@ bool IsRefId(std::uint8_t AId) {
            (AId >= xptgRef1dError && AId <= xptgArea3dError);
 }
 
-std::uint8_t OperatorId(TXLSTokenType t) {
-    switch (t) {
-    case xttOpHat:
-        return xptgPower;
-    case xttOpMult:
-        return xptgMul;
-    case xttOpDiv:
-        return xptgDiv;
-    case xttOpPlus:
-        return xptgAdd;
-    case xttOpMinus:
-        return xptgSub;
-    case xttOpUMinus:
-        return xptgUMinus;
-    case xttOpUPlus:
-        return xptgUPlus;
-    case xttOpAmp:
-        return xptgConcat;
-    case xttOpEqual:
-        return xptgEqual;
-    case xttOpNotEqual:
-        return xptgNotEqual;
-    case xttOpLess:
-        return xptgLess;
-    case xttOpLessEqual:
-        return xptgLessEqual;
-    case xttOpGreater:
-        return xptgGreater;
-    case xttOpGreaterEqual:
-        return xptgGreaterEqual;
-    case xttOpPercent:
-        return xptgPercent;
-    default:
-        return 0;
-    }
-}
-
 // The shared ranks, and this engine's own: every comparison on one rank, left to right, as the
 // file grammar has it; the markers of calls, brackets and arrays below the operators; -1 for
 // an id that is no operator.
-int32_t OperatorPrecedence(std::uint8_t AId) {
+constexpr int32_t OperatorPrecedence(std::uint8_t AId) {
     switch (AId) {
     case xptgLess:
     case xptgLessEqual:
@@ -106,6 +70,17 @@ int32_t OperatorPrecedence(std::uint8_t AId) {
         return rtl::FormulaOperatorPrecedence(AId);
     }
 }
+
+// This engine's ranks of its operator kinds follow the grammar, every comparison on one rank;
+// below them the list separator, the table reference and the markers.
+constexpr int32_t KindRank(TXLSTokenType t) {
+    return OperatorPrecedence(t == xttOpRange ? std::uint8_t{xptgRange} : rtl::OperatorPtg(t));
+}
+static_assert(rtl::OperatorKindsInOrder(KindRank) && KindRank(xttOpLess) == KindRank(xttOpEqual));
+static_assert(KindRank(xttOpEqual) > OperatorPrecedence(xptgComma) &&
+              OperatorPrecedence(xptgComma) > OperatorPrecedence(xptgTable) &&
+              OperatorPrecedence(xptgTable) > OperatorPrecedence(xptgFuncVar) &&
+              OperatorPrecedence(xptgArray) > 0);
 
 } // namespace
 
@@ -385,7 +360,7 @@ bool TXLSFormulaEncoder::ParseToken(int32_t& AIndex) {
             P(h)[1] = static_cast<std::uint8_t>(k - xttConstErrNull + 1);
             Debug(h, AIndex);
             Append(h);
-        } else if (std::uint8_t op = OperatorId(k)) {
+        } else if (std::uint8_t op = rtl::OperatorPtg(k)) {
             DoOperator(op, AIndex);
         } else {
             // An unknown character is an error with its position, never a partial success.
@@ -421,7 +396,7 @@ void TXLSFormulaEncoder::DoWhitespace(int32_t AIndex, int32_t ACount) {
     else if (next == xttOpPercent || next == xttOpRange || next == xttColon ||
              (IsBinaryCompareToken(next) && next != xttOpUMinus && next != xttOpUPlus))
         prec = OperatorPrecedence(next == xttColon || next == xttOpRange ? std::uint8_t{xptgRange}
-                                                                         : OperatorId(next));
+                                                                         : rtl::OperatorPtg(next));
     if (prec < 0 || FPostfix.empty()) {
         FAttrCount = count;
         return;

@@ -1,11 +1,11 @@
 // Workbook recalculation: the chain walked once; a formula that reads, through INDIRECT, OFFSET
 // or a name looked up by text, a formula cell not yet computed in this pass stops, that cell is
 // computed first (an explicit stack, no nesting of the evaluator) and the formula starts again.
-#include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSColumnCache5.h"
 #include "spreadsheet/formula/XLSColumnSums5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"

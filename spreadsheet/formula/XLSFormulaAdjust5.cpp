@@ -5,6 +5,7 @@
 
 #include "spreadsheet/model/Xc12Utils5.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace xls {
@@ -13,9 +14,22 @@ namespace {
 
 constexpr std::uint8_t kErrRef = 4;
 
-// Field offsets from the id byte (records of XLSFormulaTypes5.h).
-constexpr std::size_t kRefRow = 1, kRefCol = 9, kRefSheet = 11;
-constexpr std::size_t kAreaRow1 = 1, kAreaRow2 = 9, kAreaCol1 = 17, kAreaCol2 = 19, kAreaSheet = 21;
+// Field offsets from the id byte (records of XLSFormulaTypes5.h). A 3-d record's second sheet
+// follows its first, so the code reaches it at the sheet's offset + 1.
+constexpr std::size_t kRefRow = offsetof(TXLSPtgsRef, Row), kRefCol = offsetof(TXLSPtgsRef, Col),
+                      kRefSheet = offsetof(TXLSPtgsRef1d, Sheet);
+constexpr std::size_t kAreaRow1 = offsetof(TXLSPtgsArea, Row1),
+                      kAreaRow2 = offsetof(TXLSPtgsArea, Row2),
+                      kAreaCol1 = offsetof(TXLSPtgsArea, Col1),
+                      kAreaCol2 = offsetof(TXLSPtgsArea, Col2),
+                      kAreaSheet = offsetof(TXLSPtgsArea1d, Sheet);
+static_assert(kRefRow == 1 && kRefCol == 9 && kRefSheet == 11);
+static_assert(kAreaRow1 == 1 && kAreaRow2 == 9 && kAreaCol1 == 17 && kAreaCol2 == 19 &&
+              kAreaSheet == 21);
+static_assert(offsetof(TXLSPtgsRef3d, Sheet1) == kRefSheet &&
+              offsetof(TXLSPtgsRef3d, Sheet2) == kRefSheet + 1 &&
+              offsetof(TXLSPtgsArea3d, Sheet1) == kAreaSheet &&
+              offsetof(TXLSPtgsArea3d, Sheet2) == kAreaSheet + 1);
 
 struct TCoord {
     std::uint8_t* P;
@@ -101,8 +115,12 @@ bool ShiftArea(const TCoord& A, const TCoord& B, int32_t AAt, int32_t ADelta) {
 
 // The embedded area of a structured-reference token and of the table token after it.
 std::size_t TableAreaOffset(std::uint8_t AId) {
-    return AId == xptgTable ? 6 : AId == xptgTableCol ? 5 : 3;
+    return AId == xptgTable      ? offsetof(TXLSPtgsTable, Area)
+           : AId == xptgTableCol ? offsetof(TXLSPtgsTableCol, Area)
+                                 : offsetof(TXLSPtgsTableSpecial, Area);
 }
+static_assert(offsetof(TXLSPtgsTable, Area) == 6 && offsetof(TXLSPtgsTableCol, Area) == 5 &&
+              offsetof(TXLSPtgsTableSpecial, Area) == 3);
 
 } // namespace
 

@@ -152,24 +152,6 @@ const TXLSExcelFuncNames& G_XLSExcelFuncNames() {
     return names;
 }
 
-int32_t PtgSize(const std::uint8_t* P, std::size_t AAvail) {
-    if (AAvail == 0) return -1;
-    int32_t sz;
-    switch (P[0]) {
-    case xptgStr:
-        if (AAvail < 3) return -1;
-        sz = 3 + 2 * ReadU16(P + 1);
-        break;
-    case xptgUserFunc:
-        if (AAvail < 4) return -1;
-        sz = 4 + 2 * ReadU16(P + 2);
-        break;
-    default:
-        sz = G_XLSPtgsSize[P[0]];
-    }
-    return sz > 0 && static_cast<std::size_t>(sz) <= AAvail ? sz : -1;
-}
-
 std::string PtgString(const std::uint8_t* P) {
     std::size_t off = P[0] == xptgStr ? 1 : 2;
     std::uint16_t n = ReadU16(P + off);

@@ -13,6 +13,7 @@
 // engine's own layouts.
 #pragma once
 
+#include "platform/rtl/FormulaTokens.h"
 #include "spreadsheet/formula/XLSFunctionList5.h"
 
 #include <array>
@@ -30,101 +31,9 @@ using TXLSPtgBytes = std::vector<std::uint8_t>; // a finished token array
 
 // ---- Token ids ---------------------------------------------------------------------------------
 
-enum : std::uint8_t {
-    xptgAdd = 0x03,
-    xptgSub = 0x04,
-    xptgMul = 0x05,
-    xptgDiv = 0x06,
-    xptgPower = 0x07,
-    xptgConcat = 0x08,
-    xptgLess = 0x09,
-    xptgLessEqual = 0x0A,
-    xptgEqual = 0x0B,
-    xptgGreaterEqual = 0x0C,
-    xptgGreater = 0x0D,
-    xptgNotEqual = 0x0E,
-    xptgISect = 0x0F,
-    xptgUnion = 0x10,
-    xptgRange = 0x11,
-    xptgUPlus = 0x12,
-    xptgUMinus = 0x13,
-    xptgPercent = 0x14,
-    xptgParen = 0x15,
-    xptgMissArg97 = 0x16,
-    xptgStr97 = 0x17,
-    xptgExtend97 = 0x18,
-    xptgAttr97 = 0x19,
-    xptgErr = 0x1C,
-    xptgBool = 0x1D,
-    xptgInt97 = 0x1E,
-    xptgNum = 0x1F,
-    xptgArray97 = 0x20,
-    xptgFunc97 = 0x21,
-    xptgFuncVar97 = 0x22,
-    xptgName97 = 0x23,
-    xptgRef97 = 0x24,
-    xptgArea97 = 0x25,
-    xptgMemArea97 = 0x26,
-    xptgMemErr97 = 0x27,
-    xptgMemFunc97 = 0x29,
-    xptgRefErr97 = 0x2A,
-    xptgAreaErr97 = 0x2B,
-    xptgRefN97 = 0x2C,
-    xptgAreaN97 = 0x2D,
-    xptgNameX97 = 0x39,
-    xptgRef3d97 = 0x3A,
-    xptgArea3d97 = 0x3B,
-    xptgRefErr3d97 = 0x3C,
-    xptgAreaErr3d97 = 0x3D,
-    xptgArray = 0x80,
-    xptgFunc = 0x81,
-    xptgFuncVar = 0x82,
-    xptgName = 0x83,
-    xptgRef = 0x84,
-    xptgArea = 0x86,
-    xptgRefErr = 0x87,
-    xptgAreaErr = 0x88,
-    xptgInt = 0x89,
-    xptgStr = 0x8A,
-    xptgWS = 0xA0,   // blanks written in front of the next token's text
-    xptgRPar = 0xA1, // encoder's marker, never stored
-    xptgRef1d = 0xA2,
-    xptgRef3d = 0xA3,
-    xptgXRef1d = 0xA4,
-    xptgXRef3d = 0xA5,
-    xptgArea1d = 0xA6,
-    xptgArea3d = 0xA7,
-    xptgXArea1d = 0xA8,
-    xptgXArea3d = 0xA9,
-    xptgWSAfter = 0xAA, // blanks written after the operand just finished (before an operator,
-                        // a separator, a ")" or the end of the text)
-    xptgRef1dError = 0xB0,
-    xptgRef3dError = 0xB1,
-    xptgArea1dError = 0xB2,
-    xptgArea3dError = 0xB3,
-    xptgArrayChildFmla = 0xB8,
-    xptgArrayChildFmla97 = 0xB9,
-    xptgDataTableFmla = 0xBA,
-    xptgDataTableChildFmla = 0xBB,
-    xptgTable = 0xBC,
-    xptgTableCol = 0xBD,
-    xptgTableSpecial = 0xBE,
-    xptgComma = 0xF0, // encoder's marker, never stored
-    xptgMissArg = 0xF1,
-    xptgUserFunc = 0xF2,
-    xptgObject = 0xFD,
-    xptgArrayConsts97 = 0xFE,
-    xptgPtgsMarker = 0xFF,
-};
-
-enum TXLSTableSpecialSpecifier : std::uint8_t {
-    xtssNone,
-    xtssAll,
-    xtssData,
-    xtssHeaders,
-    xtssTotals,
-    xtssThisRow
-};
+// The token ids, their fixed sizes (G_XLSPtgsSize, PtgSize) and the field access ReadPtg and
+// WritePtg, shared with the graphic engine.
+using namespace rtl::ptg;
 
 // Bit 7 of xptgTable's ArgCount: the items were written without the table's name ([Price]
 // in a table's own cells); bits 0-6 count the items.
@@ -271,81 +180,32 @@ static_assert(sizeof(TXLSPtgsRef) == 11 && sizeof(TXLSPtgsArea) == 21);
 static_assert(sizeof(TXLSPtgsTable) == 27 && sizeof(TXLSPtgsTableCol) == 26);
 static_assert(sizeof(TXLSPtgsTableSpecial) == 24 && sizeof(TXLSPtgsXArea3d) == 25);
 static_assert(sizeof(TXLSPtgsDataTableFmla) == 22 && sizeof(TXLSPtgsArray) == 11);
-
-template <class T> T ReadPtg(const std::uint8_t* P) {
-    T t;
-    std::memcpy(&t, P, sizeof(T));
-    return t;
-}
-template <class T> void WritePtg(std::uint8_t* P, const T& AValue) {
-    std::memcpy(P, &AValue, sizeof(T));
-}
-inline std::uint16_t ReadU16(const std::uint8_t* P) {
-    return ReadPtg<std::uint16_t>(P);
-}
-
-// ---- Size table --------------------------------------------------------------------------------
-
-// Record size per id including the id byte; -1 where no token of fixed size has the id.
-constexpr std::array<int32_t, 256> MakePtgsSizes() {
-    std::array<int32_t, 256> s{};
-    for (auto& v : s)
-        v = -1;
-    for (int i = 0x03; i <= 0x15; ++i)
-        s[i] = 1;
-    s[xptgISect] = 2;
-    s[xptgMissArg97] = 1;
-    s[xptgExtend97] = 2;
-    s[xptgErr] = 2;
-    s[xptgBool] = 2;
-    s[xptgInt97] = 3;
-    s[xptgNum] = 9;
-    const int sizes97[][2] = {{0x20, 8}, {0x21, 3}, {0x22, 4},  {0x23, 5}, {0x24, 5},
-                              {0x25, 9}, {0x2A, 5}, {0x2B, 9},  {0x2C, 5}, {0x2D, 9},
-                              {0x39, 7}, {0x3A, 7}, {0x3B, 11}, {0x3C, 7}, {0x3D, 11}};
-    for (auto& e : sizes97)
-        for (int k = 0; k < 3; ++k)
-            s[e[0] + 0x20 * k] = e[1];
-    s[xptgArray] = 11;
-    s[xptgFunc] = 3;
-    s[xptgFuncVar] = 4;
-    s[xptgName] = 3;
-    s[xptgRef] = 11;
-    s[xptgArea] = 21;
-    s[xptgRefErr] = 11;
-    s[xptgAreaErr] = 21;
-    s[xptgInt] = 5;
-    s[xptgWS] = 2;
-    s[xptgWSAfter] = 2;
-    s[xptgRef1d] = 12;
-    s[xptgRef3d] = 13;
-    s[xptgXRef1d] = 14;
-    s[xptgXRef3d] = 15;
-    s[xptgArea1d] = 22;
-    s[xptgArea3d] = 23;
-    s[xptgXArea1d] = 24;
-    s[xptgXArea3d] = 25;
-    s[xptgRef1dError] = 12;
-    s[xptgRef3dError] = 13;
-    s[xptgArea1dError] = 22;
-    s[xptgArea3dError] = 23;
-    s[xptgArrayChildFmla] = 11;
-    s[xptgDataTableFmla] = 22;
-    s[xptgDataTableChildFmla] = 11;
-    s[xptgTable] = 27;
-    s[xptgTableCol] = 26;
-    s[xptgTableSpecial] = 24;
-    s[xptgComma] = 1;
-    s[xptgMissArg] = 1;
-    s[xptgArrayConsts97] = 1;
-    s[xptgPtgsMarker] = 1;
-    return s;
-}
-inline constexpr std::array<int32_t, 256> G_XLSPtgsSize = MakePtgsSizes();
-
-// The size of the token at P of this engine's own form (strings and user functions sized by
-// their length fields), -1 for an id without a size or a token that does not fit in AAvail.
-int32_t PtgSize(const std::uint8_t* P, std::size_t AAvail);
+// The records are the sizes the shared table gives their ids.
+static_assert(G_XLSPtgsSize[xptgISect] == sizeof(TXLSPtgsISect) &&
+              G_XLSPtgsSize[xptgErr] == sizeof(TXLSPtgsErr) &&
+              G_XLSPtgsSize[xptgBool] == sizeof(TXLSPtgsBool) &&
+              G_XLSPtgsSize[xptgNum] == sizeof(TXLSPtgsNum) &&
+              G_XLSPtgsSize[xptgArray] == sizeof(TXLSPtgsArray) &&
+              G_XLSPtgsSize[xptgFunc] == sizeof(TXLSPtgsFunc) &&
+              G_XLSPtgsSize[xptgFuncVar] == sizeof(TXLSPtgsFuncVar) &&
+              G_XLSPtgsSize[xptgName] == sizeof(TXLSPtgsName));
+static_assert(G_XLSPtgsSize[xptgRef] == sizeof(TXLSPtgsRef) &&
+              G_XLSPtgsSize[xptgArea] == sizeof(TXLSPtgsArea) &&
+              G_XLSPtgsSize[xptgInt] == sizeof(TXLSPtgsInt) &&
+              G_XLSPtgsSize[xptgWS] == sizeof(TXLSPtgsWS) &&
+              G_XLSPtgsSize[xptgRef1d] == sizeof(TXLSPtgsRef1d) &&
+              G_XLSPtgsSize[xptgRef3d] == sizeof(TXLSPtgsRef3d) &&
+              G_XLSPtgsSize[xptgXRef1d] == sizeof(TXLSPtgsXRef1d) &&
+              G_XLSPtgsSize[xptgXRef3d] == sizeof(TXLSPtgsXRef3d));
+static_assert(G_XLSPtgsSize[xptgArea1d] == sizeof(TXLSPtgsArea1d) &&
+              G_XLSPtgsSize[xptgArea3d] == sizeof(TXLSPtgsArea3d) &&
+              G_XLSPtgsSize[xptgXArea1d] == sizeof(TXLSPtgsXArea1d) &&
+              G_XLSPtgsSize[xptgXArea3d] == sizeof(TXLSPtgsXArea3d) &&
+              G_XLSPtgsSize[xptgArrayChildFmla] == sizeof(TXLSPtgsArrayChildFmla) &&
+              G_XLSPtgsSize[xptgDataTableFmla] == sizeof(TXLSPtgsDataTableFmla) &&
+              G_XLSPtgsSize[xptgTable] == sizeof(TXLSPtgsTable) &&
+              G_XLSPtgsSize[xptgTableCol] == sizeof(TXLSPtgsTableCol) &&
+              G_XLSPtgsSize[xptgTableSpecial] == sizeof(TXLSPtgsTableSpecial));
 
 // The text of an xptgStr or xptgUserFunc token (UTF-16 units in the record, UTF-8 out).
 std::string PtgString(const std::uint8_t* P);

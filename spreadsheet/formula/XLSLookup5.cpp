@@ -2,10 +2,10 @@
 // ROWS, COLUMNS, TRANSPOSE, CHOOSE, ADDRESS and HYPERLINK. Tables and vectors may be areas or
 // arrays; they are read in place.
 #include "platform/rtl/Utf8.h"
-#include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/formula/XLSDecodeFmla5.h"
 #include "spreadsheet/formula/XLSFuncDispatch5.h"
 #include "spreadsheet/formula/XLSRangeView5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 

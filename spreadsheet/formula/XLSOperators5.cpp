@@ -2,8 +2,8 @@
 // concatenation, the unary operators, the reference operators and their array forms. A binary
 // operator leaves its one result where the left operand was.
 #include "platform/rtl/Utf8.h"
-#include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/formula/XLSValueStack5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 
 #include <algorithm>

@@ -172,15 +172,11 @@ void TXLSTokenList::AddTableEnd(int32_t APos) {
 }
 
 TXLSTokenType TXLSTokenList::LastTokenType() const {
-    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
-        if (it->TokenType != xttSpace) return it->TokenType;
-    return xttNone;
+    return rtl::LastTokenKind(FItems);
 }
 
 TXLSTokenType TXLSTokenList::NextTokenType(int32_t AIndex) const {
-    for (int32_t i = AIndex + 1; i < Count(); ++i)
-        if (FItems[i].TokenType != xttSpace) return FItems[i].TokenType;
-    return xttNone;
+    return rtl::NextTokenKind(FItems, AIndex);
 }
 
 void TXLSTokenList::Dump(std::vector<std::string>& AList) const {

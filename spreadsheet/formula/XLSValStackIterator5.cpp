@@ -1,10 +1,10 @@
 // The walk over one argument's values, with the options to skip hidden rows and errors or to
 // stop at the first error, and the linked walk over a second argument in step.
 #include "platform/rtl/Utf8.h"
-#include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/formula/XLSValueStack5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 
 #include <algorithm>
 

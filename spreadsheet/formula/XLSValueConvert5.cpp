@@ -5,9 +5,9 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
-#include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSValueStack5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 #include "spreadsheet/formula/XLSValueStack5.h"
 
 #include "platform/rtl/Utf8.h"
-#include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"

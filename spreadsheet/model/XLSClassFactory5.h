@@ -1,11 +1,12 @@
 // The factory through which the workbook model makes the objects that the public workbook
 // interface replaces by subclasses of its own (defined names with formula handling, the area
 // operations of merged cells, hyperlinks, validations and conditional formats, the relative
-// cell cursor), and the two seams through which later layers plug into every worksheet: the
-// sheet drawing and the pivot-table collection.
+// cell cursor), and the three seams through which later layers plug into every worksheet: its
+// cell store, the sheet drawing and the pivot-table collection.
 #pragma once
 
 #include "spreadsheet/model/Xc12Common5.h"
+#include "spreadsheet/model/Xc12Utils5.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,24 @@ public:
     }
 };
 
+class TXLSCellMMU;
+class TXc12DataSST;
+class TXc12DataStyleSheet;
+
+// A worksheet's cell store. The cell layer (spreadsheet/cells) derives its store from this,
+// which keeps its formats and strings in this model: the model owns each sheet's store through
+// this base, clears it with the sheet and reads the used area from it, and never sees the cells.
+class TXc12CellStore {
+public:
+    virtual ~TXc12CellStore() = default;
+    virtual void Clear() = 0;
+    // The used area.
+    virtual const TXLSCellArea& Dimension() const = 0;
+    virtual void SetDimension(const TXLSCellArea& AArea) = 0;
+    // The store as the layers above the model use it.
+    virtual TXLSCellMMU& Cells() = 0;
+};
+
 class TXLSClassFactory {
 public:
     TXLSClassFactory() = default;
@@ -70,6 +89,14 @@ public:
     // A worksheet's pivot-table collection; the base collection holds none.
     virtual std::unique_ptr<TXc12PivotTables> CreatePivotTables() {
         return std::make_unique<TXc12PivotTables>();
+    }
+    // The cell store of the worksheet of index ASheetIndex, keeping its strings in ASST and its
+    // formats in AStyles (neither owned); the base makes none, and a worksheet then raises
+    // "Class factory made no cell store".
+    virtual std::unique_ptr<TXc12CellStore> CreateCellStore(int32_t ASheetIndex, TXc12DataSST* ASST,
+                                                            TXc12DataStyleSheet* AStyles) {
+        (void)ASheetIndex, (void)ASST, (void)AStyles;
+        return nullptr;
     }
 };
 

@@ -4,9 +4,9 @@
 // are the workbook interface's.
 #pragma once
 
-#include "spreadsheet/cells/XLSCellAreas5.h"
-#include "spreadsheet/cells/XLSMoveCopy5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 #include "spreadsheet/model/XLSClassFactory5.h"
+#include "spreadsheet/model/XLSMoveCopy5.h"
 #include "spreadsheet/model/Xc12Color.h"
 #include "spreadsheet/model/Xc12Common5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"

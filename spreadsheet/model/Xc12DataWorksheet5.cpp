@@ -92,11 +92,23 @@ void TXc12Columns::Pack() {
 
 // ---- The worksheet ----------------------------------------------------------------------------
 
+namespace {
+
+// The cell store the factory makes for a sheet; raises when it makes none.
+std::unique_ptr<TXc12CellStore> CellStoreOf(TXLSClassFactory& AFactory, int32_t AIndex,
+                                            TXc12DataSST* ASST, TXc12DataStyleSheet* AStyles) {
+    std::unique_ptr<TXc12CellStore> store = AFactory.CreateCellStore(AIndex, ASST, AStyles);
+    if (!store) throw EXLSError("Class factory made no cell store");
+    return store;
+}
+
+} // namespace
+
 TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* AClassFactory, int32_t AIndex,
                                        TXc12DataSST* ASST, TXc12DataStyleSheet* AStyles)
     : FClassFactory(AClassFactory), FSST(ASST), FStyles(AStyles),
-      FCells(std::make_unique<TXLSCellMMU>(AIndex, ASST, AStyles)), FComments(AStyles),
-      FTables(AClassFactory),
+      FCellStore(CellStoreOf(*AClassFactory, AIndex, ASST, AStyles)), FCells(&FCellStore->Cells()),
+      FComments(AStyles), FTables(AClassFactory),
       FDrawing(CreateAClassAs<TXc12SheetDrawing>(*AClassFactory, xcftDrawing)),
       FHyperlinks(CreateAClassAs<TXc12Hyperlinks>(*AClassFactory, xcftHyperlinks)),
       FMergedCells(CreateAClassAs<TXc12MergedCells>(*AClassFactory, xcftMergedCells)),
@@ -121,7 +133,7 @@ void TXc12DataWorksheet::SetDefaultValues() {
 }
 
 void TXc12DataWorksheet::Clear() {
-    FCells->Clear();
+    FCellStore->Clear();
     FColumns.Clear();
     FComments.Clear();
     FTables.Clear();

@@ -3,9 +3,8 @@
 // area-bound lists. Members are made with the sheet, in a fixed order, and cleared with it.
 #pragma once
 
-#include "spreadsheet/cells/XLSCellAreas5.h"
-#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/foundation/vrkPSimpleDOM.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 #include "spreadsheet/model/XLSClassFactory5.h"
 #include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/model/Xc12Color.h"
@@ -148,6 +147,7 @@ public:
     TXc12DataSST* SST() const { return FSST; }
     TXc12DataStyleSheet* Styles() const { return FStyles; }
 
+    // The cell store the class factory handed the sheet (spreadsheet/cells/XLSCellMMU5.h).
     TXLSCellMMU& Cells() { return *FCells; }
     TXc12Columns& Columns() { return FColumns; }
     TXc12Comments& Comments() { return FComments; }
@@ -228,8 +228,8 @@ public:
     // sheet id, state, relationship id and the chart- and dialog-sheet flags stay.
     void Clear();
     // The used area the cell store keeps.
-    const TXLSCellArea& GetDimension() const { return FCells->Dimension(); }
-    void SetDimension(const TXLSCellArea& AArea) { FCells->SetDimension(AArea); }
+    const TXLSCellArea& GetDimension() const { return FCellStore->Dimension(); }
+    void SetDimension(const TXLSCellArea& AArea) { FCellStore->SetDimension(AArea); }
     // The name as formula text writes it before "!": unchanged when it is ASCII letters and
     // digits and can be read as nothing else; otherwise between apostrophes, an apostrophe
     // inside doubled.
@@ -240,7 +240,8 @@ private:
     TXc12DataSST* FSST;
     TXc12DataStyleSheet* FStyles;
     // In the order of construction; destroyed in reverse.
-    std::unique_ptr<TXLSCellMMU> FCells;
+    std::unique_ptr<TXc12CellStore> FCellStore;
+    TXLSCellMMU* FCells; // FCellStore as the cell layer's store
     TXc12Columns FColumns;
     TXc12Comments FComments;
     TXc12Tables FTables;

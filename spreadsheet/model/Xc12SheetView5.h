@@ -6,7 +6,7 @@
 // attributes of the same names; Clear restores them.
 #pragma once
 
-#include "spreadsheet/cells/XLSCellAreas5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 #include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/model/Xc12Common5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"

@@ -1,7 +1,8 @@
 #pragma once
-// Where the conformance sets and reference files lie: ../shared beside the source tree, else
-// ../../shared (a worktree one level deeper). The same rule as ZV_SHARED_DIR in CMakeLists.txt,
-// which the script entries are given.
+// Where the conformance sets and reference files lie: ZV_SHARED_DIR of the environment (ctest
+// sets it on every entry), else the folder the build was configured with (-DZV_SHARED_DIR=...,
+// else ../shared beside the source tree, else ../../shared: CMakeLists.txt). Script entries are
+// given the same folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,11 +21,17 @@ inline std::filesystem::path SourceRoot() {
 #endif
 }
 
+// The folder of the build's configuration (tests/common/TestMain.cpp: every test program links
+// it).
+extern const char* const KBuiltSharedDir;
+
 // The shared folder, empty when there is none.
 inline std::filesystem::path SharedDir() {
-    for (const char* up : {"..", "../.."}) {
-        const std::filesystem::path p = SourceRoot() / up / "shared";
-        if (std::filesystem::is_directory(p)) return p.lexically_normal();
+    for (const char* given :
+         {static_cast<const char*>(std::getenv("ZV_SHARED_DIR")), KBuiltSharedDir}) {
+        if (!given || !*given) continue;
+        const std::filesystem::path p(given);
+        return std::filesystem::is_directory(p) ? p.lexically_normal() : std::filesystem::path();
     }
     return {};
 }
@@ -45,6 +52,7 @@ inline std::filesystem::path SharedPath(const std::string& ARelative) {
 #define ZV_REQUIRE_SHARED(APath, ARelative)                                                        \
     const std::filesystem::path APath = zvsets::SharedPath(ARelative);                             \
     if (APath.empty()) {                                                                           \
-        if (std::getenv("CI")) FAIL() << "CI: " << (ARelative) << " is missing under ../shared";   \
-        GTEST_SKIP() << "no " << (ARelative) << " under ../shared or ../../shared";                \
+        if (std::getenv("CI"))                                                                     \
+            FAIL() << "CI: " << (ARelative) << " is missing from the shared sets";                 \
+        GTEST_SKIP() << "no " << (ARelative) << " in the shared sets (ZV_SHARED_DIR)";             \
     }

@@ -2,10 +2,20 @@
 // tool or something of the machine is missing) skips; a run in which nothing failed but a case
 // skipped ends with 77, the SKIP_RETURN_CODE of every test entry, so ctest shows the entry as
 // Skipped rather than Passed. With CI set nothing may skip: the run fails and names the cases.
+#include "tests/common/SharedSets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace zvsets {
+#ifdef ZV_TEST_SHARED_DIR
+const char* const KBuiltSharedDir = ZV_TEST_SHARED_DIR;
+#else
+const char* const KBuiltSharedDir = "";
+#endif
+} // namespace zvsets
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -8,9 +8,10 @@ svgdump=$1
 root=${2:-$(cd "$(dirname "$0")/../.." && pwd)}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-# The conformance sets: ../shared beside the tree, else ../../shared (as CMakeLists.txt finds them).
-shared="$root/../shared"
-[ -d "$shared" ] || [ ! -d "$root/../../shared" ] || shared="$root/../../shared"
+# The conformance sets: $ZV_SHARED_DIR, else ../shared beside the tree, else ../../shared (as
+# CMakeLists.txt finds them).
+shared="${ZV_SHARED_DIR:-$root/../shared}"
+[ -n "${ZV_SHARED_DIR:-}" ] || [ -d "$shared" ] || [ ! -d "$root/../../shared" ] || shared="$root/../../shared"
 sets=("$shared/conformance/svg-render" "$shared/conformance/svg-roundtrip")
 for d in "${sets[@]}"; do
     [ -d "$d" ] || echo "rewrite_hashes.sh: $d is missing; its drawings are left out" >&2

@@ -8,6 +8,7 @@
 #include "spreadsheet/api/XLSRange5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSSelectedAreas5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"

@@ -2,6 +2,7 @@
 // date and time forms for formats 14, 20 and 22, default decimals, and LibreOffice's "as shown"
 // text of the same cells as the judge of the masks.
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"

@@ -27,11 +27,14 @@ namespace {
 
 using TParts = std::map<std::string, std::string>;
 
-// The corpus package, or empty (the test fails under CI, else skips).
-std::string Corpus(const char* AName) {
-    const fs::path path = zvsets::SharedPath(std::string("conformance/xlsx-read/files/") + AName);
-    if (path.empty()) return {};
-    std::ifstream f(path, std::ios::binary);
+// A package of the conformance set, as ZV_REQUIRE_SHARED takes it.
+std::string CorpusFile(const char* AName) {
+    return std::string("conformance/xlsx-read/files/") + AName;
+}
+
+// The bytes of a file.
+std::string Bytes(const fs::path& APath) {
+    std::ifstream f(APath, std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
@@ -120,16 +123,13 @@ std::string Attribute(const std::string& AXml, const std::string& AName) {
 // drawing under the ids its graphic frame and the diagram data cite, byte for byte; a picture
 // below a diagram part does not collide with the sheet's own pictures.
 TEST(DrawingPackage, DiagramPartsKeepTheirRelationships) {
-    const std::string package = Corpus("c-TryToLoad__AllShapes.xlsx");
-    if (package.empty()) {
-        if (std::getenv("CI")) FAIL() << "missing corpus";
-        GTEST_SKIP() << "no corpus";
-    }
+    ZV_REQUIRE_SHARED(path, CorpusFile("c-TryToLoad__AllShapes.xlsx"));
+    ZV_REQUIRE_SHARED(pictured, CorpusFile("x-hyperlink41.xlsx"));
+    const std::string package = Bytes(path);
     const TParts in = Entries(package);
     // The same package with a sheet picture (image2.png) and a picture below the diagram data
     // (image1.png): the writer numbers the sheet's pictures from 1.
-    const std::string sheetPicture =
-        Entries(Corpus("x-hyperlink41.xlsx")).at("xl/media/image1.png");
+    const std::string sheetPicture = Entries(Bytes(pictured)).at("xl/media/image1.png");
     TParts withPictures = in;
     std::string& types = withPictures["[Content_Types].xml"];
     types.insert(types.find("<Default "), "<Default Extension=\"png\" ContentType=\"image/png\"/>");
@@ -197,12 +197,8 @@ TEST(DrawingPackage, DiagramPartsKeepTheirRelationships) {
 // A hyperlink on a text run of a shape names a hyperlink relationship of the drawing written,
 // with the target it was read with, as the picture's click link beside it does.
 TEST(DrawingPackage, TextRunHyperlinksKeepTheirTargets) {
-    const std::string package = Corpus("x-hyperlink41.xlsx");
-    if (package.empty()) {
-        if (std::getenv("CI")) FAIL() << "missing corpus";
-        GTEST_SKIP() << "no corpus";
-    }
-    TParts parts = Entries(package);
+    ZV_REQUIRE_SHARED(path, CorpusFile("x-hyperlink41.xlsx"));
+    TParts parts = Entries(Bytes(path));
     std::string& rels = parts["xl/drawings/_rels/drawing1.xml.rels"];
     rels.insert(rels.rfind("</Relationships>"),
                 "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/"

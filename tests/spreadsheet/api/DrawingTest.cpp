@@ -205,9 +205,9 @@ TEST(DrawingCollection, MaxDimensionAndFind) {
 
 namespace {
 
-fs::path CorpusFile(const char* AName) {
-    const fs::path dir = zvsets::SharedDir();
-    return dir.empty() ? fs::path() : dir / "conformance/xlsx-read/files" / AName;
+// A package of the conformance set, as ZV_REQUIRE_SHARED takes it.
+std::string CorpusFile(const char* AName) {
+    return std::string("conformance/xlsx-read/files/") + AName;
 }
 
 using zvtest::PackageEntries;
@@ -237,11 +237,7 @@ TEST(DrawingPackage, ChartsPicturesAndChartSheetsSurviveAWrite) {
                  {"x-default_format02.xlsx", 1, 0},
                  {"x-chartsheet05.xlsx", 0, 0}};
     for (const auto& c : cases) {
-        const fs::path path = CorpusFile(c.File);
-        if (!fs::exists(path)) {
-            if (std::getenv("CI")) FAIL() << "missing " << path;
-            GTEST_SKIP() << "no corpus at " << path;
-        }
+        ZV_REQUIRE_SHARED(path, CorpusFile(c.File));
         TTabulon5 book;
         book.LoadFromFile(path.string());
         TXLSDrawing& d = book.Items(0)->Drawing();
@@ -273,11 +269,7 @@ TEST(DrawingPackage, ChartsPicturesAndChartSheetsSurviveAWrite) {
 // workbook lists it in its place.
 TEST(DrawingPackage, ChartSheetKeepsItsSettings) {
     for (const char* file : {"x-chartsheet06.xlsx", "x-chartsheet08.xlsx"}) {
-        const fs::path path = CorpusFile(file);
-        if (!fs::exists(path)) {
-            if (std::getenv("CI")) FAIL() << "missing " << path;
-            GTEST_SKIP() << "no corpus at " << path;
-        }
+        ZV_REQUIRE_SHARED(path, CorpusFile(file));
         TTabulon5 book;
         book.LoadFromFile(path.string());
         TXc12DataWorksheets& sheets = book.Manager()->Worksheets();
@@ -470,11 +462,7 @@ TEST(DrawingImage, SaveToFileAddsTheTypeWithoutADot) {
 // The series references a chart part holds are bound to their worksheet once the workbook is
 // read, so the chart reads its values through them.
 TEST(DrawingPackage, ChartReferencesBoundAfterTheRead) {
-    const fs::path path = CorpusFile("x-chart_font01.xlsx");
-    if (!fs::exists(path)) {
-        if (std::getenv("CI")) FAIL() << "missing " << path;
-        GTEST_SKIP() << "no corpus at " << path;
-    }
+    ZV_REQUIRE_SHARED(path, CorpusFile("x-chart_font01.xlsx"));
     TTabulon5 book;
     book.LoadFromFile(path.string());
     const TXLSRelCellsList& refs = book.Manager()->VirtualCells();
@@ -908,11 +896,7 @@ TEST(DrawingEdits, SavedAnchorsJudgedByOpenpyxl) {
 // A picture's click hyperlink names a hyperlink relationship of the drawing written, with the
 // target it was read with (not a relationship the writer made for something else).
 TEST(DrawingPackage, ObjectHyperlinksKeepTheirTargets) {
-    const fs::path path = CorpusFile("x-hyperlink41.xlsx");
-    if (!fs::exists(path)) {
-        if (std::getenv("CI")) FAIL() << "missing " << path;
-        GTEST_SKIP() << "no corpus at " << path;
-    }
+    ZV_REQUIRE_SHARED(path, CorpusFile("x-hyperlink41.xlsx"));
     TTabulon5 book;
     book.LoadFromFile(path.string());
     for (int round = 0; round < 2; ++round) { // a second write relates the same way

@@ -24,13 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A corpus package; empty (the test skips) when the conformance set is absent and CI unset.
-std::string Corpus(const std::string& AName) {
-    const fs::path p = zvsets::SharedPath("conformance/xlsx-read/files/" + AName);
-    if (p.empty() && std::getenv("CI")) ADD_FAILURE() << "corpus package missing: " << AName;
-    return p.string();
-}
-
 pivot::TCT_pivotTableDefinitions& Tables(TTabulon5& ABook, int ASheet) {
     return dynamic_cast<pivot::TCT_pivotTableDefinitions&>(
         ABook.Items(ASheet)->Xc12Sheet()->PivotTables());
@@ -59,16 +52,17 @@ int Matches(const std::string& AText, const std::string& APattern) {
                                           std::sregex_iterator()));
 }
 
+// A package of the conformance set, as ZV_REQUIRE_SHARED takes it.
 const char kTwoTables[] =
+    "conformance/xlsx-read/files/"
     "c-Other__PivotTableReferenceFiles__TwoPivotTablesWithSingleSource__input.xlsx";
 
 } // namespace
 
 TEST(PivotParts, TablesReadIntoTheModelShareTheirCache) {
-    const std::string path = Corpus(kTwoTables);
-    if (path.empty()) GTEST_SKIP() << "conformance set absent";
+    ZV_REQUIRE_SHARED(path, kTwoTables);
     TTabulon5 book(rtl::TFormatSettings::Invariant());
-    book.LoadFromFile(path);
+    book.LoadFromFile(path.string());
     ASSERT_EQ(Caches(book).Count(), 1);
     int tables = 0;
     for (int s = 0; s < book.Count(); ++s) {
@@ -94,10 +88,9 @@ TEST(PivotParts, TablesReadIntoTheModelShareTheirCache) {
 }
 
 TEST(PivotParts, CacheWithoutTablesIsNotWritten) {
-    const std::string path = Corpus(kTwoTables);
-    if (path.empty()) GTEST_SKIP() << "conformance set absent";
+    ZV_REQUIRE_SHARED(path, kTwoTables);
     TTabulon5 book(rtl::TFormatSettings::Invariant());
-    book.LoadFromFile(path);
+    book.LoadFromFile(path.string());
     // One table left: the cache is written, related from that table only.
     int sheet = -1;
     for (int s = 0; s < book.Count() && sheet < 0; ++s)

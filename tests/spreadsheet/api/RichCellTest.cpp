@@ -8,6 +8,7 @@
 #include "spreadsheet/api/XLSHyperlinks5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSSelectedAreas5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"

@@ -4,6 +4,7 @@
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSRows5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // sheets, compiling with progress, and the option and window wrappers.
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSWorkbookOptions5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"

@@ -2,6 +2,7 @@
 // writes and their formats, references, limits, used area, iteration, array text and find.
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSFormattedObj5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12CellFormats5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"

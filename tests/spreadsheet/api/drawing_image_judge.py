@@ -24,6 +24,7 @@ def run(cmd, **kw):
 
 
 def main():
+    skipped = False
     tool = sys.argv[1]
     faults = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -85,12 +86,13 @@ def main():
         elif os.environ.get("CI"):
             faults.append("LibreOffice or pdfimages missing")
         else:
-            print("LibreOffice or pdfimages missing: the PDF is not judged")
+            skipped = True
+            print("LibreOffice or pdfimages missing: the PDF is not judged (skipped)")
 
     for f in faults:
         print(f)
     print("%d faults" % len(faults))
-    return 1 if faults else 0
+    return 1 if faults else 77 if skipped else 0
 
 
 if __name__ == "__main__":

@@ -90,8 +90,9 @@ def libreoffice_faults(tmp):
     import glob
     import shutil
     if not shutil.which("soffice"):
-        print("LibreOffice missing" + (": FAIL" if os.environ.get("CI") else " (not judged)"))
-        return 1 if os.environ.get("CI") else 0
+        print("LibreOffice missing: its layout of the reports" +
+              (" is not judged: FAIL under CI" if os.environ.get("CI") else " is not judged (skipped)"))
+        return 1 if os.environ.get("CI") else None
     files = [os.path.join(tmp, "r%d.xlsx" % n) for n, (args, _) in enumerate(CASES)
              if "--rows" in args and "--cols" not in args and "--data" in args]
     out = os.path.join(tmp, "lo")
@@ -150,9 +151,10 @@ def main():
                         exp[0] != got[0]:
                     failed += 1
                     print("FAIL", args, ref, "got", got, "want", exp)
-        failed += libreoffice_faults(tmp)
+        lo = libreoffice_faults(tmp)
+        failed += lo or 0
     print("%d layout cases, %d faults" % (len(CASES), failed))
-    return 1 if failed else 0
+    return 1 if failed else 77 if lo is None else 0
 
 
 if __name__ == "__main__":

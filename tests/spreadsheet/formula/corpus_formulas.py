@@ -12,7 +12,8 @@ text against that context and decodes it twice. Judged here:
   Translator of the master;
 - nothing raises (X) or hangs (the tool's whole run is bounded by a timeout).
 Fails below a floor; --list prints every text that is not byte-identical with its cause.
-Skips (exit 77 with a message) when the corpus is missing, unless CI is set.
+Skips (exit 77 with a message) when the corpus is missing, and without openpyxl after judging
+the rest (the dependents and the equal-token share are then not judged); under CI both fail.
 """
 import glob
 import os
@@ -122,16 +123,28 @@ def main(argv):
     if "--list" in argv:
         print("\n".join(sorted(listing)))
     failed = False
+    # Without openpyxl there is no Translator (extract.py leaves the dependents' expected text
+    # empty) and no Tokenizer: those two judgements are not made.
+    unjudged = () if extract.Translator and Tokenizer else ("equal", "dependents")
     for what, n, d, floor in (("identical", identical, total, FLOOR_IDENTICAL),
                               ("equal", equal, total, FLOOR_EQUAL),
                               ("dependents", dep_ok, dep_total, FLOOR_DEPENDENTS),
                               ("stable", stable, total, FLOOR_EQUAL)):
+        if what in unjudged:
+            continue
         if share(n, d) < floor:
             print(f"FAIL: {what} {share(n, d):.2%} below the floor {floor:.2%}")
             failed = True
     if raised:
         print("FAIL: raised\n" + "\n".join(raised[:20]))
         failed = True
+    if unjudged:
+        ci = bool(os.environ.get("CI"))
+        print(("FAIL under CI: " if ci else "skipped: ") + "openpyxl missing: the shares " +
+              " and ".join(unjudged) + " are not judged")
+        failed = failed or ci
+        if not failed:
+            return 77
     return 1 if failed else 0
 
 

@@ -27,7 +27,7 @@ PNS = "{http://schemas.openxmlformats.org/package/2006/relationships}"
 
 try:
     from openpyxl.formula.translate import Translator
-except ImportError:  # the dependents are then compiled but not judged
+except ImportError:  # the dependents are then compiled but not judged: corpus_formulas.py skips
     Translator = None
 
 

@@ -129,11 +129,15 @@ void ExpectContainerRoundTrip(const std::string& APath) {
 
 } // namespace
 
+// Both producers are judged; without openpyxl the LibreOffice package still is and the case
+// then skips, naming the producer it could not judge.
 TEST(OpcPackage, ReadsOpenpyxlAndLibreOfficeWorkbooks) {
-    std::vector<std::string> files;
-    if (const char* src = std::getenv("ZV_SOURCE_DIR"))
-        files.push_back(std::string(src) + "/tests/fixtures/spreadsheet/libreoffice.xlsx");
-    if (HaveOpenpyxl()) {
+    const char* src = std::getenv("ZV_SOURCE_DIR");
+    ASSERT_NE(src, nullptr) << "ZV_SOURCE_DIR names the source tree (set on the test entry)";
+    std::vector<std::string> files{std::string(src) +
+                                   "/tests/fixtures/spreadsheet/libreoffice.xlsx"};
+    const bool openpyxl = HaveOpenpyxl();
+    if (openpyxl) {
         std::string made = TempPath("openpyxl.xlsx");
         Python("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\nws['A1'] = 'Vikt'\n"
                "ws['B2'] = 12.5\nws2 = wb.create_sheet('Andra')\nws2['C3'] = '=B2*2'\n"
@@ -141,7 +145,6 @@ TEST(OpcPackage, ReadsOpenpyxlAndLibreOfficeWorkbooks) {
                made + "')\n");
         files.push_back(made);
     }
-    if (files.empty()) GTEST_SKIP() << "no packages to read";
     for (const std::string& file : files) {
         TOPC_XLSX xlsx;
         rtl::TMemoryStream in(rtl::ReadFileBytes(file));
@@ -167,6 +170,7 @@ TEST(OpcPackage, ReadsOpenpyxlAndLibreOfficeWorkbooks) {
         xlsx.Close();
         ExpectContainerRoundTrip(file);
     }
+    if (!openpyxl) GTEST_SKIP() << "openpyxl missing: no package of its making is read";
 }
 
 TEST(OpcPackage, WrittenPackageIsDeflatedOrderedAndReadByOpenpyxl) {

@@ -8,7 +8,8 @@ big_lists.py XLSXCELLS
    with no warning.
 2. A conditional format and a validation whose ranges list 400,000 single cells each: the
    workbook reads, its cells come out.
-Each workbook is written here with zipfile; openpyxl, where installed, reads the first as well.
+Each workbook is written here with zipfile; openpyxl reads the first as well. Without openpyxl
+that read is not judged: the entry skips (77), or fails under CI.
 """
 import os
 import subprocess
@@ -109,6 +110,7 @@ def main():
     if texts != 2 * links or numbers != 2 or warnings:
         print("FAIL: expected %d texts, 2 numbers and no warning: %s" % (2 * links, warnings[:3]))
         fail = True
+    skipped = []
     try:
         import openpyxl
         wb = openpyxl.load_workbook(path, read_only=True)
@@ -116,7 +118,7 @@ def main():
             print("FAIL: openpyxl reads it otherwise")
             fail = True
     except ImportError:
-        pass
+        skipped.append("openpyxl missing: its read of the hyperlinks workbook is not judged")
 
     # 2. A conditional format and a validation over 400,000 single cells.
     n = 400000
@@ -134,7 +136,9 @@ def main():
     if len(cells) != 1 or warnings:
         print("FAIL: expected the one cell and no warning: %s" % warnings[:3])
         fail = True
-    sys.exit(1 if fail else 0)
+    for why in skipped:
+        print(("FAIL under CI: " if os.environ.get("CI") else "skipped: ") + why)
+    sys.exit(1 if fail or (skipped and os.environ.get("CI")) else 77 if skipped else 0)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ usage: notes_judge.py XLSXCOPY LIBREOFFICE.xlsx
 2. Every VML part of a copy passes `xmllint --noout`, and each sheet with notes names its VML
    part in legacyDrawing.
 3. LibreOffice converts the copies to .ods in one run; each content.xml holds every note's
-   text."""
+   text. Without LibreOffice that check is not made: the entry skips (77), or fails under CI."""
 import os
 import re
 import shutil
@@ -115,6 +115,12 @@ def main():
     if sys.argv[1] == "--make-fixture":
         return make_fixture(sys.argv[2])
     copy, lo_file = sys.argv[1], sys.argv[2]
+    try:
+        import openpyxl  # noqa: F401
+    except ImportError:  # it makes the workbook and reads every note: nothing is judged
+        print("openpyxl missing: no note is judged" +
+              (": FAIL under CI" if os.environ.get("CI") else " (skipped)"))
+        return 1 if os.environ.get("CI") else 77
     faults = []
     with tempfile.TemporaryDirectory() as tmp:
         made = make(tmp)
@@ -133,8 +139,12 @@ def main():
                 faults.append("%s: copy reads %r, original %r" % (src, got, want))
             faults += vml_faults(out, tmp)
             copies.append(out)
-        if not shutil.which("soffice"):
-            print("soffice missing: the .ods check is skipped")
+        skipped = not shutil.which("soffice")
+        if skipped:
+            print("LibreOffice (soffice) missing: the notes of the .ods are not judged" +
+                  (": FAIL under CI" if os.environ.get("CI") else " (skipped)"))
+            if os.environ.get("CI"):
+                faults.append("LibreOffice (soffice) missing")
         elif copies:
             texts = [t for cells in NOTES.values() for (_, t) in cells.values()]
             for out, ods in zip(copies, to_ods(copies, tmp)):
@@ -142,7 +152,7 @@ def main():
     for f in faults:
         print("FAULT:", f)
     print("notes judged: %d faults" % len(faults))
-    return 1 if faults else 0
+    return 1 if faults else 77 if skipped else 0
 
 
 if __name__ == "__main__":

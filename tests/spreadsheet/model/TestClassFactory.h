@@ -3,6 +3,7 @@
 // conditional formats and validations forwarded to their own area lists.
 #pragma once
 
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSClassFactory5.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
@@ -68,9 +69,14 @@ public:
     }
 };
 
-// Every kind the worksheet model asks for; defined names and cursors belong to the workbook.
+// Every kind the worksheet model asks for, and the cell store; defined names and cursors belong
+// to the workbook.
 class TTestClassFactory : public TXLSClassFactory {
 public:
+    std::unique_ptr<TXc12CellStore> CreateCellStore(int32_t ASheetIndex, TXc12DataSST* ASST,
+                                                    TXc12DataStyleSheet* AStyles) override {
+        return std::make_unique<TXLSCellMMU>(ASheetIndex, ASST, AStyles);
+    }
     std::unique_ptr<TXc12Data> CreateAClass(TXLSClassFactoryType AClassType,
                                             TXc12Data* AOwner) override {
         ++Made[AClassType];

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,15 +34,22 @@ TXc12Font* NewFont(TXc12DataStyleSheet& s, const char* name) {
 
 } // namespace
 
-// The first test of the process to make shapes (none of the other suites makes one).
+// The ids count across the process, so this runs in a process of its own whatever ran before:
+// the threadsafe death-test style runs the statement in a fresh run of this program.
 TEST(Comments, AProcesssSecondNoteGetsShapeIdEndingIn2) {
-    if (Xc12LastNoteId() != 0) GTEST_SKIP() << "shapes were made before this test";
-    TXc12DataStyleSheet styles;
-    TXc12Comments list(&styles);
-    list.Add()->SetDefault();
-    TXc12Comment* second = list.Add();
-    second->SetDefault();
-    EXPECT_EQ("vodka_2", second->VML()->Attributes().FindValue("id"));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TXc12DataStyleSheet styles;
+            TXc12Comments list(&styles);
+            list.Add()->SetDefault();
+            TXc12Comment* second = list.Add();
+            second->SetDefault();
+            const std::string id = second->VML()->Attributes().FindValue("id");
+            std::fprintf(stderr, "second id %s\n", id.c_str());
+            std::exit(id == "vodka_2" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "second id vodka_2");
 }
 
 TEST(Comments, NewNoteAndRememberedFirstCell) {

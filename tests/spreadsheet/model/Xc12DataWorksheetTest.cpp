@@ -3,6 +3,7 @@
 
 #include "TestClassFactory.h"
 
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"

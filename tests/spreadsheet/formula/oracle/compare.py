@@ -23,7 +23,7 @@ import subprocess
 import sys
 import tempfile
 
-from cases import read_results, xlscalc_results
+from cases import read_cases, read_results, xlscalc_results
 
 HERE = pathlib.Path(__file__).resolve().parent
 CASES = sorted((HERE / 'cases').glob('*.tsv'))
@@ -54,13 +54,40 @@ def short(value):
     return text if len(text) <= 60 else text[:57] + '...'
 
 
-def same(a, b):
+# LibreOffice's own habits, which the judge reads its answers through (differences.tsv holds our
+# rules only):
+# - it stores the Boolean results of an array formula as the numbers 1 and 0, so an array cell
+#   it answers 0 or 1 where ours is a Boolean reads as FALSE or TRUE;
+# - it stops solving RATE some 1e-11 from the exact rate, where ours solves to the last digits of
+#   a double, so the values of a RATE case agree to 1e-10 relative instead of 1e-12.
+TOLERANCE = {'RATE': 1e-10}
+
+
+def formulas(cases=CASES):
+    """{family/id: formula} of the case files."""
+    return {f'{p.stem}/{c[0]}': c[2] for p in cases for c in read_cases(p)}
+
+
+def tolerance(key, texts):
+    """The relative tolerance of a numeric value of the case KEY (texts: formulas())."""
+    text = texts.get(key.split('@')[0], '')
+    return TOLERANCE.get(text.split('(')[0].strip().upper(), 1e-12)
+
+
+def as_read(key, mine, lo):
+    """LibreOffice's answer LO to KEY read through its habit with the Booleans of arrays."""
+    if '@' in key and mine[0] == 'b' and lo[0] == 'n' and lo[1] in ('0', '1'):
+        return 'b', 'TRUE' if lo[1] == '1' else 'FALSE'
+    return lo
+
+
+def same(a, b, rel=1e-12):
     if a[0] != b[0]:
         return False
     if a[0] != 'n':
         return a[1] == b[1]
     x, y = float(a[1]), float(b[1])
-    return x == y or abs(x - y) <= 1e-12 * max(abs(x), abs(y))
+    return x == y or abs(x - y) <= rel * max(abs(x), abs(y))
 
 
 def read_differences():
@@ -89,6 +116,7 @@ def golden(xlscalc, locale=None):
         for k, v in read_results(GOLDEN / path.name).items():
             gold[f'{path.stem}/{k}'] = localized(v) if locale else v
     diffs = {} if locale else read_differences()
+    texts = formulas()
     failures, agreed, listed = [], 0, 0
     for key, value in sorted(mine.items()):
         if key in diffs:
@@ -99,7 +127,7 @@ def golden(xlscalc, locale=None):
             listed += 1
             continue  # a listed difference: its value is judged in the file form
         elif key in gold:
-            if same(value, gold[key]):
+            if same(value, gold[key], tolerance(key, texts)):
                 agreed += 1
             else:
                 failures.append(f'{key}: {short(value)}, LibreOffice {short(gold[key])}')
@@ -150,10 +178,11 @@ def oracle(xlscalc, xlsfmla, families=()):
     GOLDEN.mkdir(exist_ok=True)
     unexplained = 0
     per_family = {c.stem: [] for c in cases}
+    texts = formulas(cases)
     for key, value in sorted(mine.items()):
         family, k = key.split('/', 1)
-        lo = theirs.get(key, ('x', 'missing'))
-        if same(value, lo):
+        lo = as_read(key, value, theirs.get(key, ('x', 'missing')))
+        if same(value, lo, tolerance(key, texts)):
             per_family[family].append(f'{k}\t{lo[0]}\t{lo[1]}')
             continue
         hf = third.get(key, ('', ''))

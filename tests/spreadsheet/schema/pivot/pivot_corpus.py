@@ -9,7 +9,8 @@ openpyxl is installed it reads each output with the input's fields, items and re
     pivot_corpus.py PIVOTCACHE CORPUS_DIR
 
 Fails when a part crashes the tool or a kind falls below its floor. Skips (exit 77 with a
-message) when the corpus is missing, unless CI is set.
+message) when the corpus is missing, and after judging the rest when openpyxl or a locale is
+missing, naming what it did not judge; under CI each of those fails.
 """
 import os
 import shutil
@@ -66,13 +67,13 @@ def main(argv):
     files, status = xmlcanon.corpus_packages(corpus)
     if status is not None:
         return status
-    ok, total, failures = {}, {}, []
+    ok, total, failures, skipped = {}, {}, [], []
     try:
         import openpyxl  # noqa: F401
         has_openpyxl = True
     except ImportError:
         has_openpyxl = False
-        print("openpyxl missing: its reading is not compared")
+        skipped.append("openpyxl missing: its reading of the parts is not compared")
     with tempfile.TemporaryDirectory() as tmp:
         jobs = []
         for f in files:
@@ -94,7 +95,9 @@ def main(argv):
             print(f"pivotcache stopped after {len(results)} of {len(jobs)} parts: {err}")
             return 1
         outs = [j[4] for j in jobs if os.path.exists(j[4])]
-        if shutil.which("xmllint") and outs:
+        if not shutil.which("xmllint"):
+            skipped.append("xmllint missing: the written parts are not checked as XML")
+        elif outs:
             x = subprocess.run(["xmllint", "--noout"] + outs, capture_output=True, text=True)
             if x.returncode != 0:
                 failures.append("xmllint: " + x.stderr[:500])
@@ -106,11 +109,7 @@ def main(argv):
                 failures.append(f"{j[0]} {j[1]}: other bytes or reports read through the rules")
         for loc in LOCALES:
             if not available(loc):
-                msg = f"locale {loc} missing"
-                if os.environ.get("CI"):
-                    failures.append(msg)
-                else:
-                    print(msg + " (skipped)")
+                skipped.append(f"locale {loc} missing: the parts are not written under it")
                 continue
             suffix = "." + loc.split(".")[0]
             run_batch(tool, tmp, jobs, suffix, loc)
@@ -140,7 +139,10 @@ def main(argv):
         share = ok.get(kind, 0) / n
         print(f"{kind}: {ok.get(kind, 0)}/{n} equal ({share:.1%}, floor {FLOOR[kind]:.0%})")
         failed = failed or share < FLOOR[kind]
-    return 1 if failed else 0
+    ci = bool(os.environ.get("CI"))
+    for why in skipped:
+        print(("FAIL under CI: " if ci else "skipped: ") + why)
+    return 1 if failed or (skipped and ci) else 77 if skipped else 0
 
 
 if __name__ == "__main__":

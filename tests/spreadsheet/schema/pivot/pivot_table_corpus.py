@@ -3,7 +3,7 @@
 
 - every pivot table part, cache definition part and records part written back equals its input
   under xmlcanon.py (floor below; the known differences are listed with their reason);
-- openpyxl (where installed) loads the output with the same tables per sheet and, per table,
+- openpyxl loads the output with the same tables per sheet and, per table,
   the same cacheId, location ref, field names, data fields and cache recordCount;
 - pivotpart --dump runs on each package;
 - pivotpart --rules (every element read through the element rules, none straight from the
@@ -16,7 +16,9 @@
 
     pivot_table_corpus.py PIVOTPART CORPUS_DIR [--cells XLSXCELLS | --lo N]
 
-Skips (exit 77 with a message) when the corpus is missing, unless CI is set.
+Skips (exit 77 with a message) when the corpus is missing, and when openpyxl or (with --lo)
+LibreOffice is missing, after judging what it can, naming what it did not judge; under CI each of
+those fails.
 """
 import glob
 import os
@@ -101,12 +103,18 @@ def main(argv):
             return 1
         print(msg + ", skipped")
         return 77
+    skipped = []
     try:
         import openpyxl  # noqa: F401
         have_openpyxl = True
     except ImportError:
         have_openpyxl = False
-        print("openpyxl missing: its judge skipped")
+        skipped.append("openpyxl missing: its reading of the tables is not compared")
+    if lo_every and not shutil.which("soffice"):
+        ci = bool(os.environ.get("CI"))
+        print(("FAIL under CI: " if ci else "skipped: ") +
+              "LibreOffice (soffice) missing: no conversion is compared")
+        return 1 if ci else 77
     failed = False
     total = equal = known = packages = 0
     dumps = [0, 0]  # cell dumps equal to the reference, equal to the input's own
@@ -199,7 +207,10 @@ def main(argv):
         print(f"cell dumps: {dumps[0]} equal the reference, {dumps[1]} the input's own")
     if share < FLOOR and not lo_every:
         failed = True
-    return 1 if failed else 0
+    ci = bool(os.environ.get("CI"))
+    for why in skipped:
+        print(("FAIL under CI: " if ci else "skipped: ") + why)
+    return 1 if failed or (skipped and ci) else 77 if skipped else 0
 
 
 if __name__ == "__main__":

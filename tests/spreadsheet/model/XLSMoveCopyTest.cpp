@@ -1,7 +1,7 @@
 // Area-bound items: a list applies copying, moving and deleting to all its items, and items
 // touching a range are copied into another list, clipped and shifted.
-#include "spreadsheet/cells/XLSCellAreas5.h"
-#include "spreadsheet/cells/XLSMoveCopy5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
+#include "spreadsheet/model/XLSMoveCopy5.h"
 
 #include <gtest/gtest.h>
 

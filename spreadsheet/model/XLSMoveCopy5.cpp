@@ -1,5 +1,5 @@
 // Area-bound items: the list's edits are loops over its items in index order.
-#include "spreadsheet/cells/XLSMoveCopy5.h"
+#include "spreadsheet/model/XLSMoveCopy5.h"
 
 #include "spreadsheet/model/XLSUtils5.h"
 

@@ -1,6 +1,6 @@
 // Cell-area lists: text form, extent and hit tests, the edits of overlapping lists and of merged
 // cells (which never overlap and refuse an edit whole).
-#include "spreadsheet/cells/XLSCellAreas5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 
 #include "spreadsheet/model/XLSErrorManager.h"
 

@@ -1,5 +1,5 @@
 // Cell-area lists: hit tests, extent, text form and the edits of both list kinds.
-#include "spreadsheet/cells/XLSCellAreas5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSUtils5.h"
