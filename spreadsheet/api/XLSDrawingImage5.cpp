@@ -120,6 +120,11 @@ TXc12GraphicImage* TXLSDrawingImage::Image() const {
     return blip ? blip->FImage.Image() : nullptr;
 }
 
+std::shared_ptr<const TXLSPictureBitmap> TXLSDrawingImage::CreateBitmap() const {
+    const TXc12GraphicImage* image = Image();
+    return image ? image->CreateBitmap() : nullptr;
+}
+
 TXc12ImageType TXLSDrawingImage::ImageType() const {
     const TXc12GraphicImage* image = Image();
     return image ? image->ImageType : x12itUnknown;
