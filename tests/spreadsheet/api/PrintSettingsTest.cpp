@@ -50,6 +50,19 @@ std::string Output(const std::string& ACommand) {
     return out;
 }
 
+// Writes the Python check into ADir, runs it with Debian's interpreter over the files and
+// removes ADir; the check's exit status (0: it passed).
+int Judge(const fs::path& ADir, const std::string& AScript,
+          std::initializer_list<std::string> AFiles) {
+    std::ofstream(ADir / "check.py") << AScript;
+    std::string command = "/usr/bin/python3 '" + (ADir / "check.py").string() + "'";
+    for (const std::string& f : AFiles)
+        command += " '" + f + "'";
+    const int rc = std::system(command.c_str());
+    fs::remove_all(ADir);
+    return rc;
+}
+
 } // namespace
 
 TEST(PrintSettings, AreaAndTitlesAsNames) {
@@ -316,18 +329,16 @@ TEST(PrintSettings, DefaultPaperSizeOfNewAndReadSheets) {
         for (int32_t i = 0; i < 3; ++i)
             EXPECT_EQ(c.Items(i)->PrintSettings().PaperSize(), want[i]) << i;
     }
-    std::ofstream(dir / "check.py") << "import openpyxl,sys\n"
-                                       "# an absent paperSize is the element's default, 1\n"
-                                       "paper=lambda f:[int(ws.page_setup.paperSize or 1) for ws "
-                                       "in openpyxl.load_workbook(f)]\n"
-                                       "got=paper(sys.argv[1])+paper(sys.argv[2])[:1]\n"
-                                       "print(got)\n"
-                                       "sys.exit(0 if got==[9,1,11,1] else 1)\n";
-    const int rc = std::system(
-        ("/usr/bin/python3 '" + (dir / "check.py").string() + "' '" + made + "' '" + read + "'")
-            .c_str());
-    fs::remove_all(dir);
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Judge(dir,
+                    "import openpyxl,sys\n"
+                    "# an absent paperSize is the element's default, 1\n"
+                    "paper=lambda f:[int(ws.page_setup.paperSize or 1) for ws "
+                    "in openpyxl.load_workbook(f)]\n"
+                    "got=paper(sys.argv[1])+paper(sys.argv[2])[:1]\n"
+                    "print(got)\n"
+                    "sys.exit(0 if got==[9,1,11,1] else 1)\n",
+                    {made, read}),
+              0);
 }
 
 // Break items over the model's breaks: Add() spans the whole other axis, the positions and
@@ -374,15 +385,13 @@ TEST(PrintSettings, PageBreakItems) {
         EXPECT_TRUE(rows.Items(0).Xc12PageBreak().Man);
         EXPECT_FALSE(rows.Items(1).Xc12PageBreak().Man);
     }
-    std::ofstream(dir / "check.py")
-        << "import openpyxl,sys\n"
-           "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-           "got=([(b.id,b.min,b.max) for b in ws.row_breaks.brk],"
-           "[(b.id,b.min,b.max) for b in ws.col_breaks.brk])\n"
-           "print(got)\n"
-           "sys.exit(0 if got==([(19,0,9),(39,2,16383)],[(3,5,99)]) else 1)\n";
-    const int rc = std::system(
-        ("/usr/bin/python3 '" + (dir / "check.py").string() + "' '" + file + "'").c_str());
-    fs::remove_all(dir);
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Judge(dir,
+                    "import openpyxl,sys\n"
+                    "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                    "got=([(b.id,b.min,b.max) for b in ws.row_breaks.brk],"
+                    "[(b.id,b.min,b.max) for b in ws.col_breaks.brk])\n"
+                    "print(got)\n"
+                    "sys.exit(0 if got==([(19,0,9),(39,2,16383)],[(3,5,99)]) else 1)\n",
+                    {file}),
+              0);
 }
