@@ -1,4 +1,4 @@
-#include "spreadsheet/api/XLSDrawingImage5.h"
+#include "spreadsheet/api/drawing/XLSDrawingImage5.h"
 
 #include "spreadsheet/api/XLSWorksheet5.h"
 

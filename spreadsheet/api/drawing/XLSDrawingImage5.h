@@ -3,7 +3,7 @@
 // and changes the shown size in pixels, centimetres and inches by moving the To corner.
 #pragma once
 
-#include "spreadsheet/api/XLSDrawing5.h"
+#include "spreadsheet/api/drawing/XLSDrawing5.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // it; the wrappers own only the wrappers below them.
 #pragma once
 
-#include "spreadsheet/api/XLSDrwProps5.h"
+#include "spreadsheet/api/drawing/XLSDrwProps5.h"
 
 #include <memory>
 #include <string>
