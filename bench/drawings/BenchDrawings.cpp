@@ -20,9 +20,9 @@
 // (the same work, the same result); the others are reported by name.
 #include "bench/Measure.h"
 #include "spreadsheet/api/Tabulon5.h"
-#include "spreadsheet/api/XLSDrawing5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/api/drawing/XLSDrawing5.h"
 
 #include <unistd.h>
 

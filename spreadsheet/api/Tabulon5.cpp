@@ -187,6 +187,14 @@ void TTabulon5::SetOnProgress(TXLSProgressEvent AEvent) {
     FManager->Progress = std::move(AEvent);
 }
 
+const TUserFunctionEvent& TTabulon5::OnUserFunction() const {
+    return FFormulas->GetUserFuncEvent();
+}
+
+void TTabulon5::SetOnUserFunction(TUserFunctionEvent AEvent) {
+    FFormulas->SetUserFuncEvent(std::move(AEvent));
+}
+
 const std::string& TTabulon5::Password() const {
     return FManager->Password;
 }

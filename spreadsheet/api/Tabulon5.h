@@ -9,6 +9,7 @@
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ class TXLSErrorManager;
 class TXLSClassFactoryImpl;
 class TXc12Manager;
 class TXLSFormulaHandler;
+class TXLSUserFuncData;
+// The formula engine's handler of a function it does not know (as its own header declares it):
+// it reads the arguments from AData and sets the result there.
+using TUserFunctionEvent = std::function<void(const std::string& AName, TXLSUserFuncData& AData)>;
 
 class TTabulon5 : public TXLSWorkbook {
 public:
@@ -47,6 +52,9 @@ public:
     // other stream "XLSX File read error.", both changing nothing. A read that fails leaves
     // the component cleared with no sheets. AAutoDetect has no effect.
     void LoadFromStream(rtl::TStream& AStream, bool AAutoDetect = true);
+    // The legacy binary format is not read: as for a file named ".xls", the workbook is
+    // cleared to no worksheets and the stream is not touched.
+    void LoadFromStream97(rtl::TStream& AStream);
     // The names of the sheets of a package file appended to AList, read into a model of its
     // own (the component's is not touched); ".xls", ".xlm", ".xlt" and other kinds add none.
     // The result is AList's count.
@@ -91,6 +99,9 @@ public:
     TXLSPasswordEvent OnPassword; // kept; nothing calls it
     const TXLSProgressEvent& OnProgress() const;
     void SetOnProgress(TXLSProgressEvent AEvent);
+    // The formula handler's user-function event.
+    const TUserFunctionEvent& OnUserFunction() const;
+    void SetOnUserFunction(TUserFunctionEvent AEvent);
 
     // ---- Other properties
     // The texts of Boolean values, shared by every component of the process.
@@ -111,6 +122,8 @@ public:
 private:
     // Reads a zip package from the stream into the cleared model.
     void ReadPackage(rtl::TStream& AStream);
+    // What reading a legacy binary workbook does: version xvExcel97, no worksheets.
+    void ReadLegacy();
 
     std::unique_ptr<TXLSErrorManager> FErrors;
     std::unique_ptr<TXLSClassFactoryImpl> FClassFactoryImpl;

@@ -95,7 +95,8 @@ void RenameInvalidSheets(TTabulon5& ABook) {
     // validations, rules and links are rewritten once for all the renames.
     if (!ABook.Compiled()) ABook.CompileFormulas();
     ABook.RenameInFormulaTexts([&] {
-        for (const auto& [sheet, name] : renames) sheet->Xc12Sheet()->Name = name;
+        for (const auto& [sheet, name] : renames)
+            sheet->Xc12Sheet()->Name = name;
     });
 }
 } // namespace
@@ -104,10 +105,7 @@ void TTabulon5::LoadFromFile(const std::string& AFilename) {
     SetFilename(AFilename);
     std::string ext = LowerExtension(AFilename);
     if (ext == ".xls" || ext == ".xlm") {
-        FManager->SetVersion(xvExcel97);
-        Clear(0);
-        BeforeRead();
-        AfterRead();
+        ReadLegacy();
         return;
     }
     FManager->SetVersion(xvExcel2007);
@@ -126,6 +124,18 @@ void TTabulon5::LoadFromStream(rtl::TStream& AStream, bool AAutoDetect) {
     default:
         throw EXLSError("XLSX File read error.");
     }
+}
+
+void TTabulon5::LoadFromStream97(rtl::TStream& AStream) {
+    (void)AStream;
+    ReadLegacy();
+}
+
+void TTabulon5::ReadLegacy() {
+    FManager->SetVersion(xvExcel97);
+    Clear(0);
+    BeforeRead();
+    AfterRead();
 }
 
 void TTabulon5::ReadPackage(rtl::TStream& AStream) {

@@ -4,8 +4,11 @@
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
-#include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/api/XLSRows5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/model/XLSCellAreas5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
@@ -488,15 +491,15 @@ void TXLSCmdFormat::Clear() {
     FMade.clear();
 }
 
-void TXLSCmdFormat::BeginEdit(TXLSWorksheet* ASheet) {
+void TXLSCmdFormat::BeginEdit(TIndexObject* ASheet) {
     FAddBlank = true;
     FAlignment.FMergeCells = false;
     if (ASheet) {
-        FSheet = ASheet->Xc12Sheet();
-        FColumns = &ASheet->Columns();
-        FRows = &ASheet->Rows();
-        FWorksheet = ASheet;
-        FCells = &ASheet->MMUCells();
+        FSheet = ASheet->RequestObject<TXc12DataWorksheet>();
+        FColumns = ASheet->RequestObject<TXLSColumns>();
+        FRows = ASheet->RequestObject<TXLSRows>();
+        FAreas = ASheet->RequestObject<TCellAreas>();
+        FCells = FSheet ? &FSheet->Cells() : nullptr;
     }
     Clear();
 }

@@ -25,7 +25,7 @@ class TXc12Manager;
 class TXc12DataWorksheet;
 class TXLSCellMMU;
 class TXLSRows;
-class TXLSWorksheet;
+class TIndexObject;
 class TXLSEventCell;
 class TCellAreas;
 class TXLSCmdFormat;
@@ -273,6 +273,9 @@ public:
     // Marks what differs from the default font (underline always); the font becomes AFont.
     void Assign(const TXc12Font& AFont);
     const TXc12Font& Values() const { return FFont; }
+    // The font into a GUI font: fonts of the model have no GUI form here, so nothing happens
+    // (as TXLSFormattedObj::CopyToTFont).
+    void CopyToTFont(void*) const {}
 
 private:
     friend class TXLSCmdFormat;
@@ -365,8 +368,10 @@ public:
 
     // Clears every part; mode, SetRowHeight, the binding and the recorded commands stay.
     void Clear();
-    // Binds to the worksheet (nullptr keeps the binding) and starts a new set of changes.
-    void BeginEdit(TXLSWorksheet* ASheet);
+    // Binds to the worksheet (nullptr keeps the binding) and starts a new set of changes. The
+    // command asks the sheet for its parts by class (RequestObject), so any index object that
+    // gives a data worksheet serves.
+    void BeginEdit(TIndexObject* ASheet);
     TXLSCmdFormatMode Mode() const { return FMode; }
     void SetMode(TXLSCmdFormatMode A) { FMode = A; }
     bool SetRowHeight() const { return FSetRowHeight; }
@@ -425,7 +430,7 @@ private:
     TXc12DataWorksheet* FSheet = nullptr;
     TXLSColumns* FColumns = nullptr;
     TXLSRows* FRows = nullptr;
-    TXLSWorksheet* FWorksheet = nullptr; // its selected areas are asked for when applied
+    TCellAreas* FAreas = nullptr; // the sheet's selected areas
     TXLSCellMMU* FCells = nullptr;
     TXLSCmdFormatMode FMode = xcfmMerge;
     bool FSetRowHeight = false;

@@ -2,8 +2,6 @@
 #include "spreadsheet/api/XLSCmdFormat5.h"
 
 #include "spreadsheet/api/XLSRows5.h"
-#include "spreadsheet/api/XLSSelectedAreas5.h"
-#include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSCellAreas5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -185,10 +183,9 @@ void TXLSCmdFormat::Apply(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t A
 
 void TXLSCmdFormat::Apply() {
     CheckSheet();
-    if (!FWorksheet) return;
-    TCellAreas& areas = FWorksheet->SelectedAreas();
-    for (int32_t i = 0; i < areas.Count(); ++i) {
-        const TCellArea& a = areas.Items(i);
+    if (!FAreas) return;
+    for (int32_t i = 0; i < FAreas->Count(); ++i) {
+        const TCellArea& a = FAreas->Items(i);
         Apply(a.GetCol1(), a.GetRow1(), a.GetCol2(), a.GetRow2());
     }
 }

@@ -156,10 +156,10 @@ TXLSHyperlinkType TXLSHyperlink::Classify(std::string_view AValue, std::string* 
     return xhltFile;
 }
 
-void TXLSHyperlink::SetAddressText(std::string_view AValue) {
+void TXLSHyperlink::SetAddress(std::string_view AValue) {
     std::string stored(AValue);
     TXLSHyperlinkType kind = Classify(AValue, &stored);
-    SetAddress(stored);
+    TXc12Hyperlink::SetAddress(stored);
     HyperlinkType = HyperlinkEnc = kind;
     if (kind == xhltWorkbook) {
         Tooltip = "#" + std::string(AValue);

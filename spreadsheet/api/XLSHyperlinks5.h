@@ -25,8 +25,10 @@ public:
     explicit TXLSHyperlink(TXLSHyperlinks* AOwner) : FOwner(AOwner) {}
     TXLSHyperlinks* Owner() const { return FOwner; }
 
-    // The text as it is given: classified, encoded and stored (see the source).
-    void SetAddressText(std::string_view AValue);
+    // The Address property's writer: the text as it is given, classified, encoded and stored
+    // (see the source). The model's own setter, which stores the text as it stands, is
+    // TXc12Hyperlink::SetAddress.
+    void SetAddress(std::string_view AValue);
     const std::string& Description() const { return Display; }
     void SetDescription(std::string_view A) { Display = std::string(A); }
     const std::string& ToolTip() const { return Tooltip; }

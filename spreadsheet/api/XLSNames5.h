@@ -106,6 +106,16 @@ public:
     // area alone) follow ACount rows (ARows) or columns inserted before AAt, or -ACount
     // deleted from there on, of sheet ASheetIndex, by the formula engine's rules.
     void AdjustBeyondTokens(bool ARows, int32_t ASheetIndex, int32_t AAt, int32_t ACount);
+    // Whether the hash of global names is in step with the list. Setting it true rebuilds the
+    // hash (a hash only marked valid would find stale names); false makes the next look-up
+    // rebuild it.
+    bool HashValid() const { return TXLSNames::HashValid(); }
+    void SetHashValid(bool AValue) {
+        if (AValue)
+            BuildHash();
+        else
+            InvalidateHash();
+    }
 };
 
 } // namespace xls

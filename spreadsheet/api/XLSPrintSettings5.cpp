@@ -66,26 +66,6 @@ std::string SheetPrefix(const std::string& AName) {
 
 } // namespace
 
-TXc12Break& TXLSPagebreaks::Add(int32_t APosition) {
-    TXc12Break* b = FBreaks->Add();
-    b->Id = APosition;
-    b->Min = 0;
-    b->Max = FMax;
-    b->Man = true;
-    return *b;
-}
-
-int32_t TXLSPagebreaks::FindIndex(int32_t APosition) const {
-    for (int32_t i = 0; i < FBreaks->Count(); ++i)
-        if (FBreaks->Items(i).Id == APosition) return i;
-    return -1;
-}
-
-TXc12Break* TXLSPagebreaks::Find(int32_t APosition) const {
-    const int32_t i = FindIndex(APosition);
-    return i < 0 ? nullptr : &FBreaks->Items(i);
-}
-
 TXLSPrintSettings::TXLSPrintSettings(TXc12DataWorksheet* ASheet, TXc12DefinedNames* ANames,
                                      int32_t ASheetIndex)
     : FSheet(ASheet), FNames(ANames), FSheetIndex(ASheetIndex),

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,25 +63,81 @@ private:
     TXc12HeaderFooter* F; // not owned
 };
 
-// The row (horizontal) or column (vertical) page breaks. A break's position is the row or
-// column it stands at; it spans Min..Max of the other axis. Breaks read from a file keep their
-// manual mark as read; breaks added here are manual.
-class TXLSPagebreaks {
+// A page break over a model break: the row (column) it stands at and the span of columns
+// (rows) it covers. An item is a view, copied freely; it stays valid while its break is in the
+// list.
+class TXLSPagebreak {
 public:
-    TXLSPagebreaks(TXc12PageBreaks* ABreaks, int32_t AMax) : FBreaks(ABreaks), FMax(AMax) {}
+    explicit TXLSPagebreak(TXc12Break* ABreak) : FXc12PageBreak(ABreak) {}
+    TXc12Break& Xc12PageBreak() const { return *FXc12PageBreak; }
+
+protected:
+    TXc12Break* FXc12PageBreak; // not owned
+};
+
+// A row break: the row, and the first and last column it spans.
+class TXLSHorizPagebreak : public TXLSPagebreak {
+public:
+    using TXLSPagebreak::TXLSPagebreak;
+    int32_t Row() const { return FXc12PageBreak->Id; }
+    void SetRow(int32_t AValue) { FXc12PageBreak->Id = AValue; }
+    int32_t Col1() const { return FXc12PageBreak->Min; }
+    void SetCol1(int32_t AValue) { FXc12PageBreak->Min = AValue; }
+    int32_t Col2() const { return FXc12PageBreak->Max; }
+    void SetCol2(int32_t AValue) { FXc12PageBreak->Max = AValue; }
+};
+
+// A column break: the column, and the first and last row it spans.
+class TXLSVertPagebreak : public TXLSPagebreak {
+public:
+    using TXLSPagebreak::TXLSPagebreak;
+    int32_t Col() const { return FXc12PageBreak->Id; }
+    void SetCol(int32_t AValue) { FXc12PageBreak->Id = AValue; }
+    int32_t Row1() const { return FXc12PageBreak->Min; }
+    void SetRow1(int32_t AValue) { FXc12PageBreak->Min = AValue; }
+    int32_t Row2() const { return FXc12PageBreak->Max; }
+    void SetRow2(int32_t AValue) { FXc12PageBreak->Max = AValue; }
+};
+
+// The row (TXLSHorizPagebreaks) or column (TXLSVertPagebreaks) page breaks of the sheet, as
+// items over the model's list. Breaks read from a file keep their manual mark as read (a
+// read and written file keeps its automatic breaks automatic); breaks added here are manual.
+template <class TItem> class TXLSPagebreakList {
+public:
+    // AMax: the last column (row breaks) or row (column breaks), the end of a new break's span.
+    TXLSPagebreakList(TXc12PageBreaks* ABreaks, int32_t AMax) : FBreaks(ABreaks), FMax(AMax) {}
     int32_t Count() const { return FBreaks->Count(); }
-    TXc12Break& Items(int32_t AIndex) const { return FBreaks->Items(AIndex); }
-    // A manual break at the position spanning the whole other axis.
-    TXc12Break& Add(int32_t APosition);
-    // The first break at the position; -1 / nullptr when none.
-    int32_t FindIndex(int32_t APosition) const;
-    TXc12Break* Find(int32_t APosition) const;
+    // An index outside the list raises the list's index error.
+    TItem Items(int32_t AIndex) const { return TItem(&FBreaks->Items(AIndex)); }
+    // A manual break at position 0 spanning the whole other axis.
+    TItem Add() {
+        TXc12Break* b = FBreaks->Add();
+        b->Min = 0;
+        b->Max = FMax;
+        b->Man = true;
+        return TItem(b);
+    }
+    // Add, then the break moved to APosition (its row or column).
+    TItem Add(int32_t APosition) {
+        TItem item = Add();
+        item.Xc12PageBreak().Id = APosition;
+        return item;
+    }
+    // The first break at the position, in list order; -1 / none when there is none.
+    int32_t FindIndex(int32_t APosition) const { return FBreaks->Find(APosition); }
+    std::optional<TItem> Find(int32_t APosition) const {
+        const int32_t i = FindIndex(APosition);
+        if (i < 0) return std::nullopt;
+        return Items(i);
+    }
     void Clear() { FBreaks->Clear(); }
 
 private:
     TXc12PageBreaks* FBreaks; // not owned
-    int32_t FMax;             // the last column (row breaks) or row (column breaks)
+    int32_t FMax;
 };
+using TXLSHorizPagebreaks = TXLSPagebreakList<TXLSHorizPagebreak>;
+using TXLSVertPagebreaks = TXLSPagebreakList<TXLSVertPagebreak>;
 
 class TXLSPrintSettings {
 public:
@@ -139,7 +196,9 @@ public:
     TXc12PaperSize PaperSize() const {
         return static_cast<TXc12PaperSize>(PageSetup().PaperSize & 0xFF);
     }
-    void SetPaperSize(TXc12PaperSize AValue) { PageSetup().PaperSize = AValue; }
+    void SetPaperSize(TXc12PaperSize AValue) {
+        PageSetup().PaperSize = AValue;
+    }
 
     // The six margins in inches and, with the suffix Cm, in centimetres.
 #define XLS_MARGIN_PROPERTY(N, FIELD)                                                              \
@@ -162,9 +221,15 @@ public:
     XLS_MARGIN_PROPERTY(HeaderMargin, Header)
     XLS_MARGIN_PROPERTY(FooterMargin, Footer)
 #undef XLS_MARGIN_PROPERTY
-    TXLSHeaderFooter& HeaderFooter() { return FHeaderFooter; }
-    TXLSPagebreaks& HorizPagebreaks() { return FHorizPagebreaks; }
-    TXLSPagebreaks& VertPagebreaks() { return FVertPagebreaks; }
+    TXLSHeaderFooter& HeaderFooter() {
+        return FHeaderFooter;
+    }
+    TXLSHorizPagebreaks& HorizPagebreaks() {
+        return FHorizPagebreaks;
+    }
+    TXLSVertPagebreaks& VertPagebreaks() {
+        return FVertPagebreaks;
+    }
 
 private:
     TXc12DefinedName* FindName(TXc12BuiltInName AKind) const;
@@ -177,7 +242,8 @@ private:
     TXc12DefinedNames* FNames;  // not owned
     int32_t FSheetIndex;
     TXLSHeaderFooter FHeaderFooter;
-    TXLSPagebreaks FHorizPagebreaks, FVertPagebreaks;
+    TXLSHorizPagebreaks FHorizPagebreaks;
+    TXLSVertPagebreaks FVertPagebreaks;
 };
 
 } // namespace xls

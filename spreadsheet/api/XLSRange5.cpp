@@ -1,6 +1,7 @@
 // Ranges: one formatting command per area write.
 #include "spreadsheet/api/XLSRange5.h"
 
+#include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/model/Xc12Utils5.h"

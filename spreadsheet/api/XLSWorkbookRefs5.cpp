@@ -8,11 +8,11 @@
 // an area all of whose cells were deleted becomes #REF!; moved cells take along the references
 // lying wholly inside them.
 #include "platform/rtl/NumText.h"
-#include "spreadsheet/api/XLSDrawing5.h"
 #include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSStructEdit5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/api/drawing/XLSDrawing5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/io/XLSPivotTables5.h"
 #include "spreadsheet/io/XLSSheetDrawing5.h"

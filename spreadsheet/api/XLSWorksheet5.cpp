@@ -8,7 +8,6 @@
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
 #include "spreadsheet/api/XLSCondFormat5.h"
-#include "spreadsheet/api/XLSDrawing5.h"
 #include "spreadsheet/api/XLSFormattedObj5.h"
 #include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSPane5.h"
@@ -18,6 +17,7 @@
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSSelectedAreas5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
+#include "spreadsheet/api/drawing/XLSDrawing5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/io/XLSPivotTables5.h"
 #include "spreadsheet/io/XLSSheetDrawing5.h"
@@ -98,6 +98,18 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
         return true;
     };
     AddEditHook([this](const TXLSSheetEdit& AEdit) { FDrawing->SheetEdited(AEdit); });
+    // A sheet without a paper size (new, or read without one) prints on the workbook's
+    // default paper.
+    TXc12PageSetup& page = AXc12Sheet->PageSetup();
+    if (page.PaperSize == psNone) page.PaperSize = AOwner->DefaultPaperSize;
+}
+
+void* TXLSWorksheet::RequestObject(const std::type_info& AClass) {
+    if (AClass == typeid(TXc12DataWorksheet)) return FXc12Sheet;
+    if (AClass == typeid(TCellAreas)) return static_cast<TCellAreas*>(&SelectedAreas());
+    if (AClass == typeid(TXLSColumns)) return FColumns.get();
+    if (AClass == typeid(TXLSRows)) return FRows.get();
+    return nullptr;
 }
 
 void TXLSWorksheet::ColWidthChanged(int32_t ACol, int32_t AWidth) {

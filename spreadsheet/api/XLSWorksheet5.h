@@ -102,6 +102,10 @@ public:
     TXLSWorksheet(const TXLSWorksheet&) = delete;
     TXLSWorksheet& operator=(const TXLSWorksheet&) = delete;
 
+    // By exact class: TXc12DataWorksheet gives the data worksheet, TCellAreas the selected
+    // areas, TXLSColumns the columns, TXLSRows the rows; any other class nullptr.
+    void* RequestObject(const std::type_info& AClass) override;
+    using TIndexObject::RequestObject;
     TXc12DataWorksheet* Xc12Sheet() const { return FXc12Sheet; }
     TXLSCellMMU& MMUCells() const { return *FCells; }
     TXc12SheetView& SheetView() const { return *FXc12SheetView; }

@@ -169,7 +169,7 @@ void TXLSWorksheet::SetAsHyperlink(int32_t ACol, int32_t ARow, std::string_view 
     TXLSHyperlink* link = links.Find(ACol, ARow);
     if (!link) link = links.AddLink();
     const bool web = AAddress.size() >= 3 && rtl::LowerCase(AAddress.substr(0, 3)) == "www";
-    link->SetAddressText(web ? "http://" + std::string(AAddress) : std::string(AAddress));
+    link->SetAddress(web ? "http://" + std::string(AAddress) : std::string(AAddress));
     link->SetSize(ACol, ARow);
 }
 

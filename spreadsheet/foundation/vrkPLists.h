@@ -115,7 +115,7 @@ template <> struct TVrkItemTraits<TVrkDateTime> {
     static std::string Text(TVrkDateTime v);
     static TVrkDateTime FromText(std::string_view s);
     static std::string DelimitedItem(TVrkDateTime v) { return Text(v); }
-    static bool TryRead(std::string_view s, TVrkDateTime& v); // throws: not implemented
+    static bool TryRead(std::string_view s, TVrkDateTime& v); // false when s is no date-time
 };
 
 using TIntegerVrkList = TItemVrkList<std::int32_t>;

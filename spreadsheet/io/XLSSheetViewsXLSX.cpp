@@ -13,8 +13,6 @@ namespace xls {
 
 namespace {
 
-constexpr int32_t kPaperA4 = 9;
-
 // The schema leaves an unset axis at 255; the model calls it x12aUnknown.
 TXc12Axis AxisOf(sml::TST_Axis A) {
     return A <= sml::staAxisValues ? static_cast<TXc12Axis>(A) : x12aUnknown;
@@ -144,7 +142,7 @@ void ReadSheetPageSetup(const sml::TCT_PageSetup& E, TXc12PageSetup& P) {
 
 void WriteSheetPageSetup(const TXc12PageSetup& P, sml::TCT_PageSetup& E) {
     sml::Put(P, E);
-    E.FPaperSize = P.PaperSize > 0 ? static_cast<uint32_t>(P.PaperSize) : kPaperA4;
+    E.FPaperSize = static_cast<uint32_t>(std::max(P.PaperSize, 0));
 }
 
 void ReadSheetHeaderFooter(const sml::TCT_HeaderFooter& E, TXc12HeaderFooter& H) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace xls {
@@ -104,11 +105,13 @@ class TIndexObject {
 public:
     virtual ~TIndexObject() = default;
     int32_t Index() const { return FIndex; }
-    // A related object of the kind asked for; the base has none.
-    virtual void* RequestObject(int AClass) {
+    // The part of this object whose class is exactly AClass, for code that holds the object
+    // only as an index object; the base has none. The result points at an object of AClass.
+    virtual void* RequestObject(const std::type_info& AClass) {
         (void)AClass;
         return nullptr;
     }
+    template <class T> T* RequestObject() { return static_cast<T*>(RequestObject(typeid(T))); }
 
 private:
     friend class TIndexObjectList;

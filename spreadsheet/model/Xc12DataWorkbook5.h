@@ -279,11 +279,16 @@ public:
     void Assign(const TXc12DefinedNames& ANames);
     // After a name's text or scope changed outside the list.
     void InvalidateHash() { FHashValid = false; }
+    // Whether the hash of global names is in step with the list.
+    bool HashValid() const { return FHashValid; }
+
+protected:
+    // Rebuilds the hash of global names when it is not valid.
+    void BuildHash();
 
 private:
     TXc12DefinedName* NewItem();
     void DoDelete(int32_t AIndex);
-    void BuildHash();
 
     std::vector<std::unique_ptr<TXc12DefinedName>> FItems;
     std::unordered_map<std::string, int32_t> FHash; // folded global name -> first index

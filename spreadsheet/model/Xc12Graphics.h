@@ -18,6 +18,8 @@ class TOPC_XLSX;
 namespace xls {
 
 class TXLSErrorManager;
+// A picture as a bitmap of the platform; only declared, as this platform makes none.
+class TXLSPictureBitmap;
 
 enum TXc12ImageType : std::uint8_t {
     x12itJPEG,
@@ -64,6 +66,9 @@ public:
     std::string OrigExt;
 
     int64_t ImageSize() const { return static_cast<int64_t>(Image.size()); }
+    // A platform bitmap of the picture. This platform makes none for any type (pictures are
+    // drawn from their bytes by the renderer).
+    std::shared_ptr<const TXLSPictureBitmap> CreateBitmap() const { return nullptr; }
 };
 
 class TXc12GraphicImages : public TIndexObjectList {

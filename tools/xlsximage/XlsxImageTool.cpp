@@ -4,8 +4,8 @@
 // rowOff id" and saves the workbook. A picture or file it cannot take: the message on stderr,
 // exit 1.
 #include "spreadsheet/api/Tabulon5.h"
-#include "spreadsheet/api/XLSDrawing5.h"
-#include "spreadsheet/api/XLSDrawingImage5.h"
+#include "spreadsheet/api/drawing/XLSDrawing5.h"
+#include "spreadsheet/api/drawing/XLSDrawingImage5.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
 
 #include <cstdio>

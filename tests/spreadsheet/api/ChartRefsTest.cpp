@@ -4,9 +4,9 @@
 #include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/api/Tabulon5.h"
-#include "spreadsheet/api/XLSDrawing5.h"
-#include "spreadsheet/api/XLSDrawingChart5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
+#include "spreadsheet/api/drawing/XLSDrawing5.h"
+#include "spreadsheet/api/drawing/XLSDrawingChart5.h"
 #include "spreadsheet/schema/chart/vrkParseChart.h"
 
 #include <gtest/gtest.h>

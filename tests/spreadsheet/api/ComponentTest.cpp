@@ -155,6 +155,11 @@ TEST_F(ComponentRead, LegacyNamesAreNotOpened) {
     c.Clear(1);
     EXPECT_THROW(c.LoadFromFile((FDir / "missing.xlsx").string()), rtl::Exception);
     EXPECT_EQ(c.Count(), 1);
+    // A legacy stream asked for as such is not read either: no worksheets, the stream untouched.
+    rtl::TMemoryStream legacy(ReadBytes(Fixture("libreoffice.xls")));
+    c.LoadFromStream97(legacy);
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_EQ(legacy.Position(), 0);
 }
 
 TEST_F(ComponentRead, StreamsAreReadOnlyWhenTheyAreZipPackages) {

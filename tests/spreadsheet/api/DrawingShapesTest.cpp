@@ -2,9 +2,9 @@
 // positions, the editors and their errors, the ten chart builders, the chart fonts, and a
 // saved workbook judged by openpyxl, xmllint and LibreOffice (drawing_judge.py).
 #include "spreadsheet/api/Tabulon5.h"
-#include "spreadsheet/api/XLSDrawingChart5.h"
-#include "spreadsheet/api/XLSDrawingShapes5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
+#include "spreadsheet/api/drawing/XLSDrawingChart5.h"
+#include "spreadsheet/api/drawing/XLSDrawingShapes5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12StyleItems5.h"
 #include "spreadsheet/schema/chart/ChartBuild.h"

@@ -1,6 +1,6 @@
 // Colours, fills and lines of drawing objects through their wrappers: what a caller reads from
 // and writes into the DrawingML elements, judged on the element text written back.
-#include "spreadsheet/api/XLSDrwProps5.h"
+#include "spreadsheet/api/drawing/XLSDrwProps5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12Color.h"
 #include "spreadsheet/schema/dml/DmlGeometry.h"

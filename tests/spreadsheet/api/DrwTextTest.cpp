@@ -1,6 +1,6 @@
 // The drawing text model: bodies, paragraphs, runs and fonts over DrawingML text, and chart
 // texts switching between rich text and cell references; judged on the element text written.
-#include "spreadsheet/api/XLSDrwText5.h"
+#include "spreadsheet/api/drawing/XLSDrwText5.h"
 #include "spreadsheet/model/XLSRelCells5.h"
 #include "spreadsheet/schema/chart/ChartData.h"
 #include "spreadsheet/schema/dml/DmlText.h"

@@ -1,14 +1,25 @@
-// The workbook's default format taken by new cells, and the members that by design do nothing
-// here (sizing to content, platform bitmaps, the automatic fill, the old picture handler): each
-// leaves the saved workbook as it was.
+// The workbook's default format taken by new cells, the members that by design do nothing
+// here (sizing to content, platform bitmaps, the automatic fill, the old picture handler, a
+// paragraph's line break): each leaves the saved workbook as it was; the worksheet's parts by
+// class, the names' hash flag and the component's user functions.
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSCmdFormat5.h"
+#include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
-#include "spreadsheet/api/XLSDrawing5.h"
-#include "spreadsheet/api/XLSDrawingImage5.h"
+#include "spreadsheet/api/XLSNames5.h"
+#include "spreadsheet/api/XLSRows5.h"
+#include "spreadsheet/api/XLSSelectedAreas5.h"
+#include "spreadsheet/api/drawing/XLSDrawing5.h"
+#include "spreadsheet/api/drawing/XLSDrawingImage5.h"
+#include "spreadsheet/api/drawing/XLSDrawingShapes5.h"
+#include "spreadsheet/api/drawing/XLSDrwText5.h"
+#include "spreadsheet/formula/XLSEvaluator5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/model/Xc12DataWorkbook5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Graphics.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/dml/DmlFills.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
@@ -113,6 +124,9 @@ TEST(NoOpMembers, LeaveTheSavedWorkbookUnchanged) {
     TXLSDrawingImage& picture = s.Drawing().InsertImage("pic.png", png, 2, 2);
     ASSERT_EQ(b.Calls.size(), 1u); // the old picture handler heard of the insert, sheet 0
     EXPECT_EQ(b.Calls[0].second, 0);
+    TXLSDrawingTextBox& box = s.Drawing().InsertTextBox("Kolli", 5, 1, 8, 4);
+    const auto editor = s.Drawing().EditTextBox(box);
+    TXLSDrwTextPara& para = *editor->Body().Paras().Items(0);
     const auto before = b.Saved();
     ASSERT_EQ(b.Saved(), before); // two saves of one workbook are equal
 
@@ -130,7 +144,12 @@ TEST(NoOpMembers, LeaveTheSavedWorkbookUnchanged) {
              fill.SetAutomatic(!automatic);
              EXPECT_EQ(fill.GetAutomatic(), automatic);
          }},
-        {"CreateBitmap", [&] { EXPECT_EQ(picture.CreateBitmap(), nullptr); }},
+        {"CreateBitmap",
+         [&] {
+             ASSERT_NE(picture.Image(), nullptr);
+             EXPECT_EQ(picture.Image()->CreateBitmap(), nullptr);
+             EXPECT_EQ(picture.CreateBitmap(), nullptr);
+         }},
         {"CacheBitmap",
          [&] {
              picture.CacheBitmap();
@@ -138,10 +157,84 @@ TEST(NoOpMembers, LeaveTheSavedWorkbookUnchanged) {
          }},
         {"ColWidthChanged", [&] { s.ColWidthChanged(1, 3000); }},
         {"DrawingAddImage97", [&] { s.DrawingAddImage97(picture.Anchor()); }},
+        {"TXLSCmdFormatFont::CopyToTFont", [&] { b.CmdFormat().Font().CopyToTFont(nullptr); }},
+        {"TXLSDrwTextPara::AddLineBreak",
+         [&] {
+             para.AddLineBreak();
+             EXPECT_EQ(para.PlainText(), "Kolli");
+         }},
     };
     for (const auto& [name, call] : members) {
         call();
         EXPECT_EQ(b.Saved(), before) << name;
     }
     EXPECT_EQ(b.Calls.size(), 2u);
+}
+
+// The worksheet gives its parts by their exact class, to code that holds it as an index
+// object; the formatting command binds itself that way and formats the selected areas.
+TEST(RequestObject, GivesTheSheetsPartsByExactClass) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    TIndexObject& o = s;
+    EXPECT_EQ(o.RequestObject<TXc12DataWorksheet>(), s.Xc12Sheet());
+    EXPECT_EQ(o.RequestObject<TCellAreas>(), static_cast<TCellAreas*>(&s.SelectedAreas()));
+    EXPECT_EQ(o.RequestObject<TXLSColumns>(), &s.Columns());
+    EXPECT_EQ(o.RequestObject<TXLSRows>(), &s.Rows());
+    EXPECT_EQ(o.RequestObject<TXLSSelectedAreas>(), nullptr); // a subclass is another class
+    EXPECT_EQ(o.RequestObject<TXLSWorksheet>(), nullptr);
+    TIndexObject plain;
+    EXPECT_EQ(plain.RequestObject<TXc12DataWorksheet>(), nullptr);
+
+    s.SelectedAreas().CursorCell(1, 1); // B2 alone
+    s.SetAsString(1, 1, "Vikt");
+    TXLSCmdFormat& f = b.CmdFormat();
+    f.BeginEdit(&o);
+    f.Font().SetBold(true);
+    f.Apply();
+    EXPECT_TRUE(s.CellFormat(1, 1).XF()->Font()->Has(xfsBold));
+    EXPECT_FALSE(s.CellFormat(0, 0).XF()->Font()->Has(xfsBold));
+    f.BeginEdit(nullptr); // keeps the binding
+    f.Font().SetItalic(true);
+    f.Apply(0, 0);
+    EXPECT_TRUE(s.CellFormat(0, 0).XF()->Font()->Has(xfsItalic));
+    f.BeginEdit(&plain); // an object without a data worksheet binds to none
+    EXPECT_THROW(f.Apply(0, 0), EXLSError);
+}
+
+// The hash of global names: valid after a look-up, invalid after an add; setting it valid
+// rebuilds it, so a look-up finds the names added before.
+TEST(NamesHashValid, ReadAndWritten) {
+    Book b;
+    auto& names = dynamic_cast<TXLSNames_Int&>(b.Manager()->Workbook().DefinedNames());
+    ASSERT_NE(names.Add("Vikt", "Sheet1!$A$1", -1), nullptr);
+    EXPECT_FALSE(names.HashValid());
+    EXPECT_NE(names.Find("VIKT"), nullptr);
+    EXPECT_TRUE(names.HashValid());
+    ASSERT_NE(names.Add("Volym", "Sheet1!$B$1", -1), nullptr);
+    EXPECT_FALSE(names.HashValid());
+    names.SetHashValid(true);
+    EXPECT_TRUE(names.HashValid());
+    EXPECT_NE(names.Find("volym"), nullptr);
+    names.SetHashValid(false);
+    EXPECT_FALSE(names.HashValid());
+    EXPECT_EQ(names.Find("Saknas"), nullptr);
+    EXPECT_NE(names.Find("vikt"), nullptr);
+}
+
+// A function the engine does not know is answered by the component's OnUserFunction.
+TEST(OnUserFunction, AnswersInAFormula) {
+    Book b;
+    EXPECT_FALSE(b.OnUserFunction());
+    b.SetOnUserFunction([](const std::string& AName, TXLSUserFuncData& AData) {
+        if (AName == "FRAKT") AData.SetResultAsFloat(AData.GetAsFloat(0) * 12.5);
+    });
+    EXPECT_TRUE(b.OnUserFunction());
+    b.S().SetAsFloat(0, 0, 4);
+    b.S().SetAsFormula(1, 0, "FRAKT(A1)+1");
+    b.Calculate();
+    EXPECT_EQ(b.S().GetAsFloat(1, 0), 51);
+    EXPECT_EQ(b.S().CalculateAsString(1, 0), "51");
+    b.SetOnUserFunction(nullptr); // without a handler the function has no value
+    EXPECT_EQ(b.S().CalculateAsString(1, 0), "#N/A");
 }

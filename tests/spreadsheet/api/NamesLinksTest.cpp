@@ -204,7 +204,7 @@ TEST(Hyperlinks, AddressesAreClassifiedAndEncoded) {
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.Text);
         TXLSHyperlink* h = links.AddLink();
-        h->SetAddressText(k.Text);
+        h->SetAddress(k.Text);
         EXPECT_EQ(h->HyperlinkType, k.Kind);
         EXPECT_EQ(h->Address(), k.Stored);
         EXPECT_EQ(h->ToolTip(), k.Tooltip);
@@ -236,7 +236,7 @@ TEST(Hyperlinks, ReadAddressesAreKept) {
         EXPECT_EQ(h->HyperlinkType, xhltURL);
         auto* w = static_cast<TXLSHyperlinks&>(c.Items(0)->Hyperlinks()).AddLink();
         w->SetSize(1, 0);
-        w->SetAddressText("Sheet1!C3");
+        w->SetAddress("Sheet1!C3");
         c.SaveToFile((dir / "a.xlsx").string());
     }
     TTabulon5 c(rtl::TFormatSettings::Invariant());

@@ -1,6 +1,6 @@
 // The worksheet's print settings: print area and titles as built-in names with the sheet name
-// quoted so that they read back, margins in both units, options, paper sizes, breaks, and the
-// written workbook part judged by xmllint and openpyxl.
+// quoted so that they read back, margins in both units, options, paper sizes and the
+// workbook's default paper, break items, and the written parts judged by xmllint and openpyxl.
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSPrintSettings5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -48,6 +48,19 @@ std::string Output(const std::string& ACommand) {
         ::pclose(p);
     }
     return out;
+}
+
+// Writes the Python check into ADir, runs it with Debian's interpreter over the files and
+// removes ADir; the check's exit status (0: it passed).
+int Judge(const fs::path& ADir, const std::string& AScript,
+          std::initializer_list<std::string> AFiles) {
+    std::ofstream(ADir / "check.py") << AScript;
+    std::string command = "/usr/bin/python3 '" + (ADir / "check.py").string() + "'";
+    for (const std::string& f : AFiles)
+        command += " '" + f + "'";
+    const int rc = std::system(command.c_str());
+    fs::remove_all(ADir);
+    return rc;
 }
 
 } // namespace
@@ -102,10 +115,11 @@ TEST(PrintSettings, MarginsOptionsPaperAndBreaks) {
     }
 
     p.HorizPagebreaks().Add(19);
-    ASSERT_NE(p.HorizPagebreaks().Find(19), nullptr);
-    EXPECT_TRUE(p.HorizPagebreaks().Find(19)->Man);
-    EXPECT_EQ(p.HorizPagebreaks().Find(19)->Max, 16383);
+    ASSERT_TRUE(p.HorizPagebreaks().Find(19));
+    EXPECT_TRUE(p.HorizPagebreaks().Find(19)->Xc12PageBreak().Man);
+    EXPECT_EQ(p.HorizPagebreaks().Find(19)->Col2(), 16383);
     EXPECT_EQ(p.VertPagebreaks().FindIndex(3), -1);
+    EXPECT_FALSE(p.VertPagebreaks().Find(3));
     p.HeaderFooter().SetOddHeader("&CPage &P");
     p.Clear();
     EXPECT_EQ(p.HorizPagebreaks().Count(), 0);
@@ -194,8 +208,12 @@ TEST(PrintSettings, PropertiesOverThePageSetupAndMargins) {
         double TXc12PageMargins::*Field;
     } margins[] = {
 #define ROW(N, F)                                                                                  \
-    {#N, &TXLSPrintSettings::Set##N, &TXLSPrintSettings::Set##N##Cm, &TXLSPrintSettings::N,       \
-     &TXLSPrintSettings::N##Cm, &TXc12PageMargins::F}
+    {#N,                                                                                           \
+     &TXLSPrintSettings::Set##N,                                                                   \
+     &TXLSPrintSettings::Set##N##Cm,                                                               \
+     &TXLSPrintSettings::N,                                                                        \
+     &TXLSPrintSettings::N##Cm,                                                                    \
+     &TXc12PageMargins::F}
         ROW(MarginLeft, Left),     ROW(MarginRight, Right),   ROW(MarginTop, Top),
         ROW(MarginBottom, Bottom), ROW(HeaderMargin, Header), ROW(FooterMargin, Footer),
 #undef ROW
@@ -244,7 +262,8 @@ TEST(PrintSettings, PropertiesJudgedByOtherPrograms) {
            "def read(f):\n"
            "    ws=openpyxl.load_workbook(f).active\n"
            "    s,m=ws.page_setup,ws.page_margins\n"
-           "    return dict(paper=int(s.paperSize),scale=int(s.scale),first=int(s.firstPageNumber or 0),"
+           "    return dict(paper=int(s.paperSize),scale=int(s.scale),first=int(s.firstPageNumber "
+           "or 0),"
            "copies=int(s.copies or 1),dpi=int(s.horizontalDpi or 0),fitw=int(s.fitToWidth),"
            "fith=int(s.fitToHeight),margins=[round(x*2.54,3) for x in "
            "(m.left,m.right,m.top,m.bottom,m.header,m.footer)])\n"
@@ -280,4 +299,99 @@ TEST(PrintSettings, PropertiesJudgedByOtherPrograms) {
     EXPECT_NEAR(p.MarginTopCm(), 2.5, 0.001);
     EXPECT_NEAR(p.MarginBottomCm(), 1, 0.001);
     EXPECT_DOUBLE_EQ(p.MarginLeft(), 0.7875); // as LibreOffice wrote it, in inches
+}
+
+// A sheet without a paper size takes the workbook's default paper when its worksheet is made:
+// A4 from the start, Letter once the default is Letter, for added sheets and for sheets read
+// without a page setup; a read paper size stays. openpyxl reads the saved sizes.
+TEST(PrintSettings, DefaultPaperSizeOfNewAndReadSheets) {
+    const fs::path dir = fs::temp_directory_path() / ("zv_paper_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string made = (dir / "made.xlsx").string(), read = (dir / "read.xlsx").string();
+    {
+        TTabulon5 c(rtl::TFormatSettings::Invariant());
+        EXPECT_EQ(c.DefaultPaperSize, psA4);
+        EXPECT_EQ(c.Items(0)->PrintSettings().PaperSize(), psA4);
+        EXPECT_EQ(c.Items(0)->PrintSettings().PaperSizeDim(), std::make_pair(21.0, 29.7));
+        c.DefaultPaperSize = psLetter;
+        EXPECT_EQ(c.Add()->PrintSettings().PaperSize(), psLetter);
+        c.Add()->PrintSettings().SetPaperSize(psA5);
+        c.SaveToFile(made);
+    }
+    {
+        TTabulon5 c(rtl::TFormatSettings::Invariant());
+        c.DefaultPaperSize = psLetter;
+        c.LoadFromFile(Fixture("openpyxl.xlsx")); // its sheets have no page setup
+        EXPECT_EQ(c.Items(0)->PrintSettings().PaperSize(), psLetter);
+        c.SaveToFile(read);
+        c.LoadFromFile(made);
+        const TXc12PaperSize want[] = {psA4, psLetter, psA5};
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(c.Items(i)->PrintSettings().PaperSize(), want[i]) << i;
+    }
+    EXPECT_EQ(Judge(dir,
+                    "import openpyxl,sys\n"
+                    "# an absent paperSize is the element's default, 1\n"
+                    "paper=lambda f:[int(ws.page_setup.paperSize or 1) for ws "
+                    "in openpyxl.load_workbook(f)]\n"
+                    "got=paper(sys.argv[1])+paper(sys.argv[2])[:1]\n"
+                    "print(got)\n"
+                    "sys.exit(0 if got==[9,1,11,1] else 1)\n",
+                    {made, read}),
+              0);
+}
+
+// Break items over the model's breaks: Add() spans the whole other axis, the positions and
+// spans are read and written through the items, Find gives the first break at a position.
+// A break read as automatic stays automatic. openpyxl reads the saved breaks (its own default
+// marks every break manual, so the marks are judged on reading back).
+TEST(PrintSettings, PageBreakItems) {
+    const fs::path dir = fs::temp_directory_path() / ("zv_breaks_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "breaks.xlsx").string();
+    {
+        Book b;
+        b.S().SetAsFloat(0, 0, 1);
+        TXLSHorizPagebreaks& rows = b.P().HorizPagebreaks();
+        TXLSHorizPagebreak h = rows.Add();
+        EXPECT_EQ(std::vector<int32_t>({h.Row(), h.Col1(), h.Col2()}),
+                  std::vector<int32_t>({0, 0, 16383}));
+        EXPECT_TRUE(h.Xc12PageBreak().Man);
+        h.SetRow(19);
+        h.SetCol2(9);
+        rows.Add(39).SetCol1(2);
+        TXLSVertPagebreaks& cols = b.P().VertPagebreaks();
+        TXLSVertPagebreak v = cols.Add(3);
+        EXPECT_EQ(std::vector<int32_t>({v.Col(), v.Row1(), v.Row2()}),
+                  std::vector<int32_t>({3, 0, 1048575}));
+        v.SetRow1(5);
+        v.SetRow2(99);
+        ASSERT_EQ(rows.Count(), 2);
+        EXPECT_EQ(rows.Items(1).Row(), 39);
+        EXPECT_EQ(rows.FindIndex(39), 1);
+        ASSERT_TRUE(rows.Find(19));
+        EXPECT_EQ(rows.Find(19)->Col2(), 9);
+        EXPECT_EQ(cols.Find(3)->Row2(), 99);
+        EXPECT_FALSE(cols.Find(4));
+        EXPECT_THROW(rows.Items(2), std::exception);
+        rows.Items(1).Xc12PageBreak().Man = false; // as a file may hold it
+        b.C.SaveToFile(file);
+    }
+    {
+        TTabulon5 c(rtl::TFormatSettings::Invariant());
+        c.LoadFromFile(file);
+        TXLSHorizPagebreaks& rows = c.Items(0)->PrintSettings().HorizPagebreaks();
+        ASSERT_EQ(rows.Count(), 2);
+        EXPECT_TRUE(rows.Items(0).Xc12PageBreak().Man);
+        EXPECT_FALSE(rows.Items(1).Xc12PageBreak().Man);
+    }
+    EXPECT_EQ(Judge(dir,
+                    "import openpyxl,sys\n"
+                    "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                    "got=([(b.id,b.min,b.max) for b in ws.row_breaks.brk],"
+                    "[(b.id,b.min,b.max) for b in ws.col_breaks.brk])\n"
+                    "print(got)\n"
+                    "sys.exit(0 if got==([(19,0,9),(39,2,16383)],[(3,5,99)]) else 1)\n",
+                    {file}),
+              0);
 }

@@ -189,7 +189,8 @@ TEST(WriteSheetViewsAndPrint, RoundTrip) {
     EXPECT_EQ(s.SmartTags()[0][0][0].Val, "v");
 }
 
-// A sheet made in memory gets the default margins and a paper a reader knows: A4, never 0.
+// A sheet made in the model alone gets the default margins and its paper size as it stands,
+// 0 (the workbook interface gives its sheets the workbook's default paper).
 TEST(WriteSheetViewsAndPrint, NewSheetDefaults) {
     TReadBook book;
     book.Manager.Worksheets().Add()->Name = "New";
@@ -197,8 +198,7 @@ TEST(WriteSheetViewsAndPrint, NewSheetDefaults) {
     EXPECT_TRUE(Has(sheet, "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
                            "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"))
         << sheet;
-    EXPECT_TRUE(Has(sheet, "<pageSetup paperSize=\"9\" orientation=\"portrait\"/>")) << sheet;
-    EXPECT_FALSE(Has(sheet, "paperSize=\"0\""));
+    EXPECT_TRUE(Has(sheet, "<pageSetup paperSize=\"0\" orientation=\"portrait\"/>")) << sheet;
 }
 
 // Rich shared strings keep their runs: text before the first run in an r without properties,

@@ -1,5 +1,5 @@
 // Fill, line and colour wrappers over the DrawingML shape-property elements.
-#include "spreadsheet/api/XLSDrwProps5.h"
+#include "spreadsheet/api/drawing/XLSDrwProps5.h"
 
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12Color.h"

@@ -1,6 +1,6 @@
 // Shapes and text boxes: inserting them with their default content, their preset and text,
 // and the editors of their properties and text.
-#include "spreadsheet/api/XLSDrawingShapes5.h"
+#include "spreadsheet/api/drawing/XLSDrawingShapes5.h"
 
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"

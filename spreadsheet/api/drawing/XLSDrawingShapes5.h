@@ -3,9 +3,9 @@
 // are members of the drawing (XLSDrawing5.h); they are defined in XLSDrawingShapes5.cpp.
 #pragma once
 
-#include "spreadsheet/api/XLSDrawing5.h"
-#include "spreadsheet/api/XLSDrwProps5.h"
-#include "spreadsheet/api/XLSDrwText5.h"
+#include "spreadsheet/api/drawing/XLSDrawing5.h"
+#include "spreadsheet/api/drawing/XLSDrwProps5.h"
+#include "spreadsheet/api/drawing/XLSDrwText5.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // the drawing (XLSDrawing5.h) and defined in XLSDrawingChart5.cpp.
 #pragma once
 
-#include "spreadsheet/api/XLSDrawing5.h"
+#include "spreadsheet/api/drawing/XLSDrawing5.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "spreadsheet/api/XLSDrawingImage5.h"
+#include "spreadsheet/api/drawing/XLSDrawingImage5.h"
 
 #include "spreadsheet/api/XLSWorksheet5.h"
 
@@ -118,6 +118,11 @@ void TXLSDrawingImage::SetPositioning(TDrwOptImagePositioning AValue) {
 TXc12GraphicImage* TXLSDrawingImage::Image() const {
     const dml::TCT_Blip* blip = BlipOf(FAnchor);
     return blip ? blip->FImage.Image() : nullptr;
+}
+
+std::shared_ptr<const TXLSPictureBitmap> TXLSDrawingImage::CreateBitmap() const {
+    const TXc12GraphicImage* image = Image();
+    return image ? image->CreateBitmap() : nullptr;
 }
 
 TXc12ImageType TXLSDrawingImage::ImageType() const {

@@ -3,7 +3,7 @@
 // and changes the shown size in pixels, centimetres and inches by moving the To corner.
 #pragma once
 
-#include "spreadsheet/api/XLSDrawing5.h"
+#include "spreadsheet/api/drawing/XLSDrawing5.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +25,6 @@ enum TDrwOptImagePositioning : std::uint8_t {
     doipDoNotMoveOrSize   // absolute
 };
 
-// A picture as a bitmap of the platform; only declared, as this platform makes none.
 class TXLSPictureBitmap;
 
 class TXLSDrawingImage : public TXLSDrwTwoPosShape {
@@ -49,10 +48,9 @@ public:
     void TagForWriting();
     bool IsTaggedForWriting() const;
 
-    // A platform bitmap of the picture. This platform makes none (pictures are drawn from
-    // their bytes by the renderer), so CreateBitmap gives nullptr; CacheBitmap keeps its
-    // result while no bitmap is kept.
-    std::shared_ptr<const TXLSPictureBitmap> CreateBitmap() const { return nullptr; }
+    // The picture's platform bitmap (TXc12GraphicImage::CreateBitmap, none on this platform);
+    // nullptr without a picture. CacheBitmap keeps its result while no bitmap is kept.
+    std::shared_ptr<const TXLSPictureBitmap> CreateBitmap() const;
     void CacheBitmap() {
         if (!FBitmap) FBitmap = CreateBitmap();
     }

@@ -4,7 +4,7 @@
 // it; the wrappers own only the wrappers below them.
 #pragma once
 
-#include "spreadsheet/api/XLSDrwProps5.h"
+#include "spreadsheet/api/drawing/XLSDrwProps5.h"
 
 #include <memory>
 #include <string>
@@ -122,6 +122,8 @@ public:
     // Empties the paragraph: its properties, runs and end-of-paragraph properties.
     void Clear();
     TXLSDrwTextRun* AddText(std::string_view AText) { return FRuns->AddText(AText); }
+    // Has no effect: a line break is added through Runs().AddLineBreak.
+    void AddLineBreak() {}
     // The runs' texts joined; writing replaces them with one run of the whole text.
     std::string PlainText() const;
     void SetPlainText(std::string_view AValue);

@@ -1,5 +1,5 @@
 // The drawing text model over DrawingML text bodies and chart texts.
-#include "spreadsheet/api/XLSDrwText5.h"
+#include "spreadsheet/api/drawing/XLSDrwText5.h"
 
 #include "spreadsheet/model/XLSRelCells5.h"
 #include "spreadsheet/schema/chart/ChartData.h"
@@ -105,8 +105,7 @@ void TXLSDrwTextRun::SetText(std::string_view AValue) {
         else
             FRun->Create_Br();
     } else {
-        if (FRun->Get_Br())
-            FRun->ConvertToRun();
+        if (FRun->Get_Br()) FRun->ConvertToRun();
         FRun->Create_R()->FA_T = AValue;
     }
     if (hadFont) WrapFont();

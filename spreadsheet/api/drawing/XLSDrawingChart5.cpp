@@ -2,9 +2,9 @@
 // the chart-font conversions between a chart text's run properties and a style-sheet font, and
 // the editor of the first bar series' references. The chart groups, series and axes are made
 // by the chart schema's builders.
-#include "spreadsheet/api/XLSDrawingChart5.h"
+#include "spreadsheet/api/drawing/XLSDrawingChart5.h"
 
-#include "spreadsheet/api/XLSDrwProps5.h"
+#include "spreadsheet/api/drawing/XLSDrwProps5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/model/Xc12Color.h"

@@ -1,10 +1,10 @@
-#include "spreadsheet/api/XLSDrawing5.h"
+#include "spreadsheet/api/drawing/XLSDrawing5.h"
 
 #include "spreadsheet/api/XLSColumns5.h"
-#include "spreadsheet/api/XLSDrawingImage5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSStructEdit5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/api/drawing/XLSDrawingImage5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
