@@ -5,6 +5,7 @@ header and total fills and subtotal-column fills.
 
 usage: pivot_layout.py PIVOTMAKE"""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -47,10 +48,38 @@ CASES = [
      [("B3", "Sum of Amount", True, HEAD, None), ("C3", "Count of Amount", True, HEAD, None),
       ("B4", 10, False, None, None), ("C4", 1, False, None, None),
       ("F6", 14, True, HEAD, None), ("G6", 5, True, HEAD, None)]),
-    (["--rows", "Region", "--data", "Amount:Average,Quarter", "--no-col-grand"],
+    (["--rows", "Region", "--data", "Amount:Average,Quarter", "--no-row-grand"],
      [("B2", "Average of Amount", True, HEAD, None), ("C2", "Count of Quarter", True, HEAD, None),
       ("B4", -1.5, False, None, None), ("C4", 2, False, None, None), ("A5", None, None, None,
                                                                       None)]),
+    # Without column items the column flag has nothing to leave out: the grand row stays.
+    (["--rows", "Region", "--data", "Amount:Sum", "--no-col-grand"],
+     [("A5", "Grand Total", True, HEAD, None), ("B5", 14, True, HEAD, None),
+      ("C2", None, None, None, None)]),
+]
+
+# Each grand-total flag off, laid out as other programs' files have it: rowGrandTotals gives the
+# grand-total row below the report (the row items end in a grand item), colGrandTotals the
+# grand-total column at its right (the column items end in one). (arguments, cells of the report
+# row by row, row items' types, column items' types; "grand" for a grand item, "" otherwise.)
+BASE = ["--rows", "Region", "--cols", "Quarter", "--data", "Amount:Sum"]
+GRAND_CASES = [
+    (BASE,
+     [["Sum of Amount", "Column Labels", None, None], ["Row Labels", "Q1", "Q2", "Grand Total"],
+      ["North", 10, 7, 17], ["South", -3, None, -3], ["Grand Total", 7, 7, 14]],
+     ["", "", "grand"], ["", "", "grand"]),
+    (BASE + ["--no-col-grand"],
+     [["Sum of Amount", "Column Labels", None], ["Row Labels", "Q1", "Q2"], ["North", 10, 7],
+      ["South", -3, None], ["Grand Total", 7, 7]],
+     ["", "", "grand"], ["", ""]),
+    (BASE + ["--no-row-grand"],
+     [["Sum of Amount", "Column Labels", None, None], ["Row Labels", "Q1", "Q2", "Grand Total"],
+      ["North", 10, 7, 17], ["South", -3, None, -3]],
+     ["", ""], ["", "", "grand"]),
+    (BASE + ["--no-row-grand", "--no-col-grand"],
+     [["Sum of Amount", "Column Labels", None], ["Row Labels", "Q1", "Q2"], ["North", 10, 7],
+      ["South", -3, None]],
+     ["", ""], ["", ""]),
 ]
 
 
@@ -80,6 +109,92 @@ def definition_faults(path, args):
     got = root.find(ns + "location").get("firstDataRow")
     if got != str(want):
         faults.append("firstDataRow %r, want %d" % (got, want))
+    return faults
+
+
+def report_cells(ws):
+    """The report's cells row by row, as far as it reaches."""
+    return [[c.value for c in row] for row in ws.iter_rows(min_row=1, max_row=ws.max_row,
+                                                           max_col=ws.max_column)]
+
+
+def item_types(path):
+    """The types of the row items and of the column items of the report's definition."""
+    import re
+    import zipfile
+    import xml.etree.ElementTree as ET
+    ns = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+    with zipfile.ZipFile(path) as z:
+        name = [n for n in z.namelist() if re.match(r"xl/pivotTables/pivotTable\d+\.xml$", n)][0]
+        root = ET.fromstring(z.read(name))
+
+    def types(tag):
+        items = root.find(ns + tag)
+        return [] if items is None else [i.get("t", "") for i in items.findall(ns + "i")]
+    return types("rowItems"), types("colItems")
+
+
+def grand_faults(tmp, pivotmake, src):
+    """Each grand-total flag off: the items and the cells agree with each other and with the
+    layout other programs write; LibreOffice, laying the report out again from its items and
+    flags, shows the same cells."""
+    import openpyxl
+    faults, files = 0, []
+    for n, (args, cells, rows, cols) in enumerate(GRAND_CASES):
+        out = os.path.join(tmp, "g%d.xlsx" % n)
+        r = subprocess.run([pivotmake, src, out] + args, capture_output=True, timeout=60)
+        if r.returncode != 0:
+            print("FAIL", args, r.stderr.decode()[:200])
+            faults += 1
+            continue
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            got = report_cells(openpyxl.load_workbook(out)["Report"])
+        if got != cells:
+            print("FAIL", args, "cells", got, "want", cells)
+            faults += 1
+        if item_types(out) != (rows, cols):
+            print("FAIL", args, "items", item_types(out), "want", (rows, cols))
+            faults += 1
+        files.append((args, out, cells))
+    return faults + libreoffice_grand_faults(tmp, files)
+
+
+def libreoffice_grand_faults(tmp, files):
+    """LibreOffice lays each report out again from its items and flags: the same grand-total
+    rows and columns, the same values."""
+    import csv
+    import glob
+    import shutil
+    if not shutil.which("soffice"):
+        print("LibreOffice missing" + (": FAIL" if os.environ.get("CI") else " (not judged)"))
+        return 1 if os.environ.get("CI") else 0
+    out = os.path.join(tmp, "lo-grand")
+    subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + tmp + "/profile",
+                    "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
+                    "false,false,false,-1", "--outdir", out] + [f for _, f, _ in files],
+                   capture_output=True, timeout=300)
+    faults = 0
+    for args, path, cells in files:
+        name = os.path.splitext(os.path.basename(path))[0]
+        found = glob.glob(os.path.join(out, name + "-Report.csv"))
+        if not found:
+            print("FAIL LibreOffice did not convert", args)
+            faults += 1
+            continue
+        with open(found[0], newline="") as fh:
+            shown = [[float(v) if re.fullmatch(r"-?\d+(\.\d+)?", v) else (v or None)
+                      for v in row] for row in csv.reader(fh)]
+        want = [[float(v) if isinstance(v, (int, float)) else v for v in row] for row in cells]
+        # LibreOffice writes its own captions: the field names where the report names its row
+        # and column labels, "Total Result" for "Grand Total".
+        shown = [["Grand Total" if v == "Total Result" else v for v in row] for row in shown]
+        for r, c in ((0, 1), (1, 0)):
+            if r < len(shown) and c < len(shown[r]) and r < len(want) and c < len(want[r]):
+                shown[r][c] = want[r][c]
+        if shown != want:
+            print("FAIL LibreOffice lays", args, "out as", shown, "want", want)
+            faults += 1
     return faults
 
 
@@ -151,6 +266,7 @@ def main():
                     failed += 1
                     print("FAIL", args, ref, "got", got, "want", exp)
         failed += libreoffice_faults(tmp)
+        failed += grand_faults(tmp, sys.argv[1], src)
     print("%d layout cases, %d faults" % (len(CASES), failed))
     return 1 if failed else 0
 
