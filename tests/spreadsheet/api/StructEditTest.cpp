@@ -573,8 +573,35 @@ TEST(StructEdit, ArrayAreasFollowLines) {
 
 namespace {
 
-// A data table over E3:E5 with its input B1 (column input, values in D3:D5, the formula in
-// E2): "E3:E5 B1 10 20 30" (area, input or #REF!, calculated values), "" without a table.
+// A data table over E3:E5 with its input B1 = 4 (column input, values 1, 2, 3 in D3:D5, the
+// formula $B$1*10 in E2).
+void PutDataTable(TXLSWorksheet& AS) {
+    AS.SetAsFloat(1, 0, 4);
+    AS.SetAsFormula(4, 1, "$B$1*10");
+    for (int32_t r = 2; r <= 4; ++r)
+        AS.SetAsFloat(3, r, r - 1);
+    TXLSFormulaHelper& h = AS.MMUCells().FormulaHelper();
+    for (int32_t r = 2; r <= 4; ++r) {
+        h.Clear();
+        h.SetCol(4);
+        h.SetRow(r);
+        h.SetAsFloat(0);
+        if (r == 2) {
+            h.SetFormulaType(xcftDataTable);
+            h.SetTargetRef(4, 2, 4, 4);
+            h.SetHasApply(true);
+            h.SetIsTABLE(true);
+            h.SetStrR1("B1");
+        } else {
+            h.SetParent(4, 2);
+            h.SetFormulaType(xcftDataTableChild);
+        }
+        AS.MMUCells().StoreFormula();
+    }
+}
+
+// The data table of PutDataTable: "E3:E5 B1 10 20 30" (area, input or #REF!, calculated
+// values), "" without a table.
 std::string DataTableAt(TTabulon5& ABook) {
     TXLSWorksheet& AS = *ABook.Items(0);
     TXLSCellMMU& cells = AS.MMUCells();
@@ -627,29 +654,7 @@ TEST(StructEdit, DataTableInputsFollowLines) {
         TTabulon5 book(rtl::TFormatSettings::Invariant());
         book.Clear(1);
         TXLSWorksheet& s = *book.Items(0);
-        s.SetAsFloat(1, 0, 4);           // B1, the input
-        s.SetAsFormula(4, 1, "$B$1*10"); // E2
-        for (int32_t r = 2; r <= 4; ++r) // D3:D5 = 1, 2, 3
-            s.SetAsFloat(3, r, r - 1);
-        TXLSCellMMU& cells = s.MMUCells();
-        TXLSFormulaHelper& h = cells.FormulaHelper();
-        for (int32_t r = 2; r <= 4; ++r) {
-            h.Clear();
-            h.SetCol(4);
-            h.SetRow(r);
-            h.SetAsFloat(0);
-            if (r == 2) {
-                h.SetFormulaType(xcftDataTable);
-                h.SetTargetRef(4, 2, 4, 4);
-                h.SetHasApply(true);
-                h.SetIsTABLE(true);
-                h.SetStrR1("B1");
-            } else {
-                h.SetParent(4, 2);
-                h.SetFormulaType(xcftDataTableChild);
-            }
-            cells.StoreFormula();
-        }
+        PutDataTable(s);
         c.Edit(s);
         const std::string got = DataTableAt(book);
         EXPECT_EQ(got, c.Table) << c.What;
@@ -665,7 +670,7 @@ TEST(StructEdit, DataTableInputsFollowLines) {
 
 namespace {
 
-// Objects standing in fixed places on one sheet: the data table of DataTableInputsFollowLines
+// Objects standing in fixed places on one sheet: the data table of PutDataTable
 // over E3:E5 (its formula in E2, its inputs in D3:D5, its input cell B1), a pivot report "P"
 // at G8:H11 and the table "T" over A14:B16.
 struct TObjectsBook {
@@ -674,28 +679,7 @@ struct TObjectsBook {
     TObjectsBook() {
         Book.Clear(1);
         S = Book.Items(0);
-        S->SetAsFloat(1, 0, 4);
-        S->SetAsFormula(4, 1, "$B$1*10");
-        for (int32_t r = 2; r <= 4; ++r)
-            S->SetAsFloat(3, r, r - 1);
-        TXLSFormulaHelper& h = S->MMUCells().FormulaHelper();
-        for (int32_t r = 2; r <= 4; ++r) {
-            h.Clear();
-            h.SetCol(4);
-            h.SetRow(r);
-            h.SetAsFloat(0);
-            if (r == 2) {
-                h.SetFormulaType(xcftDataTable);
-                h.SetTargetRef(4, 2, 4, 4);
-                h.SetHasApply(true);
-                h.SetIsTABLE(true);
-                h.SetStrR1("B1");
-            } else {
-                h.SetParent(4, 2);
-                h.SetFormulaType(xcftDataTableChild);
-            }
-            S->MMUCells().StoreFormula();
-        }
+        PutDataTable(*S);
         pivot::TCT_pivotTableDefinition* p =
             dynamic_cast<pivot::TCT_pivotTableDefinitions&>(S->Xc12Sheet()->PivotTables()).Add();
         p->FName = "P";

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The pivot report's layout as other programs read it: tools/pivotmake makes reports of a small
 source and openpyxl reads captions, header rows and columns, indents, bold subtotal rows,
-header and total fills and subtotal-column fills.
+header and total fills and subtotal-column fills; with each grand-total flag off, the cells and
+the items agree with the layout other programs write; LibreOffice, laying the reports out again
+from their definitions (one run), shows the same.
 
 usage: pivot_layout.py PIVOTMAKE"""
 import os
@@ -134,10 +136,9 @@ def item_types(path):
     return types("rowItems"), types("colItems")
 
 
-def grand_faults(tmp, pivotmake, src):
+def grand_reports(tmp, pivotmake, src):
     """Each grand-total flag off: the items and the cells agree with each other and with the
-    layout other programs write; LibreOffice, laying the report out again from its items and
-    flags, shows the same cells."""
+    layout other programs write. Returns the faults and the reports for LibreOffice."""
     import openpyxl
     faults, files = 0, []
     for n, (args, cells, rows, cols) in enumerate(GRAND_CASES):
@@ -157,34 +158,44 @@ def grand_faults(tmp, pivotmake, src):
             print("FAIL", args, "items", item_types(out), "want", (rows, cols))
             faults += 1
         files.append((args, out, cells))
-    return faults + libreoffice_grand_faults(tmp, files)
+    return faults, files
 
 
-def libreoffice_grand_faults(tmp, files):
-    """LibreOffice lays each report out again from its items and flags: the same grand-total
-    rows and columns, the same values."""
+def libreoffice_reports(tmp, files):
+    """The Report sheet of each file as LibreOffice lays it out again from its definition (CSV
+    rows), all in one run; a file it did not convert gives None. None when it is missing."""
     import csv
     import glob
     import shutil
     if not shutil.which("soffice"):
-        print("LibreOffice missing" + (": FAIL" if os.environ.get("CI") else " (not judged)"))
-        return 1 if os.environ.get("CI") else 0
-    out = os.path.join(tmp, "lo-grand")
+        return None
+    out = os.path.join(tmp, "lo")
     subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + tmp + "/profile",
                     "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
-                    "false,false,false,-1", "--outdir", out] + [f for _, f, _ in files],
+                    "false,false,false,-1", "--outdir", out] + files,
                    capture_output=True, timeout=300)
+    reports = {}
+    for f in files:
+        name = os.path.splitext(os.path.basename(f))[0]
+        found = glob.glob(os.path.join(out, name + "-Report.csv"))
+        reports[f] = None
+        if found:
+            with open(found[0], newline="") as fh:
+                reports[f] = list(csv.reader(fh))
+    return reports
+
+
+def libreoffice_grand_faults(files, reports):
+    """LibreOffice lays each report with a grand-total flag off out again from its items and
+    flags: the same grand-total rows and columns, the same values."""
     faults = 0
     for args, path, cells in files:
-        name = os.path.splitext(os.path.basename(path))[0]
-        found = glob.glob(os.path.join(out, name + "-Report.csv"))
-        if not found:
+        if reports[path] is None:
             print("FAIL LibreOffice did not convert", args)
             faults += 1
             continue
-        with open(found[0], newline="") as fh:
-            shown = [[float(v) if re.fullmatch(r"-?\d+(\.\d+)?", v) else (v or None)
-                      for v in row] for row in csv.reader(fh)]
+        shown = [[float(v) if re.fullmatch(r"-?\d+(\.\d+)?", v) else (v or None) for v in row]
+                 for row in reports[path]]
         want = [[float(v) if isinstance(v, (int, float)) else v for v in row] for row in cells]
         # LibreOffice writes its own captions: the field names where the report names its row
         # and column labels, "Total Result" for "Grand Total".
@@ -198,35 +209,18 @@ def libreoffice_grand_faults(tmp, files):
     return faults
 
 
-def libreoffice_faults(tmp):
+def libreoffice_faults(files, reports):
     """LibreOffice lays the reports with row fields only out again from their definitions:
     every item row it shows has a value, as ours (no rows for items without data)."""
-    import csv
-    import glob
-    import shutil
-    if not shutil.which("soffice"):
-        print("LibreOffice missing" + (": FAIL" if os.environ.get("CI") else " (not judged)"))
-        return 1 if os.environ.get("CI") else 0
-    files = [os.path.join(tmp, "r%d.xlsx" % n) for n, (args, _) in enumerate(CASES)
-             if "--rows" in args and "--cols" not in args and "--data" in args]
-    out = os.path.join(tmp, "lo")
-    subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + tmp + "/profile",
-                    "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
-                    "false,false,false,-1", "--outdir", out] + files,
-                   capture_output=True, timeout=300)
     faults = 0
     for f in files:
-        name = os.path.splitext(os.path.basename(f))[0]
-        found = glob.glob(os.path.join(out, name + "-Report.csv"))
-        if not found:
-            print("FAIL LibreOffice did not convert", name)
+        if reports[f] is None:
+            print("FAIL LibreOffice did not convert", f)
             faults += 1
             continue
-        with open(found[0], newline="") as fh:
-            rows = list(csv.reader(fh))
-        for row in rows[1:]:
+        for row in reports[f][1:]:
             if any(row[:-1]) and not row[-1]:
-                print("FAIL LibreOffice shows an item row without a value in", name, row)
+                print("FAIL LibreOffice shows an item row without a value in", f, row)
                 faults += 1
     return faults
 
@@ -265,8 +259,17 @@ def main():
                         exp[0] != got[0]:
                     failed += 1
                     print("FAIL", args, ref, "got", got, "want", exp)
-        failed += libreoffice_faults(tmp)
-        failed += grand_faults(tmp, sys.argv[1], src)
+        grand_failed, grand = grand_reports(tmp, sys.argv[1], src)
+        failed += grand_failed
+        rows_only = [os.path.join(tmp, "r%d.xlsx" % n) for n, (args, _) in enumerate(CASES)
+                     if "--rows" in args and "--cols" not in args and "--data" in args]
+        reports = libreoffice_reports(tmp, rows_only + [f for _, f, _ in grand])
+        if reports is None:
+            print("LibreOffice missing" + (": FAIL" if os.environ.get("CI") else " (not judged)"))
+            failed += 1 if os.environ.get("CI") else 0
+        else:
+            failed += libreoffice_faults(rows_only, reports)
+            failed += libreoffice_grand_faults(grand, reports)
     print("%d layout cases, %d faults" % (len(CASES), failed))
     return 1 if failed else 0
 

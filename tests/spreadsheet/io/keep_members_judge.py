@@ -29,17 +29,17 @@ import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "schema", "pivot"))
+sys.path.insert(0, os.path.join(HERE, "edit_keep"))
+from objects_book import HEAD, content_types, rels, styles, write  # noqa: E402
 
 S = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-PR = "http://schemas.openxmlformats.org/package/2006/relationships"
 MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
 X14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"
 X15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main"
 XM = "http://schemas.microsoft.com/office/excel/2006/main"
 XDR = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"
 ML = "application/vnd.openxmlformats-officedocument.spreadsheetml."
-HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
 PASSWORD = "hemlig"
 BAR_ID = "{8A5D1F2C-3C1B-4E55-9F0B-6D2E1B7A0C11}"
 
@@ -65,12 +65,6 @@ def hashed(prefix, password, salt):
             if prefix else
             'algorithmName="SHA-512" hashValue="%s" saltValue="%s" spinCount="100000"' %
             (password_hash(password, salt), base64.b64encode(salt).decode()))
-
-
-def rels(items):
-    return (HEAD + '<Relationships xmlns="%s">%s</Relationships>' %
-            (PR, "".join('<Relationship Id="%s" Type="%s" Target="%s"/>' % (i, t, target)
-                         for i, t, target in items)))
 
 
 def sheet():
@@ -184,41 +178,26 @@ def make(path):
              ("/xl/ctrlProps/ctrlProp1.xml", "application/vnd.ms-excel.controlproperties+xml"),
              ("/customXml/itemProps1.xml",
               "application/vnd.openxmlformats-officedocument.customXmlProperties+xml")]
-    od = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-    parts = {
-        "[Content_Types].xml": HEAD + (
-            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
-            'relationships+xml"/><Default Extension="xml" ContentType="application/xml"/>'
-            '<Default Extension="vml" ContentType="application/vnd.openxmlformats-'
-            'officedocument.vmlDrawing"/><Default Extension="bin" ContentType="application/'
-            'vnd.openxmlformats-officedocument.spreadsheetml.printerSettings"/>%s</Types>' %
-            "".join('<Override PartName="%s" ContentType="%s"/>' % t for t in types)),
-        "_rels/.rels": rels([("rId1", od + "officeDocument", "xl/workbook.xml")]),
+    defaults = ('<Default Extension="vml" ContentType="application/vnd.openxmlformats-'
+                'officedocument.vmlDrawing"/><Default Extension="bin" ContentType="application/'
+                'vnd.openxmlformats-officedocument.spreadsheetml.printerSettings"/>')
+    write(path, {
+        "[Content_Types].xml": content_types(types, defaults),
+        "_rels/.rels": rels([("rId1", "officeDocument", "xl/workbook.xml")]),
         "xl/workbook.xml": workbook(),
         "xl/_rels/workbook.xml.rels": rels([
-            ("rId1", od + "worksheet", "worksheets/sheet1.xml"),
-            ("rId2", od + "styles", "styles.xml"),
-            ("rId3", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-             "sheetMetadata", "metadata.xml"),
-            ("rId4", od + "customXml", "../customXml/item1.xml")]),
-        "xl/styles.xml": HEAD + (
-            '<styleSheet xmlns="%s"><fonts count="1"><font><sz val="11"/><name val="Calibri"/>'
-            '</font></fonts><fills count="2"><fill><patternFill patternType="none"/></fill>'
-            '<fill><patternFill patternType="gray125"/></fill></fills><borders count="1">'
-            '<border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs '
-            'count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
-            '<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'
-            '</cellXfs><cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/>'
-            '</cellStyles><extLst><ext uri="{EB79DEF2-80B8-43e5-95BD-54CBDDF9020C}" '
-            'xmlns:x14="%s"><x14:slicerStyles defaultSlicerStyle="SlicerStyleLight1"/></ext>'
-            '</extLst></styleSheet>' % (S, X14)),
+            ("rId1", "worksheet", "worksheets/sheet1.xml"), ("rId2", "styles", "styles.xml"),
+            ("rId3", "sheetMetadata", "metadata.xml"),
+            ("rId4", "customXml", "../customXml/item1.xml")]),
+        "xl/styles.xml": styles(
+            '<extLst><ext uri="{EB79DEF2-80B8-43e5-95BD-54CBDDF9020C}" xmlns:x14="%s">'
+            '<x14:slicerStyles defaultSlicerStyle="SlicerStyleLight1"/></ext></extLst>' % X14),
         "xl/worksheets/sheet1.xml": sheet(),
         "xl/worksheets/_rels/sheet1.xml.rels": rels([
-            ("rIdT", od + "table", "../tables/table1.xml"),
-            ("rIdV", od + "vmlDrawing", "../drawings/vmlDrawing1.vml"),
-            ("rIdC", od + "ctrlProp", "../ctrlProps/ctrlProp1.xml"),
-            ("rIdP", od + "printerSettings", "../printerSettings/printerSettings1.bin")]),
+            ("rIdT", "table", "../tables/table1.xml"),
+            ("rIdV", "vmlDrawing", "../drawings/vmlDrawing1.vml"),
+            ("rIdC", "ctrlProp", "../ctrlProps/ctrlProp1.xml"),
+            ("rIdP", "printerSettings", "../printerSettings/printerSettings1.bin")]),
         "xl/tables/table1.xml": TABLE,
         "xl/metadata.xml": METADATA,
         "xl/drawings/vmlDrawing1.vml": VML,
@@ -232,12 +211,8 @@ def make(path):
             'xmlns:ds="http://schemas.openxmlformats.org/officeDocument/2006/customXml">'
             '<ds:schemaRefs><ds:schemaRef ds:uri="urn:zorvand:test"/></ds:schemaRefs>'
             '</ds:datastoreItem>'),
-        "customXml/_rels/item1.xml.rels": rels([
-            ("rId1", od + "customXmlProps", "itemProps1.xml")]),
-    }
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in parts.items():
-            z.writestr(name, data)
+        "customXml/_rels/item1.xml.rels": rels([("rId1", "customXmlProps", "itemProps1.xml")]),
+    })
 
 
 # ---- what must come back ---------------------------------------------------------------------

@@ -25,9 +25,38 @@ PIVOT = (12, 16, 10, 11)
 
 
 def rels(items):
+    """A relationship part of (id, type without its namespace, target) items."""
     return (HEAD + '<Relationships xmlns="%s">%s</Relationships>' %
             (PR, "".join('<Relationship Id="%s" Type="%s" Target="%s"/>' % (i, OD + t, target)
                          for i, t, target in items)))
+
+
+def styles(ext=""):
+    """A style sheet of one font, fill, border and cell format; ext before its end tag."""
+    return HEAD + (
+        '<styleSheet xmlns="%s"><fonts count="1"><font><sz val="11"/><name val="Calibri"/>'
+        '</font></fonts><fills count="2"><fill><patternFill patternType="none"/></fill>'
+        '<fill><patternFill patternType="gray125"/></fill></fills><borders count="1">'
+        '<border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs '
+        'count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
+        '<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'
+        '</cellXfs>%s</styleSheet>' % (S, ext))
+
+
+def content_types(overrides, defaults=""):
+    """The content-type part: rels and xml by extension, defaults beside, overrides by part."""
+    return HEAD + (
+        '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
+        'relationships+xml"/><Default Extension="xml" ContentType="application/xml"/>%s%s'
+        '</Types>' % (defaults, "".join('<Override PartName="%s" ContentType="%s"/>' % t
+                                         for t in overrides)))
+
+
+def write(path, parts):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
 
 
 def cell(ref, value=None, text=None, formula=None, extra=""):
@@ -104,12 +133,7 @@ def make(path):
              ("/xl/pivotCache/pivotCacheRecords1.xml", ML + "pivotCacheRecords+xml"),
              ("/xl/pivotTables/pivotTable1.xml", ML + "pivotTable+xml")]
     parts = {
-        "[Content_Types].xml": HEAD + (
-            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
-            'relationships+xml"/><Default Extension="xml" ContentType="application/xml"/>%s'
-            '</Types>' % "".join('<Override PartName="%s" ContentType="%s"/>' % t
-                                 for t in types)),
+        "[Content_Types].xml": content_types(types),
         "_rels/.rels": rels([("rId1", "officeDocument", "xl/workbook.xml")]),
         "xl/workbook.xml": HEAD + (
             '<workbook xmlns="%s" xmlns:r="%s"><bookViews><workbookView/></bookViews><sheets>'
@@ -118,14 +142,7 @@ def make(path):
         "xl/_rels/workbook.xml.rels": rels([
             ("rId1", "worksheet", "worksheets/sheet1.xml"), ("rId2", "styles", "styles.xml"),
             ("rId3", "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml")]),
-        "xl/styles.xml": HEAD + (
-            '<styleSheet xmlns="%s"><fonts count="1"><font><sz val="11"/><name val="Calibri"/>'
-            '</font></fonts><fills count="2"><fill><patternFill patternType="none"/></fill>'
-            '<fill><patternFill patternType="gray125"/></fill></fills><borders count="1">'
-            '<border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs '
-            'count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
-            '<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'
-            '</cellXfs></styleSheet>' % S),
+        "xl/styles.xml": styles(),
         "xl/worksheets/sheet1.xml": sheet(),
         "xl/worksheets/_rels/sheet1.xml.rels": rels([
             ("rIdT", "table", "../tables/table1.xml"),
@@ -139,9 +156,7 @@ def make(path):
         "xl/pivotTables/_rels/pivotTable1.xml.rels": rels([
             ("rId1", "pivotCacheDefinition", "../pivotCache/pivotCacheDefinition1.xml")]),
     }
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in parts.items():
-            z.writestr(name, data)
+    write(path, parts)
 
 
 def main():
