@@ -747,15 +747,19 @@ void TXLSWorksheet::RefuseEditThroughObjects(bool ARows, bool AInsert, int32_t A
             throw EXLSError("Can not change part of the pivot table \"" + AName + "\" at " +
                             place(A));
     };
+    auto areaOf = [](const TXLSRelCells& R) {
+        return TXLSCellArea{R.Row1(), R.Row2(), R.Col1(), R.Col2()};
+    };
+    // A report's place: its cells when it holds them (they follow edits), else its text.
     if (auto* defs = dynamic_cast<pivot::TCT_pivotTableDefinitions*>(&FXc12Sheet->PivotTables()))
         for (int i = 0; i < defs->Count(); ++i)
             if (const pivot::TCT_Location* loc = defs->GetItems(i)->FLocation.get())
-                report(defs->GetItems(i)->FName, AreaStrToCellArea(loc->FRef));
+                report(defs->GetItems(i)->FName,
+                       loc->RCells() ? areaOf(*loc->RCells()) : AreaStrToCellArea(loc->FRef));
     if (FPivotTables)
         for (int32_t i = 0; i < FPivotTables->Count(); ++i)
             if (const TXLSRelCells* r = FPivotTables->Items(i)->DestRef())
-                report(FPivotTables->Items(i)->Name(),
-                       {r->Row1(), r->Row2(), r->Col1(), r->Col2()});
+                report(FPivotTables->Items(i)->Name(), areaOf(*r));
     for (const TArrayArea& a : FindArrayAreas(*FCells)) {
         TXLSCellItem c;
         if (!FCells->FindCell(a.Col, a.Row, c) || FCells->FormulaType(c) != xcftDataTable) continue;
