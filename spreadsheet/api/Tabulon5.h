@@ -43,7 +43,8 @@ public:
 
     // LoadFromFile with Filename.
     void Read() { LoadFromFile(Filename()); }
-    // ".xls" and ".xlm" are not opened and leave no worksheet; any other file is read by its
+    // ".xls" and ".xlm" are refused with "Can not read .xls files: save the workbook as .xlsx"
+    // (or .xlm) before anything changes; any other file is read by its
     // first bytes: a compound file raises "Can not read encrypted file", a zip package is
     // read, anything else raises "XLSX File read error.". A file that cannot be opened raises
     // the file layer's error and changes nothing.
@@ -56,7 +57,8 @@ public:
     // cleared to no worksheets and the stream is not touched.
     void LoadFromStream97(rtl::TStream& AStream);
     // The names of the sheets of a package file appended to AList, read into a model of its
-    // own (the component's is not touched); ".xls", ".xlm", ".xlt" and other kinds add none.
+    // own (the component's is not touched); ".xls" and ".xlm" are refused as by LoadFromFile,
+    // ".xlt" and other kinds add none.
     // The result is AList's count.
     int32_t GetSheetNames(const std::string& AFilename, rtl::TStringList& AList);
     // SaveToFile with Filename.

@@ -22,6 +22,13 @@ std::string LowerExtension(const std::string& AFilename) {
     return rtl::LowerCase(rtl::ExtractFileExt(AFilename));
 }
 
+// Old binary workbooks and macro sheets are not read: refused by their name before the file is
+// opened, so the caller is told rather than handed an empty workbook.
+void RefuseLegacyName(const std::string& AExt) {
+    if (AExt == ".xls" || AExt == ".xlm")
+        throw EXLSError("Can not read " + AExt + " files: save the workbook as .xlsx");
+}
+
 // A sheet name other programs accept: 1 to 31 UTF-16 units, none of : \ / ? * [ ] and no
 // apostrophe at either end. Anything else becomes the nearest such name; an empty one
 // "Sheet" and the sheet's number.
@@ -102,12 +109,8 @@ void RenameInvalidSheets(TTabulon5& ABook) {
 } // namespace
 
 void TTabulon5::LoadFromFile(const std::string& AFilename) {
+    RefuseLegacyName(LowerExtension(AFilename));
     SetFilename(AFilename);
-    std::string ext = LowerExtension(AFilename);
-    if (ext == ".xls" || ext == ".xlm") {
-        ReadLegacy();
-        return;
-    }
     FManager->SetVersion(xvExcel2007);
     rtl::TFileStream stream(AFilename, rtl::TFileStream::fmOpenRead);
     LoadFromStream(stream, true);
@@ -154,6 +157,7 @@ void TTabulon5::ReadPackage(rtl::TStream& AStream) {
 
 int32_t TTabulon5::GetSheetNames(const std::string& AFilename, rtl::TStringList& AList) {
     std::string ext = LowerExtension(AFilename);
+    RefuseLegacyName(ext);
     if (ext != ".xlsx" && ext != ".xlsm" && ext != ".xlst") return AList.Count();
     // A model of its own: listing names must not leave another file's workbook settings,
     // sheet entries and names in the component's model.

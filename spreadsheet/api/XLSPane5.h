@@ -72,12 +72,14 @@ public:
     }
     XLS_SHEET_PROTECTION_FLAGS(XLS_PROTECTION_FLAG)
 #undef XLS_PROTECTION_FLAG
-    // The password's legacy verifier is stored, never the text.
+    // The password's legacy verifier is stored, never the text (a hashed password read from a
+    // file gives way to it).
     void SetPassword(std::string_view AText) {
         FProtection->SetPasswordAsString(AText);
     }
+    // A legacy verifier or a hashed password read from a file.
     bool HasPassword() const {
-        return FProtection->Password != 0;
+        return FProtection->HasPassword();
     }
 
 private:

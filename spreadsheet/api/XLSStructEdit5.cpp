@@ -16,15 +16,20 @@
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/api/drawing/XLSDrawing5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/io/XLSPivotTables5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/XLSRelCells5.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/schema/pivot/PivotCollections.h"
+#include "spreadsheet/schema/pivot/PvtTable.h"
 
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -366,6 +371,55 @@ void CarryAreaItems(const TXLSMoveCopyList& AFrom, TXLSMoveCopyList& ATo, int32_
     }
 }
 
+// ---- Cell metadata --------------------------------------------------------------------------
+
+namespace {
+
+// The metadata indexes of the cells follow lines inserted (ADelta > 0 before AAt) or deleted
+// (-ADelta lines from AAt on): those of deleted cells go, those pushed off the sheet too.
+void MetaFollowLines(TXc12DataWorksheet& ASheet, bool ARows, int32_t AAt, int32_t ADelta) {
+    auto& meta = ASheet.CellMeta;
+    if (meta.empty()) return;
+    const int32_t last = ARows ? XLS_MAXROW : XLS_MAXCOL;
+    std::map<std::pair<int32_t, int32_t>, TXc12DataWorksheet::TCellMeta> moved;
+    for (const auto& [at, m] : meta) {
+        auto [row, col] = at;
+        int32_t& line = ARows ? row : col;
+        if (line >= AAt) {
+            if (ADelta < 0 && line < AAt - ADelta) continue; // deleted with its cell
+            line += ADelta;
+            if (line > last) continue;
+        }
+        moved.emplace(std::make_pair(row, col), m);
+    }
+    meta.swap(moved);
+}
+
+void MetaClear(TXc12DataWorksheet& ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+               int32_t ARow2) {
+    std::erase_if(ASheet.CellMeta, [&](const auto& AEntry) {
+        const auto [row, col] = AEntry.first;
+        return row >= ARow1 && row <= ARow2 && col >= ACol1 && col <= ACol2;
+    });
+}
+
+// A cell copied or moved onto (ADestCol, ADestRow) takes its source's indexes, or none.
+void MetaCarry(TXc12DataWorksheet& ASheet, bool AMove, int32_t ACol, int32_t ARow, int32_t ADestCol,
+               int32_t ADestRow) {
+    auto& meta = ASheet.CellMeta;
+    if (meta.empty()) return;
+    const auto src = meta.find({ARow, ACol});
+    if (src == meta.end()) {
+        meta.erase({ADestRow, ADestCol});
+        return;
+    }
+    const TXc12DataWorksheet::TCellMeta m = src->second;
+    if (AMove) meta.erase(src);
+    meta[{ADestRow, ADestCol}] = m;
+}
+
+} // namespace
+
 // ---- Edit events ----------------------------------------------------------------------------
 
 int32_t TXLSWorksheet::AddEditHook(TXLSSheetEditEvent AEvent) {
@@ -509,6 +563,7 @@ void TXLSWorksheet::CopyCell(int32_t ACol, int32_t ARow, int32_t ADestCol, int32
     if (copy.XLate == 0) return;
     FCells->InsertCell(ADestCol, ADestRow, copy);
     FCells->FreeCell(copy);
+    MetaCarry(*FXc12Sheet, false, ACol, ARow, ADestCol, ADestRow);
     if (!FCells->IsFormula(ADestCol, ADestRow)) return;
     if (AClearFmla)
         FCells->ClearFormulaKeepValue(ADestCol, ADestRow);
@@ -522,6 +577,7 @@ void TXLSWorksheet::MoveCell(int32_t ACol, int32_t ARow, int32_t ADestCol, int32
     if (ACol == ADestCol && ARow == ADestRow) return;
     if (FCells->EmptyCell(ACol, ARow)) return;
     FCells->MoveCell(ACol, ARow, ADestCol, ADestRow);
+    MetaCarry(*FXc12Sheet, true, ACol, ARow, ADestCol, ADestRow);
     if (AAdjustCell || ALockStartRow) AdjustCell(ACol, ARow, ADestCol, ADestRow, ALockStartRow);
 }
 
@@ -616,6 +672,7 @@ void TXLSWorksheet::DeleteCell(int32_t ACol, int32_t ARow, TXLSDeleteOptions AOp
             FCells->DeleteCell(ACol, ARow);
         else
             FCells->ClearCell(ACol, ARow);
+        MetaClear(*FXc12Sheet, ACol, ARow, ACol, ARow);
     }
     DeleteCellObjects(ACol, ARow, ACol, ARow, AOptions);
 }
@@ -631,6 +688,7 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
     bool resize = true;
     if (Has(AOptions, xdoCellValues)) {
         FMergedCells->Delete(ACol1, ARow1, ACol2, ARow2); // refuses a split before any change
+        MetaClear(*FXc12Sheet, ACol1, ARow1, ACol2, ARow2);
         if (ACol1 == 0 && ACol2 == XLS_MAXCOL) {
             FCells->DeleteRows(ARow1, ARow2);
         } else {
@@ -654,6 +712,71 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
     }
     DeleteCellObjects(ACol1, ARow1, ACol2, ARow2, AOptions);
     if (resize) CalcDimensions();
+}
+
+// ---- Edits through objects ------------------------------------------------------------------
+
+namespace {
+
+// Whether an edit of lines cuts an object lying on lines AObj1..AObj2: lines inserted before
+// AFirst fall inside it past its first line, or lines AFirst..ALast deleted take part of it but
+// not all. Lines inserted at its first line or deleted wholly above, below or beside it move it
+// whole; lines deleted over all of it take it with them.
+bool CutsThrough(bool AInsert, int32_t AFirst, int32_t ALast, int32_t AObj1, int32_t AObj2) {
+    if (AInsert) return AFirst > AObj1 && AFirst <= AObj2;
+    return ALast >= AObj1 && AFirst <= AObj2 && (AFirst > AObj1 || ALast < AObj2);
+}
+
+} // namespace
+
+// Pivot reports, data tables (their results with the formula or input row above and the input
+// or formula column to the left) and tables' header rows stand in fixed places that an edit
+// cutting through them would break; such an edit is refused, naming the object and its place,
+// before anything changes.
+void TXLSWorksheet::RefuseEditThroughObjects(bool ARows, bool AInsert, int32_t AFirst,
+                                             int32_t ALast) const {
+    auto cuts = [&](const TXLSCellArea& A) {
+        return CutsThrough(AInsert, AFirst, ALast, ARows ? A.Row1 : A.Col1,
+                           ARows ? A.Row2 : A.Col2);
+    };
+    auto place = [&](const TXLSCellArea& A) {
+        return FXc12Sheet->GetQuotedName() + "!" + AreaToRefStr(A.Col1, A.Row1, A.Col2, A.Row2);
+    };
+    auto report = [&](const std::string& AName, const TXLSCellArea& A) {
+        if (A.Col1 >= 0 && A.Row1 >= 0 && cuts(A))
+            throw EXLSError("Can not change part of the pivot table \"" + AName + "\" at " +
+                            place(A));
+    };
+    auto areaOf = [](const TXLSRelCells& R) {
+        return TXLSCellArea{R.Row1(), R.Row2(), R.Col1(), R.Col2()};
+    };
+    // A report's place: its cells when it holds them (they follow edits), else its text.
+    if (auto* defs = dynamic_cast<pivot::TCT_pivotTableDefinitions*>(&FXc12Sheet->PivotTables()))
+        for (int i = 0; i < defs->Count(); ++i)
+            if (const pivot::TCT_Location* loc = defs->GetItems(i)->FLocation.get())
+                report(defs->GetItems(i)->FName,
+                       loc->RCells() ? areaOf(*loc->RCells()) : AreaStrToCellArea(loc->FRef));
+    if (FPivotTables)
+        for (int32_t i = 0; i < FPivotTables->Count(); ++i)
+            if (const TXLSRelCells* r = FPivotTables->Items(i)->DestRef())
+                report(FPivotTables->Items(i)->Name(), areaOf(*r));
+    for (const TArrayArea& a : FindArrayAreas(*FCells)) {
+        TXLSCellItem c;
+        if (!FCells->FindCell(a.Col, a.Row, c) || FCells->FormulaType(c) != xcftDataTable) continue;
+        const TXLSCellArea whole{std::max(a.Area.Row1 - 1, 0), a.Area.Row2,
+                                 std::max(a.Area.Col1 - 1, 0), a.Area.Col2};
+        if (cuts(whole))
+            throw EXLSError("Can not change part of the data table at " + place(whole));
+    }
+    if (!ARows || AInsert) return;
+    const TXc12Tables& tables = FXc12Sheet->Tables();
+    for (int32_t i = 0; i < tables.Count(); ++i) {
+        const TXc12Table& t = tables[i];
+        if (t.HeaderRowCount > 0 && AFirst <= t.Ref.Row1 && ALast >= t.Ref.Row1 &&
+            ALast < t.Ref.Row2)
+            throw EXLSError("Can not delete the header row of the table \"" + t.Name + "\" at " +
+                            place(t.Ref));
+    }
 }
 
 // ---- Rows and columns -----------------------------------------------------------------------
@@ -700,6 +823,7 @@ void TXLSWorksheet::InheritLineStyles(bool ARows, int32_t AAt, int32_t ACount) {
 void TXLSWorksheet::InsertLines(bool ARows, int32_t AAt, int32_t ACount) {
     const int32_t last = ARows ? XLS_MAXROW : XLS_MAXCOL;
     if (ACount < 1 || AAt < 0 || AAt > last) return;
+    RefuseEditThroughObjects(ARows, true, AAt, AAt);
     CompileFormulas();
     std::vector<TArrayArea> arrays = FindArrayAreas(*FCells);
     const int32_t end = std::min(AAt + ACount - 1, last);
@@ -728,6 +852,7 @@ void TXLSWorksheet::InsertLines(bool ARows, int32_t AAt, int32_t ACount) {
         if (ALine < AAt) return ALine;
         return ALine + ACount > last ? -1 : ALine + ACount;
     });
+    MetaFollowLines(*FXc12Sheet, ARows, AAt, ACount);
     InsertLinesInAreas(*FMergedCells, ARows, AAt, ACount);
     InsertLinesInAreas(*FHyperlinks, ARows, AAt, ACount);
     TItemBases bases(*this, *FValidations, *FCondFormats);
@@ -756,6 +881,7 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
     AFirst = std::max(AFirst, 0);
     ALast = std::min(ALast, last);
     if (ALast < AFirst) return;
+    RefuseEditThroughObjects(ARows, false, AFirst, ALast);
     // Lines cut out of an array area would leave it without its master or shape: refused
     // before anything changes. An area wholly inside goes with its cells.
     std::vector<TArrayArea> arrays = FindArrayAreas(*FCells);
@@ -789,6 +915,7 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
     MoveTableInputs(*FCells, arrays, ARows, [&](int32_t ALine) {
         return ALine < AFirst ? ALine : ALine > ALast ? ALine - count : -1;
     });
+    MetaFollowLines(*FXc12Sheet, ARows, AFirst, -count);
     DeleteLinesInAreas(*FMergedCells, ARows, AFirst, ALast);
     DeleteLinesInAreas(*FHyperlinks, ARows, AFirst, ALast);
     TItemBases bases(*this, *FValidations, *FCondFormats);

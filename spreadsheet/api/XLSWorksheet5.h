@@ -616,6 +616,9 @@ private:
     void RaiseEdit(const TXLSSheetEdit& AEdit);
     void InsertLines(bool ARows, int32_t AAt, int32_t ACount);
     void DeleteLines(bool ARows, int32_t AFirst, int32_t ALast);
+    // Raises when lines inserted before AFirst (AInsert) or lines AFirst..ALast deleted would cut
+    // through a pivot report, a data table or a table's header row; changes nothing.
+    void RefuseEditThroughObjects(bool ARows, bool AInsert, int32_t AFirst, int32_t ALast) const;
     void InheritLineStyles(bool ARows, int32_t AAt, int32_t ACount);
     void ClearAutofilter();
     void CopyMoveCells(bool AMove, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,

@@ -9,13 +9,39 @@
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace xls {
 
 namespace {
+
+// The metadata indexes of the sorted block's cells go with their rows: row AFirst + j of the
+// block came from row AFrom[j].
+void SortCellMeta(TXc12DataWorksheet& ASheet, int32_t ACol1, int32_t AFirst, int32_t ACol2,
+                  const std::vector<int32_t>& AFrom) {
+    auto& meta = ASheet.CellMeta;
+    if (meta.empty()) return;
+    const int32_t last = AFirst + static_cast<int32_t>(AFrom.size()) - 1;
+    std::vector<int32_t> to(AFrom.size());
+    for (std::size_t j = 0; j < AFrom.size(); ++j)
+        to[static_cast<std::size_t>(AFrom[j] - AFirst)] = AFirst + static_cast<int32_t>(j);
+    std::vector<std::pair<std::pair<int32_t, int32_t>, TXc12DataWorksheet::TCellMeta>> moved;
+    for (auto it = meta.lower_bound({AFirst, 0}); it != meta.end() && it->first.first <= last;) {
+        const auto [row, col] = it->first;
+        if (col < ACol1 || col > ACol2) {
+            ++it;
+            continue;
+        }
+        moved.push_back({{to[static_cast<std::size_t>(row - AFirst)], col}, it->second});
+        it = meta.erase(it);
+    }
+    for (const auto& [at, m] : moved)
+        meta[at] = m;
+}
 
 // Lower sorts first in ascending order: numbers, texts, Booleans, errors, blanks, no cell.
 int CellPriority(TXLSCellType AType) {
@@ -154,6 +180,10 @@ void TXLSWorksheet::Sort(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t AR
         if (progress) FManager->WorkProgress(c - ACol1 + 1);
     }
     if (progress) FManager->EndProgress();
+    std::vector<int32_t> from;
+    for (const TEntry& e : entries)
+        from.push_back(e.Row);
+    SortCellMeta(*FXc12Sheet, ACol1, first, ACol2, from);
 }
 
 // Sorts the one selected area; with more or fewer, warning 6004 "Sort" and nothing sorted.

@@ -5,6 +5,7 @@
 
 #include "spreadsheet/model/Xc12Utils5.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -122,6 +123,35 @@ std::size_t TableAreaOffset(std::uint8_t AId) {
 static_assert(offsetof(TXLSPtgsTable, Area) == 6 && offsetof(TXLSPtgsTableCol, Area) == 5 &&
               offsetof(TXLSPtgsTableSpecial, Area) == 3);
 
+// A run of table columns ([[A]:[B]], the items AFirst and ALast) whose end columns went
+// shrinks to the columns left between them, as an area does when its end lines are deleted:
+// each gone end takes the nearest column kept inside the run (its old index, and the sheet
+// column it now stands in). With every column of the run gone both ends stay, to become #REF!.
+// ACols: the new index of each old column, -1 for one deleted.
+void ShrinkColumnRun(std::uint8_t* AFirst, std::uint8_t* ALast, const std::vector<int32_t>& ACols) {
+    auto a = ReadPtg<TXLSPtgsTableCol>(AFirst), b = ReadPtg<TXLSPtgsTableCol>(ALast);
+    auto kept = [&](int32_t k) {
+        return k >= 0 && k < static_cast<int32_t>(ACols.size()) && ACols[k] >= 0;
+    };
+    if (kept(a.ColId) == kept(b.ColId)) return; // both kept, or both gone
+    const int32_t lo = std::min(a.ColId, b.ColId), hi = std::max(a.ColId, b.ColId);
+    int32_t first = lo, last = hi;
+    while (first <= hi && !kept(first))
+        ++first;
+    while (last >= lo && !kept(last))
+        --last;
+    // The sheet column of a kept old index, from the kept end's area (already moved).
+    const TXLSPtgsTableCol& keep = kept(a.ColId) ? a : b;
+    auto column = [&](int32_t k) {
+        return static_cast<std::uint16_t>(keep.Area.Col1 + ACols[k] - ACols[keep.ColId]);
+    };
+    TXLSPtgsTableCol& gone = kept(a.ColId) ? b : a;
+    const int32_t to = (&gone == &a) == (a.ColId <= b.ColId) ? first : last;
+    gone.ColId = static_cast<std::uint16_t>(to);
+    gone.Area.Col1 = gone.Area.Col2 = column(to);
+    WritePtg(&gone == &a ? AFirst : ALast, gone);
+}
+
 } // namespace
 
 std::uint8_t GetAreaErrorId(std::uint8_t AId) {
@@ -232,6 +262,7 @@ bool TXLSTableMap::Identity() const {
 void TXLSFormulaHandler::AdjustTables(std::uint8_t* APtgs, int32_t APtgsSize, int32_t AOwnSheet,
                                       const TXLSTableMap& AMap, bool AKeepIds) {
     std::vector<std::uint8_t*> items; // table items waiting for their table token
+    std::vector<std::size_t> runs;    // the first item of each run of two columns
     TXLSIteratePtgs it(APtgs, APtgsSize);
     while (it.Next()) {
         auto* p = const_cast<std::uint8_t*>(it.CurrPtgs());
@@ -239,15 +270,23 @@ void TXLSFormulaHandler::AdjustTables(std::uint8_t* APtgs, int32_t APtgsSize, in
             items.push_back(p);
             continue;
         }
+        if (p[0] == xptgRange && items.size() >= 2 && items[items.size() - 2][0] == xptgTableCol &&
+            items.back()[0] == xptgTableCol)
+            runs.push_back(items.size() - 2);
         if (p[0] != xptgTable) continue;
         auto t = ReadPtg<TXLSPtgsTable>(p);
         const int32_t sheet = t.Sheet == 0xFFFF ? AOwnSheet : t.Sheet;
         if (sheet != AMap.Sheet) {
             items.clear();
+            runs.clear();
             continue;
         }
         const int32_t table = t.TableId < AMap.Tables.size() ? AMap.Tables[t.TableId] : int32_t{-1};
         if (table < 0) p[TableAreaOffset(xptgTable)] = xptgAreaErr;
+        if (table >= 0 && t.TableId < AMap.Columns.size())
+            for (std::size_t r : runs)
+                ShrinkColumnRun(items[r], items[r + 1], AMap.Columns[t.TableId]);
+        runs.clear();
         for (std::uint8_t* q : items) {
             if (q[0] != xptgTableCol) continue;
             auto c = ReadPtg<TXLSPtgsTableCol>(q);

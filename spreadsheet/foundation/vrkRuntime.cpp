@@ -66,6 +66,15 @@ std::string_view PrefixOf(std::string_view AName) {
     return c == std::string_view::npos ? std::string_view() : AName.substr(0, c);
 }
 
+// A markup-compatibility attribute whose value lists namespace prefixes (mc:Choice's Requires,
+// mc:Ignorable, mc:MustUnderstand): content kept as XML must keep them declared.
+bool NamesPrefixes(std::string_view AName) {
+    auto ends = [&](std::string_view ALocal) {
+        return AName.size() > ALocal.size() && AName.substr(AName.size() - ALocal.size()) == ALocal;
+    };
+    return AName == "Requires" || ends(":Ignorable") || ends(":MustUnderstand");
+}
+
 } // namespace
 
 int TVrkNamespaceTable::Find(std::string_view AUri) const {
@@ -385,6 +394,22 @@ std::string* TVRKBase::AddAlternate() {
     return slot;
 }
 
+std::vector<std::pair<int, std::string>> TVRKBase::KeptAlternates() const {
+    std::vector<std::pair<int, std::string>> out;
+    if (!FHasRare) return out;
+    auto it = FOwner->FRare.find(this);
+    if (it == FOwner->FRare.end() || !it->second.Alternates.Items()) return out;
+    for (const auto& [pos, xml] : *it->second.Alternates.Items())
+        out.emplace_back(pos, xml);
+    return out;
+}
+
+void TVRKBase::KeepAlternate(int APos, std::string AXml) {
+    if (!FOwner) return;
+    *FOwner->FRare[this].Alternates.Add(static_cast<std::uint8_t>(APos)) = std::move(AXml);
+    FHasRare = true;
+}
+
 int TVRKBase::CountAlternates() const {
     auto it = FOwner->FRare.find(this);
     return it == FOwner->FRare.end() ? 0 : static_cast<int>(it->second.Alternates.size());
@@ -687,6 +712,12 @@ void TVRKReader::CaptureStart() {
             XmlEscape(out, a.ValueView(), true);
         out += '"';
         CaptureName(a.NameView(), false);
+        if (NamesPrefixes(a.NameView()))
+            for (std::string_view list = a.ValueView(); !list.empty();) {
+                const std::size_t sp = list.find_first_of(" \t\r\n");
+                if (sp != 0) CaptureName(std::string(list.substr(0, sp)) + ":", false);
+                list = sp == std::string_view::npos ? std::string_view() : list.substr(sp + 1);
+            }
     }
     out += '>';
     if (HasText()) out.append(RawText());
@@ -813,7 +844,7 @@ void TVRKReader::BeginTagByRules() {
         Dispatch();
         return;
     }
-    if (FNs == kVrkNsMc && FNamespaces->KeepAlternateContent && TagView() == "AlternateContent") {
+    if (FNs == kVrkNsMc && TagView() == "AlternateContent") {
         if (std::string* slot = FCurrent->AlternateContentSlot()) {
             FCaptureOut = slot;
             FCaptureBindings = BindingsBefore();

@@ -82,9 +82,6 @@ struct TVrkNamespaceTable {
         const char* Uri;
     };
     std::vector<TFallback> FallbackPrefixes;
-    // mc:AlternateContent is kept whole by the element that holds it (when that element has a
-    // place for it, see TVRKBase::AlternateContentSlot) instead of reading one branch.
-    bool KeepAlternateContent = false;
 
     int Find(std::string_view AUri) const;
 };
@@ -471,8 +468,8 @@ public:
     // True for an element that keeps every child as XML (extension content): its children,
     // markup-compatibility and ignorable ones included, go to its HandleElement as they are.
     virtual bool KeepsAnyChild() const { return false; }
-    // Where an mc:AlternateContent child is kept as XML (units that keep it whole); nullptr:
-    // the reader takes one of its branches instead.
+    // Where an mc:AlternateContent child is kept whole as XML (the classes of units that keep
+    // it, and classes that keep it themselves); nullptr: the reader takes one of its branches.
     virtual std::string* AlternateContentSlot() { return nullptr; }
     // Writes the children / adds the attributes to the writer's pending attributes.
     virtual void Write(TVrkWriteXML&) const {}
@@ -506,6 +503,11 @@ public:
     // reader then takes one branch).
     std::string* AddAlternate();
     int AlternateCount() const { return FHasRare ? CountAlternates() : 0; }
+    // The kept mc:AlternateContent items, each with the position it stands at (as
+    // WriteAlternates takes it), for a holder that keeps them beyond the element; and one such
+    // item kept again at APos (nothing without an owner).
+    std::vector<std::pair<int, std::string>> KeptAlternates() const;
+    void KeepAlternate(int APos, std::string AXml);
     // Writes the items kept after child APos (0: before all).
     void WriteAlternates(TVrkWriteXML& AWriter, int APos) const {
         if (FHasRare) WriteAlternatesAt(AWriter, APos);
@@ -649,6 +651,7 @@ public:
     }
     std::size_t size() const { return FItems ? FItems->size() : 0; }
     void clear() { FItems.reset(); }
+    const std::vector<TItem>* Items() const { return FItems.get(); }
     // Writes the items kept at APos.
     void Write(TVrkWriteXML& AWriter, int APos) const {
         if (!FItems) return;

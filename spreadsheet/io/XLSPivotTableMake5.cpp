@@ -8,9 +8,9 @@
 //   (0,0) the data caption ("Sum of Amount") with column items and one data field;
 //   (1,0) "Column Labels" with column items, else "Values"; (0,1) "Row Labels";
 //   rows 1.. of columns 1..: column items, each top item followed by its " Total" columns when
-//   subtotals are shown, then "Grand Total"; without column items the data captions in row 1;
-//   column 0 from row H: row items, a group directly above its items (bold, its subtotal);
-//   the last row "Grand Total" with the column totals.
+//   subtotals are shown, then "Grand Total" (colGrandTotals); without column items the data
+//   captions in row 1; column 0 from row H: row items, a group directly above its items
+//   (bold, its subtotal); the last row "Grand Total" with the column totals (rowGrandTotals).
 #include "spreadsheet/io/XLSPivotTables5.h"
 
 #include "platform/rtl/FormatSettings.h"
@@ -111,7 +111,7 @@ private:
     TXLSRelCells* Src = nullptr;
     TXLSRelCells* Dest = nullptr;
     int32_t NData = 0, N = 1, H = 2;
-    bool S = false, ColGrand = false;
+    bool S = false, RowGrand = false;
     int32_t MatrixCols = 0, MatrixRows = 0, GrandCol = -1, GrandRow = -1;
     std::vector<TXLSPivotFunc> Funcs;
     std::vector<TFieldMaps> Maps;                       // by field index
@@ -396,8 +396,11 @@ void TXLSPivotMaker::BuildTrees() {
     }
     T.FMaxRowLevel = T.FRowLabels.Count();
     T.FMaxColLevel = T.FCols.Count() > 0 ? T.FColumnLabels.Count() : 0;
-    T.FCalcRowGrand = T.FCols.Count() > 0 && Def.FRowGrandTotals;
-    ColGrand = Def.FColGrandTotals;
+    // As files of other programs have them: the row flag gives the grand-total row below the
+    // report (the row items' grand item), the column flag the grand-total column at its right
+    // (the column items' grand item).
+    T.FCalcRowGrand = T.FCols.Count() > 0 && Def.FColGrandTotals;
+    RowGrand = Def.FRowGrandTotals;
     S = T.FMaxColLevel >= 2 && T.FColumnLabels.Items(0)->Func() != xpfNone;
     T.FRows.Sort();
     T.FCols.Sort();
@@ -432,7 +435,7 @@ void TXLSPivotMaker::Layout() {
     H = T.FMaxColLevel < 1 ? 2 : T.FMaxColLevel + 1 + (NData > 1 ? 1 : 0);
     int32_t rows = 0;
     LayoutRows(T.FRows, rows);
-    GrandRow = ColGrand ? rows++ : -1;
+    GrandRow = RowGrand ? rows++ : -1;
     MatrixRows = rows;
     int32_t cols = 0;
     if (T.FCols.Count() > 0)
@@ -621,7 +624,7 @@ void TXLSPivotMaker::WriteItems() {
     pivot::TCT_RowColItems& rows = *Def.Create_RowItems();
     rows.FItems.Clear();
     WriteRowItems(T.FRows, 0, rows);
-    if (ColGrand) {
+    if (RowGrand) {
         pivot::TCT_I* grand = rows.Add();
         grand->FT = pivot::stitGrand;
         grand->FXVrkList.Add();

@@ -205,8 +205,11 @@ public:
     std::uint32_t ColorSubtotals() const { return FColorSubs; }
     void SetColorSubtotals(std::uint32_t AValue) { FColorSubs = AValue; }
     bool Dirty() const { return FDirty; }
+    // The definition's rowGrandTotals: Make writes the grand-total row below the report.
     bool RowsGrandTotals() const;
     void SetRowsGrandTotals(bool AValue);
+    // The definition's colGrandTotals: Make writes the grand-total column at the report's right
+    // (when it has column items).
     bool ColsGrandTotals() const;
     void SetColsGrandTotals(bool AValue);
     void SetFixupEdit() { FFixupEdit = true; }
@@ -232,7 +235,7 @@ private:
     TXLSPivotRCItem FRows{nullptr, nullptr, -1};
     TXLSPivotRCItem FCols{nullptr, nullptr, -1};
     std::vector<int32_t> FSubCols; // destination columns holding column subtotals
-    bool FCalcRowGrand = false;
+    bool FCalcRowGrand = false;    // the grand-total column, holding each row's total
     int32_t FMaxRowLevel = 0, FMaxColLevel = 0;
     TXLSPivotTableResult FPivResult;
     std::uint32_t FColorCols = 0xB9E6FD;

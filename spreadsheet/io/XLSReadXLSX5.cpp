@@ -3,6 +3,7 @@
 // XLSReadXLSXSheet.cpp.
 #include "spreadsheet/io/XLSReadXLSX5.h"
 
+#include "spreadsheet/io/XLSExtensionsXLSX.h"
 #include "spreadsheet/io/XLSPivotParts5.h"
 #include "spreadsheet/io/XLSSheetDrawing5.h"
 
@@ -199,6 +200,7 @@ namespace {
 void CarrySettings(const sml::TCT_Workbook& wb, TXc12DataWorkbook& m) {
     if (wb.FFileSharing.FWasRead) sml::Carry(wb.FFileSharing, m.FileSharing);
     if (wb.FWorkbookProtection.FWasRead) sml::Carry(wb.FWorkbookProtection, m.WorkbookProtection);
+    ReadExtensionList(wb.FExtLst, m.Extensions);
     if (wb.FFunctionGroups.FWasRead) {
         m.FunctionGroups.BuiltInGroupCount = wb.FFunctionGroups.FBuiltInGroupCount;
         const auto& groups = wb.FFunctionGroups.FFunctionGroupVrkList;

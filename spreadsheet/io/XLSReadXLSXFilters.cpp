@@ -6,6 +6,8 @@
 // format and a warning; the read goes on.
 #include "spreadsheet/io/XLSReadXLSX5.h"
 
+#include "spreadsheet/io/XLSExtensionsXLSX.h"
+
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/foundation/vrkPXMLUtils.h"
@@ -210,6 +212,7 @@ void TXLSReadXLSX::ReadSheetCondFmt(const sml::TCT_ConditionalFormatting& E,
             for (int k = 0; k < e.FIconSet.FCfvoVrkList.Count(); ++k)
                 ReadSheetCfvo(*e.FIconSet.FCfvoVrkList[k], *r.IconSet.Cfvos.Add());
         }
+        ReadExtensionList(e.FExtLst, r.Extensions);
     }
 }
 
@@ -288,6 +291,7 @@ void TXLSReadXLSX::ReadTable(const std::string& ARId) {
         }
     }
     if (e.FTableStyleInfo.FWasRead) sml::Carry(e.FTableStyleInfo, t.TableStyleInfo());
+    ReadExtensionList(e.FExtLst, t.Extensions);
     doc.reset();
     if (std::unique_ptr<rtl::TStream> query = opc.ReadQueryTable())
         t.QueryTable().LoadFromStream(query.get());

@@ -2,6 +2,7 @@
 // areas and hyperlinks, each stored into the data worksheet as the parser hands it over.
 #include "spreadsheet/io/XLSReadXLSX5.h"
 
+#include "spreadsheet/io/XLSExtensionsXLSX.h"
 #include "spreadsheet/io/XLSPivotParts5.h"
 #include "spreadsheet/io/XLSSheetViewsXLSX.h"
 #include "spreadsheet/io/XLSWriteXLSX5.h"
@@ -79,6 +80,21 @@ int32_t RoundEven(double v) {
 
 namespace {
 
+// The metadata indexes read take the type of the cell they sit on; those of a cell the store
+// did not keep go.
+void TypeCellMeta(TXc12DataWorksheet& ASheet) {
+    TXLSCellMMU& cells = ASheet.Cells();
+    for (auto it = ASheet.CellMeta.begin(); it != ASheet.CellMeta.end();) {
+        TXLSCellItem item;
+        if (!cells.FindCell(it->first.second, it->first.first, item)) {
+            it = ASheet.CellMeta.erase(it);
+            continue;
+        }
+        it->second.Type = cells.CellType(item);
+        ++it;
+    }
+}
+
 void CarryProtection(const sml::TCT_SheetProtection& e, TXc12SheetProtection& m) {
     sml::Carry(e, m);
     m.Password = static_cast<uint16_t>(e.FPassword);
@@ -110,6 +126,7 @@ void CarryIgnoredErrors(const sml::TCT_IgnoredErrors& e, TXc12IgnoredErrors& m) 
 // Protected ranges, scenarios, consolidation, custom properties, watched cells, OLE objects,
 // form controls and web publish items, as the part holds them.
 void CarryObjects(const sml::TCT_Worksheet& e, TXc12DataWorksheet& m) {
+    m.KeptAlternates = e.KeptAlternates();
     const auto& ranges = e.FProtectedRanges.FProtectedRangeVrkList;
     for (int i = 0; i < ranges.Count(); ++i) {
         TXc12ProtectedRange* r = m.ProtectedRanges().Add();
@@ -206,8 +223,14 @@ void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
     CarryObjects(AWs, m);
 
     if (AWs.FSheetViews.FWasRead) ReadSheetView(AWs.FSheetViews, m.SheetViews());
-    if (AWs.FCustomSheetViews.FCustomSheetViewVrkList.Count() > 0)
+    if (AWs.FCustomSheetViews.FCustomSheetViewVrkList.Count() > 0) {
         ReadSheetCustomSheetViews(AWs.FCustomSheetViews, m.CustomSheetViews());
+        // Each view's own printer settings, as the sheet's.
+        const auto& views = AWs.FCustomSheetViews.FCustomSheetViewVrkList;
+        for (int i = 0; i < views.Count() && i < m.CustomSheetViews().Count(); ++i)
+            if (views[i]->FPageSetup.FWasRead)
+                ReadPrinterSettings(views[i]->FPageSetup.FR_Id, m.CustomSheetViews()[i].PageSetup);
+    }
     if (AWs.FPrintOptions.FWasRead) ReadSheetPrintOptions(AWs.FPrintOptions, m.PrintOptions());
     if (AWs.FPageMargins.FWasRead) ReadSheetPageMargins(AWs.FPageMargins, m.PageMargins());
     if (AWs.FPageSetup.FWasRead) {
@@ -219,10 +242,7 @@ void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
     ReadSheetPageBreak(AWs.FColBreaks, m.ColBreaks());
     ReadSheetSmartTags(AWs.FSmartTags, m.SmartTags());
     ReadSheetFilters(AWs);
-    m.Extensions.clear();
-    const auto& exts = AWs.FExtLst.FExtVrkList;
-    for (int i = 0; i < exts.Count(); ++i)
-        m.Extensions.push_back({exts[i]->FUri, std::string(exts[i]->FAny.view())});
+    ReadExtensionList(AWs.FExtLst, m.Extensions);
 }
 
 // The printer-settings part the page setup names, kept as bytes; none when it is missing.
@@ -279,6 +299,7 @@ void TXLSReadXLSX::ReadSheet(const std::string& ARId) {
 
     // The used area comes from the cells read; a part's dimension may be missing or wrong.
     FCurrSheet->Cells().CalcDimensions();
+    TypeCellMeta(*FCurrSheet);
     ReadSheetElements(ws);
     if (ws.FDrawing.FWasRead && !ws.FDrawing.FR_Id.empty()) ReadDrawing(ws.FDrawing.FR_Id);
     if (!ws.FLegacyDrawing.FR_Id.empty()) ReadVmlDrawing(ws.FLegacyDrawing.FR_Id);
@@ -581,6 +602,7 @@ void TXLSReadXLSX::OnCell(TVRKBase* ASender) {
     ++FTotCells;
     int32_t col = 0, row = 0;
     if (!CellPosition(c, col, row)) return;
+    if (c.FCm != 0 || c.FVm != 0) FCurrSheet->CellMeta[{row, col}] = {c.FCm, c.FVm, xctNone};
     int32_t style = CellStyle(c);
     TXLSCellMMU& cells = FCurrSheet->Cells();
     TXLSFormulaHelper& h = cells.FormulaHelper();

@@ -2,6 +2,8 @@
 // order (cells refer to items by position), and the fonts of shared-string runs.
 #include "spreadsheet/io/XLSReadXLSX5.h"
 
+#include "spreadsheet/io/XLSExtensionsXLSX.h"
+
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -79,6 +81,7 @@ void TXLSReadXLSX::ReadStyles() {
     ReadStyleCellStyles(s);
     ReadStyleDxfs(s);
     ReadStyleTableStyles(s);
+    ReadExtensionList(s.FExtLst, m.Extensions);
 }
 
 TXc12Color TXLSReadXLSX::GetColor(const sml::TCT_Color& AColor) const {

@@ -2,6 +2,7 @@
 // XLSWriteXLSXSheet.cpp.
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
+#include "spreadsheet/io/XLSExtensionsXLSX.h"
 #include "spreadsheet/io/XLSPivotParts5.h"
 #include "spreadsheet/io/XLSSheetDrawing5.h"
 
@@ -231,6 +232,7 @@ void TXLSWriteXLSX::WriteWorkbook() {
     // External links in the order formulas count them.
     for (int32_t i = 0; i < FManager.XLinks().Count(); ++i)
         wb.FExternalReferences.FExternalReferenceVrkList.Add()->FR_Id = WriteXLink(i + 1);
+    WriteExtensionList(m.Extensions, wb.FExtLst, book);
     WritePart(opc, book, doc, &wb);
 }
 

@@ -5,6 +5,8 @@
 // renumbering; numbers with the invariant settings.
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
+#include "spreadsheet/io/XLSExtensionsXLSX.h"
+
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/foundation/vrkPXMLUtils.h"
 #include "spreadsheet/model/Xc12CellFormats5.h"
@@ -228,6 +230,7 @@ void TXLSWriteXLSX::WriteSheetCondFmt(const TXc12ConditionalFormatting& M,
         default:
             break;
         }
+        WriteExtensionList(r.Extensions, e.FExtLst, nullptr);
     }
 }
 
@@ -307,6 +310,7 @@ std::string TXLSWriteXLSX::WriteSheetTable(TXc12Table& t, TOPCItem* ASheetPart) 
         }
     }
     sml::Put(t.TableStyleInfo(), e.FTableStyleInfo);
+    WriteExtensionList(t.Extensions, e.FExtLst, part);
 
     std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(part);
     doc.SaveToStream(*out, &e);

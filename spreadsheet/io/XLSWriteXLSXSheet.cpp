@@ -2,6 +2,7 @@
 // the cell store through the row and cell write events, merged areas and hyperlinks.
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
+#include "spreadsheet/io/XLSExtensionsXLSX.h"
 #include "spreadsheet/io/XLSPivotParts5.h"
 #include "spreadsheet/io/XLSSheetDrawing5.h"
 
@@ -135,6 +136,20 @@ void PutKeptFormula(const TXc12DataWorksheet& ASheet, TXLSCellMMU& C, int32_t AC
     }
 }
 
+// A cell's metadata indexes go out with it while it is of the type it was read with: a formula
+// still a formula (its result may have changed kind), any other cell of the same type.
+void PutCellMeta(const TXc12DataWorksheet& ASheet, TXLSCellMMU& C, int32_t ACol, int32_t ARow,
+                 const TXLSCellItem& AItem, sml::TCT_Cell& E) {
+    const auto it = ASheet.CellMeta.find({ARow, ACol});
+    if (it == ASheet.CellMeta.end()) return;
+    const TXLSCellType type = C.CellType(AItem);
+    const bool formula = type >= xctFloatFormula;
+    if (formula != (it->second.Type >= xctFloatFormula) || (!formula && type != it->second.Type))
+        return;
+    E.FCm = it->second.Cm;
+    E.FVm = it->second.Vm;
+}
+
 void WriteProtection(const TXc12SheetProtection& m, sml::TCT_SheetProtection& e) {
     sml::Put(m, e);
     e.FPassword = m.Password;
@@ -235,6 +250,10 @@ void WriteObjects(TXc12DataWorksheet& m, sml::TCT_Worksheet& e, const TOPCItem& 
         x->FName = c->Name;
     }
     WriteWebPublishItems(m.WebPublishItems(), e.FWebPublishItems);
+    for (const auto& [pos, xml] : m.KeptAlternates) {
+        const std::vector<std::string> ids = ExtensionRelIds(xml);
+        if (std::all_of(ids.begin(), ids.end(), related)) e.KeepAlternate(pos, xml);
+    }
 
     // The drawing, VML drawings, background picture and tables the package keeper wrote back.
     const TXc12DataWorksheet::TKeptLinks& links = m.KeptLinks;
@@ -254,15 +273,7 @@ void WriteObjects(TXc12DataWorksheet& m, sml::TCT_Worksheet& e, const TOPCItem& 
 // relationship the sheet part no longer has (a slicer whose part is gone) is left out, so no
 // reference dangles.
 void WriteExtensions(const TXc12DataWorksheet& m, sml::TCT_Worksheet& e, const TOPCItem& APart) {
-    for (const TXc12SheetExtension& x : m.Extensions) {
-        const std::vector<std::string> ids = ExtensionRelIds(x.Xml);
-        if (std::any_of(ids.begin(), ids.end(),
-                        [&](const std::string& AId) { return !APart.Find(AId); }))
-            continue;
-        sml::TCT_Extension* ext = e.FExtLst.FExtVrkList.Add();
-        ext->FUri = x.Uri;
-        if (!x.Xml.empty()) ext->FAny.Text() = x.Xml;
-    }
+    WriteExtensionList(m.Extensions, e.FExtLst, &APart);
 }
 
 // The event cell into the reused cell element: a formula as the user gave it, strings inline.
@@ -484,6 +495,9 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         if (!sheet.KeptFormulas.empty())
             PutKeptFormula(sheet, cells, cells.IterCellCol(), cells.IterCellRow(), cells.IterCell(),
                            *c);
+        if (!sheet.CellMeta.empty())
+            PutCellMeta(sheet, cells, cells.IterCellCol(), cells.IterCellRow(), cells.IterCell(),
+                        *c);
         AWrite = true;
     };
 
@@ -537,6 +551,13 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         settings->SetPosition(0);
         ws.FPageSetup.FR_Id = opc.WritePrinterSettings(part, *settings);
     }
+    auto& views = ws.FCustomSheetViews.FCustomSheetViewVrkList;
+    for (int32_t i = 0; i < views.Count() && i < sheet.CustomSheetViews().Count(); ++i)
+        if (rtl::TMemoryStream* settings =
+                sheet.CustomSheetViews()[i].PageSetup.PrinterSettings()) {
+            settings->SetPosition(0);
+            views[i]->FPageSetup.FR_Id = opc.WritePrinterSettings(part, *settings);
+        }
     WriteNotes(sheet, AFileIndex, part, ws);
     WriteSheetPivotTables(FManager, sheet, part);
     WriteExtensions(sheet, ws, *part);

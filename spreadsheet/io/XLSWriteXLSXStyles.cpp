@@ -2,6 +2,8 @@
 // before-write step numbered it, so a cell's style index is its position in cellXfs.
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
+#include "spreadsheet/io/XLSExtensionsXLSX.h"
+
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12FileData5.h"
@@ -251,6 +253,7 @@ void TXLSWriteXLSX::WriteStyles() {
     TOPCItem* item = opc.CreateStyles();
     sml::TVRKDocXLSX doc;
     FillStyles(doc.StyleSheet());
+    WriteExtensionList(FManager.StyleSheet().Extensions, doc.StyleSheet().FExtLst, nullptr);
     std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(item);
     doc.SaveToStream(*out, &doc.StyleSheet());
     opc.ItemCloseStream(item, std::move(out));

@@ -213,6 +213,7 @@ void TXc12CfRule::Clear() {
     ColorScale.Clear();
     DataBar.Clear();
     IconSet.Clear();
+    Extensions.clear();
 }
 
 void TXc12CfRule::Assign(const TXc12CfRule& ASource, TXc12DXFs* ATarget) {
@@ -235,6 +236,7 @@ void TXc12CfRule::Assign(const TXc12CfRule& ASource, TXc12DXFs* ATarget) {
     ColorScale.Assign(ASource.ColorScale);
     DataBar.Assign(ASource.DataBar);
     IconSet.Assign(ASource.IconSet);
+    Extensions = ASource.Extensions;
 }
 
 void TXc12CfRules::Assign(const TXc12CfRules& ASource, TXc12DXFs* ATarget) {

@@ -10,6 +10,7 @@
 #include "spreadsheet/model/Xc12Color.h"
 #include "spreadsheet/model/Xc12Common5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
+#include "spreadsheet/model/Xc12SheetExtensions5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <algorithm>
@@ -288,6 +289,9 @@ public:
     TXc12ColorScale ColorScale;
     TXc12DataBar DataBar;
     TXc12IconSet IconSet;
+    // The rule's extension list as read (the x14:id that ties a data bar or icon set to its
+    // definition in the sheet's extension list).
+    TXc12SheetExtensions Extensions;
     // Working values while the rule is evaluated over its cells; kept by Clear, not copied.
     double ValAverage = 0, ValMin = 0, ValMax = 0;
 

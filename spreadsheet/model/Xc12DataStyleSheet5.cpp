@@ -44,6 +44,7 @@ void TXc12DataStyleSheet::Clear() {
     FStyleXFs->Clear();
     FDXFs->Clear();
     FColors = TXc12ColorTables::Defaults();
+    Extensions.clear();
 }
 
 void TXc12DataStyleSheet::SetXFDefaultValues(TXc12XF& AXF) const {

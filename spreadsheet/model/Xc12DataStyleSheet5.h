@@ -5,6 +5,7 @@
 #pragma once
 
 #include "spreadsheet/model/Xc12CellFormats5.h"
+#include "spreadsheet/model/Xc12SheetExtensions5.h"
 
 #include <functional>
 
@@ -130,6 +131,9 @@ public:
     const TXc12ColorTables& Colors() const { return FColors; }
 
     std::function<void(int32_t& APPIX, int32_t& APPIY)> OnPixelsPerInch;
+    // The style part's extension list as read (slicer and timeline styles with their own
+    // differential formats).
+    TXc12SheetExtensions Extensions;
 
     // Every list back to its built-in items; part lists before the cell formats.
     void Clear();

@@ -37,6 +37,7 @@ void TXc12Table::Clear() {
     FTableColumns.Clear();
     FTableStyleInfo.Clear();
     if (FQueryTable) FQueryTable->Clear();
+    Extensions.clear();
 }
 
 TVrkSimpleDOM& TXc12Table::QueryTable() {

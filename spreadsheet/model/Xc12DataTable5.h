@@ -8,6 +8,7 @@
 #include "spreadsheet/model/XLSClassFactory5.h"
 #include "spreadsheet/model/Xc12Common5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
+#include "spreadsheet/model/Xc12SheetExtensions5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <cstdint>
@@ -134,6 +135,8 @@ public:
         TotalsRowBorderDxfId;
     std::string HeaderRowCellStyle, DataCellStyle, TotalsRowCellStyle;
     int32_t ConnectionId = 0;
+    // The table's extension list as read (its alternative text and summary).
+    TXc12SheetExtensions Extensions;
 
     TXc12AutoFilter& AutoFilter() { return FAutoFilter; }
     TXc12SortState& SortState() { return FSortState; }
@@ -143,8 +146,8 @@ public:
     // The query-table part (empty unless the table has one).
     TVrkSimpleDOM& QueryTable();
 
-    // The flags and the owned parts back to their defaults; id, names, comment, area, format
-    // ids, cell styles and connection id stay.
+    // The flags, the owned parts and the extension list back to their defaults; id, names,
+    // comment, area, format ids, cell styles and connection id stay.
     void Clear();
     bool Hit(int32_t ACol, int32_t ARow) const {
         return Ref.Col1 <= ACol && ACol <= Ref.Col2 && Ref.Row1 <= ARow && ARow <= Ref.Row2;

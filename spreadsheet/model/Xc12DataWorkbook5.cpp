@@ -224,6 +224,7 @@ void TXc12DataWorkbook::Clear() {
     Connections.Clear();
     KeptPivotCaches.clear();
     KeptExternalReferences.clear();
+    Extensions.clear();
 }
 
 } // namespace xls

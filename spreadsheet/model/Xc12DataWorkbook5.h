@@ -7,6 +7,7 @@
 #include "spreadsheet/foundation/vrkPSimpleDOM.h"
 #include "spreadsheet/model/XLSClassFactory5.h"
 #include "spreadsheet/model/Xc12Common5.h"
+#include "spreadsheet/model/Xc12SheetExtensions5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <cstdint>
@@ -64,7 +65,9 @@ private:
 struct TXc12FileSharing {
     bool ReadOnlyReccomended = false;
     std::string Username;
-    int32_t ReservationPassword = 0; // the legacy 16-bit verifier, as in the file
+    int32_t ReservationPassword = 0;                 // the legacy 16-bit verifier, as in the file
+    std::string AlgorithmName, HashValue, SaltValue; // the hashed password, as in the file
+    uint32_t SpinCount = 0;
     void Clear() { *this = TXc12FileSharing(); }
 };
 
@@ -85,6 +88,11 @@ struct TXc12WorkbookPr {
 struct TXc12WorkbookProtection {
     int32_t WorkbookPassword = 0, RevisionPassword = 0; // legacy verifiers, as in the file
     bool LockStructure = false, LockWindows = false, LockRevision = false;
+    // The hashed passwords of later editions, as in the file.
+    std::string RevisionsAlgorithmName, RevisionsHashValue, RevisionsSaltValue;
+    uint32_t RevisionsSpinCount = 0;
+    std::string WorkbookAlgorithmName, WorkbookHashValue, WorkbookSaltValue;
+    uint32_t WorkbookSpinCount = 0;
     void Clear() { *this = TXc12WorkbookProtection(); }
 };
 
@@ -331,6 +339,9 @@ public:
     };
     std::vector<TKeptPivotCache> KeptPivotCaches;
     std::vector<std::string> KeptExternalReferences;
+    // The workbook part's extension list as read (its data model, slicer and timeline caches);
+    // an extension citing a relationship the saved part lacks is left out when written.
+    TXc12SheetExtensions Extensions;
     std::string UserName;
     TXLSClassFactory* ClassFactory() const { return FClassFactory; }
 

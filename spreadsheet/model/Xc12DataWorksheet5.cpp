@@ -172,6 +172,8 @@ void TXc12DataWorksheet::Clear() {
     FWebPublishItems.Clear();
     KeptLinks = {};
     Extensions.clear();
+    KeptAlternates.clear();
+    CellMeta.clear();
     SetDefaultValues();
 }
 

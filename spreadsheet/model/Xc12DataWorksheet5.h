@@ -198,6 +198,10 @@ public:
     TKeptLinks KeptLinks;
     // The worksheet's extension list as read; structure edits move the ranges inside.
     TXc12SheetExtensions Extensions;
+    // mc:AlternateContent the worksheet part holds among its elements (form controls and OLE
+    // objects in the forms of later editions), each kept whole as read with its place among
+    // the part's elements; written back there while every relationship it cites is.
+    std::vector<std::pair<int, std::string>> KeptAlternates;
 
     // Formulas read that the cell store cannot hold (the item would pass 65,535 bytes), by row
     // and column: the cell holds the cached value, and the formula text is written back with it,
@@ -212,6 +216,15 @@ public:
     // than a file's formula may be: they stay text, and a recalculation keeps their cached value.
     enum class TFormulaLimit : std::uint8_t { Sheet, Length };
     std::map<std::pair<int32_t, int32_t>, TFormulaLimit> FormulasPastLimit;
+    // A cell's metadata indexes as read (c@cm: cell metadata, such as a dynamic array formula;
+    // c@vm: value metadata, such as a picture placed in the cell), by row and column. They
+    // follow the cell through structure edits and go with it; the writer puts them back while
+    // the cell is of the type it was read with (a value typed over it drops them).
+    struct TCellMeta {
+        uint32_t Cm = 0, Vm = 0;
+        TXLSCellType Type = xctNone;
+    };
+    std::map<std::pair<int32_t, int32_t>, TCellMeta> CellMeta;
 
     std::string Name;
     int32_t SheetId = 0;

@@ -244,8 +244,8 @@ TXc12FileData::ReceiverOf(TOPCItem* AItem,
 }
 
 // Every part no reader took, in the package's order (parents before children):
-// 1. the calculation chain, the extended properties ("app.xml"), printer settings and custom
-//    XML parts are dropped (the model holds the rest of their content); so are outside
+// 1. the calculation chain, the extended properties ("app.xml") and printer settings are
+//    dropped (the model holds the rest of their content); so are outside
 //    targets and hyperlinks (a link to a place in the workbook is no outside target but names
 //    no part either), except those of kept parts, which keep their relationships and target
 //    modes;
@@ -266,8 +266,7 @@ void TXc12FileData::ReadUnusedData() {
             continue;
         }
         if (!item->Data() || name == "calcChain.xml" || name == "app.xml" ||
-            StartsWith(name, "printerSettings") || item->Type_() == RType("customXml") ||
-            item->Type_() == RType("customXmlProps"))
+            StartsWith(name, "printerSettings"))
             continue;
         std::string target, id;
         TXLSSavedFileDataList* list = ReceiverOf(item, kept, target, id);

@@ -2,6 +2,7 @@
 // with lists on other sheets, ...) kept as read: each extension's uri and its content as XML
 // with the namespace declarations it uses, written back in its place. Structure edits rewrite
 // the cell ranges inside: the text of every xm:sqref (areas of the sheet) and xm:f (a formula).
+// The workbook's, a table's and a conditional-format rule's extension lists are kept alike.
 #pragma once
 
 #include <functional>

@@ -152,6 +152,8 @@ void TXc12CustomSheetView::Clear() {
 
 void TXc12ProtectedRange::Clear() {
     Password = 0;
+    AlgorithmName.clear(), HashValue.clear(), SaltValue.clear();
+    SpinCount = 0;
     Sqref.Clear();
     Name.clear();
     SecurityDescriptor.clear();

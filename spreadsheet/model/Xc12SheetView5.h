@@ -235,13 +235,23 @@ private:
 // Sheet true: the sheet is protected; each other flag true: that action is locked while it is.
 struct TXc12SheetProtection {
     uint16_t Password = 0; // the legacy 16-bit verifier, 0: no password
+    // The hashed password of later file editions, kept exactly as the file states it (never
+    // computed or checked here): the algorithm's name, hash and salt in Base64, the rounds.
+    std::string AlgorithmName, HashValue, SaltValue;
+    uint32_t SpinCount = 0;
     bool Sheet = false, Objects = false, Scenarios = false, FormatCells = true,
          FormatColumns = true, FormatRows = true, InsertColumns = true, InsertRows = true,
          InsertHyperlinks = true, DeleteColumns = true, DeleteRows = true,
          SelectLockedCells = false, Sort = true, AutoFilter = true, PivotTables = true,
          SelectUnlockedCells = false;
-    // The verifier of the text in Windows-1252 (characters outside it count as '?').
-    void SetPasswordAsString(std::string_view AText) { Password = MakePasswordHash(AText); }
+    // The verifier of the text in Windows-1252 (characters outside it count as '?'); a hashed
+    // password read before gives way to it.
+    void SetPasswordAsString(std::string_view AText) {
+        Password = MakePasswordHash(AText);
+        AlgorithmName.clear(), HashValue.clear(), SaltValue.clear();
+        SpinCount = 0;
+    }
+    bool HasPassword() const { return Password != 0 || !HashValue.empty(); }
     void Clear() { *this = TXc12SheetProtection(); }
     void Assign(const TXc12SheetProtection& A) { *this = A; }
 };
@@ -249,6 +259,8 @@ struct TXc12SheetProtection {
 class TXc12ProtectedRange {
 public:
     uint32_t Password = 0;
+    std::string AlgorithmName, HashValue, SaltValue; // the hashed password, as read
+    uint32_t SpinCount = 0;
     TCellAreas Sqref;
     std::string Name, SecurityDescriptor;
     void Clear();

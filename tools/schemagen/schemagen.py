@@ -244,7 +244,7 @@ class Unit:
             if key not in ("name", "schema", "ns", "attributes", "children", "custom", "fields",
                            "methods", "always_written", "elements", "content", "any_order",
                            "choice", "base", "include", "wrap", "keep_attributes", "direct",
-                           "model"):
+                           "model", "keep_alternate"):
                 s.fail(f"class {name}: unknown key {key}", name, key)
         for m in c.get("custom", []) + c.get("wrap", []):
             if m not in METHODS:
@@ -448,8 +448,7 @@ def gen_unit_files(u):
     c.append(f"const TVrkNamespaceTable k{P}Namespaces{{")
     c.append(f"    {{{', '.join(entries)}}},")
     c.append(f"    kNs{cap(u.default_ns)},")
-    c.append(f"    {{{', '.join(fallbacks)}}},")
-    c.append(f"    {'true' if u.keep_alternate else 'false'}}};")
+    c.append(f"    {{{', '.join(fallbacks)}}}}};")
     c.append("")
     for name in u.enum_order:
         vals, prefix, _ = u.enums[name]
@@ -1346,11 +1345,12 @@ def choice_assign(u, kids):
 
 
 def keeps_alternate(u, name):
-    """Whether a class keeps mc:AlternateContent in its place: a unit switch, for every class
-    with child elements of its own that is not itself a group (a group is never current)."""
-    if not u.keep_alternate:
-        return False
+    """Whether a class keeps mc:AlternateContent in its place: a unit switch, or the class's
+    own, for every class with child elements of its own that is not itself a group (a group is
+    never current)."""
     c = u.classes[name][0]
+    if not (u.keep_alternate or c.get("keep_alternate")):
+        return False
     if any(k.get("form") == "mixed" and k.get("keep") for k in c.get("children", [])):
         return False
     if any(ch.get("form") in ("group", "groups") and ch.get("class") == name

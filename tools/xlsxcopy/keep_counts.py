@@ -5,8 +5,9 @@ usage: keep_counts.py XLSXCOPY FOLDER [--list]
 
 Prints, over every .xlsx of FOLDER: packages read and saved (xlsxcopy exits 0), the copies
 openpyxl loads (of those whose original it loads), the parts of the originals and of the
-copies (relationship parts and the content-type part left out), the worksheets' extension
-elements (worksheet/extLst/ext) before and after, the rows with a height, the dialog sheets,
+copies (relationship parts and the content-type part left out), the SpreadsheetML extension
+elements (ext at any depth of any part: a workbook's, a sheet's, a table's, a conditional
+format rule's ...) before and after, the rows with a height, the dialog sheets,
 and the parts of the copies without a content type. --list names each package that lost
 something counted here."""
 import os
@@ -33,7 +34,7 @@ def openpyxl_loads(path):
 
 
 def package_facts(path):
-    """(parts, sheet extensions, rows with ht, dialog sheets, parts without a type)."""
+    """(parts, extensions, rows with ht, dialog sheets, parts without a type)."""
     z = zipfile.ZipFile(path)
     names = [n for n in z.namelist() if not n.endswith("/")]
     parts = [n for n in names if not n.endswith(".rels") and n != "[Content_Types].xml"]
@@ -45,13 +46,11 @@ def package_facts(path):
             root = ET.fromstring(z.read(n))
         except ET.ParseError:
             continue
+        exts += sum(1 for _ in root.iter("{%s}ext" % NS_MAIN))
         if root.tag == "{%s}dialogsheet" % NS_MAIN:
             dialogs += 1
         if root.tag != "{%s}worksheet" % NS_MAIN:
             continue
-        ext_list = root.find("{%s}extLst" % NS_MAIN)
-        if ext_list is not None:
-            exts += len(ext_list.findall("{%s}ext" % NS_MAIN))
         rows += sum(1 for r in root.iter("{%s}row" % NS_MAIN) if r.get("ht") is not None)
     untyped = 0
     try:
@@ -107,7 +106,7 @@ def main():
                 print("%s\t%s\t%s -> %s" % (f, ",".join(lost), orig, got))
     print("packages %d, read and saved %d, openpyxl loads %d of %d copies" %
           (total["files"], total["saved"], total["px_copy"], total["px_orig"]))
-    print("parts %d -> %d, sheet extensions %d -> %d, rows with a height %d -> %d, "
+    print("parts %d -> %d, extensions %d -> %d, rows with a height %d -> %d, "
           "dialog sheets %d -> %d, parts without a content type %d -> %d" %
           (before[0], after[0], before[1], after[1], before[2], after[2], before[3], after[3],
            before[4], after[4]))

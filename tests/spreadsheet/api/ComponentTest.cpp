@@ -147,12 +147,24 @@ TEST_F(ComponentRead, RefusedFiles) {
     }
 }
 
-TEST_F(ComponentRead, LegacyNamesAreNotOpened) {
+// An old binary workbook or macro sheet is refused by its name, never opened (it need not
+// exist), and the component keeps what it held.
+TEST_F(ComponentRead, LegacyNamesAreRefused) {
     TTabulon5 c(rtl::TFormatSettings::Invariant());
-    c.LoadFromFile((FDir / "Y.XLS").string()); // need not exist
-    EXPECT_EQ(c.Count(), 0);
-    EXPECT_EQ(c.Version(), xvExcel2007);
     c.Clear(1);
+    rtl::TStringList list;
+    const std::pair<const char*, const char*> names[] = {
+        {"Y.XLS", ".xls"}, {"y.xlm", ".xlm"}, {"book.xls", ".xls"}};
+    for (const auto& [name, ext] : names) {
+        const std::string path = (FDir / name).string();
+        const std::string message =
+            std::string("Can not read ") + ext + " files: save the workbook as .xlsx";
+        EXPECT_EQ(Message([&] { c.LoadFromFile(path); }), message) << name;
+        EXPECT_EQ(Message([&] { c.GetSheetNames(path, list); }), message) << name;
+        EXPECT_EQ(c.Count(), 1);
+        EXPECT_EQ(list.Count(), 0);
+    }
+    EXPECT_EQ(c.Version(), xvExcel2007);
     EXPECT_THROW(c.LoadFromFile((FDir / "missing.xlsx").string()), rtl::Exception);
     EXPECT_EQ(c.Count(), 1);
     // A legacy stream asked for as such is not read either: no worksheets, the stream untouched.
@@ -192,7 +204,7 @@ TEST_F(ComponentRead, SheetNamesLeaveTheComponentAlone) {
     EXPECT_EQ(c.Manager()->Workbook().Sheets.Count(), 0);
     EXPECT_EQ(c.Manager()->Workbook().DefinedNames().Count(), 0);
     EXPECT_EQ(c.GetSheetNames(Write("list.csv", "a,b\n"), list), 5);
-    EXPECT_EQ(c.GetSheetNames((FDir / "book.xls").string(), list), 5);
+    EXPECT_EQ(c.GetSheetNames((FDir / "book.xlt").string(), list), 5);
 }
 
 TEST_F(ComponentRead, DirectReadHandsEachCellToTheEvent) {

@@ -137,3 +137,95 @@ TEST(KeepSpans, EditsThatMoveCellsClearTheRowSpan) {
             << c.edit << ": " << sheet;
     }
 }
+
+namespace {
+
+// A package of one sheet with a dynamic array formula's cell metadata on B2 (cm) and a picture
+// placed in C3 (vm), as a leading desktop program writes them.
+std::string MetaBook() {
+    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    auto rels = [&](const std::string& AItems) {
+        return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+               "relationships\">" +
+               AItems + "</Relationships>";
+    };
+    TZipWriter w;
+    w.Add("[Content_Types].xml",
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
+    w.Add("_rels/.rels", rels("<Relationship Id=\"rId1\" Type=\"" + rel +
+                              "/officeDocument\" Target=\"xl/workbook.xml\"/>"));
+    w.Add("xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                                 "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                 "</sheets></workbook>");
+    w.Add("xl/_rels/workbook.xml.rels", rels("<Relationship Id=\"rId1\" Type=\"" + rel +
+                                             "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"));
+    w.Add("xl/worksheets/sheet1.xml",
+          "<worksheet xmlns=\"" + main +
+              "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c "
+              "r=\"B2\" cm=\"1\"><f t=\"array\" ref=\"B2\">A1*2</f><v>2</v></c></row><row "
+              "r=\"3\"><c r=\"C3\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c></row></sheetData>"
+              "</worksheet>");
+    return w.Finish();
+}
+
+// The cells of the saved sheet that carry a metadata index, as "B2 cm=1".
+std::string MetaCells(TTabulon5& ABook) {
+    rtl::TMemoryStream out;
+    ABook.SaveToStream(out);
+    const std::string sheet = Part(out, "xl/worksheets/sheet1.xml");
+    std::string found;
+    for (std::size_t at = sheet.find("<c "); at != std::string::npos;
+         at = sheet.find("<c ", at + 1)) {
+        const std::string tag = sheet.substr(at, sheet.find('>', at) - at);
+        const std::size_t r = tag.find(" r=\"") + 4;
+        for (const char* attr : {" cm=\"", " vm=\""})
+            if (std::size_t k = tag.find(attr); k != std::string::npos)
+                found += (found.empty() ? "" : ", ") + tag.substr(r, tag.find('"', r) - r) + " " +
+                         std::string(attr + 1, 2) + "=" +
+                         tag.substr(k + 5, tag.find('"', k + 5) - k - 5);
+    }
+    return found;
+}
+
+} // namespace
+
+// A cell's metadata indexes come back with it, follow it through every edit that moves it and
+// go with it; a value typed over a picture's cell drops its index.
+TEST(KeepCellMeta, IndexesFollowTheirCell) {
+    const struct {
+        const char* edit;
+        void (*apply)(TXLSWorksheet&);
+        const char* cells;
+    } cases[] = {
+        {"none", [](TXLSWorksheet&) {}, "B2 cm=1, C3 vm=1"},
+        {"rows inserted above", [](TXLSWorksheet& S) { S.InsertRows(0, 2); }, "B4 cm=1, C5 vm=1"},
+        {"a column inserted between", [](TXLSWorksheet& S) { S.InsertColumns(2, 1); },
+         "B2 cm=1, D3 vm=1"},
+        {"the formula's row deleted", [](TXLSWorksheet& S) { S.DeleteRows(1, 1); }, "C2 vm=1"},
+        {"the picture's column deleted", [](TXLSWorksheet& S) { S.DeleteColumns(2, 2); },
+         "B2 cm=1"},
+        {"cells moved",
+         [](TXLSWorksheet& S) { S.MoveCells(1, 1, 2, 2, 4, 5, CopyOpt(ccoCopyValues)); },
+         "E6 cm=1, F7 vm=1"},
+        {"the picture copied", [](TXLSWorksheet& S) { S.CopyCell(2, 2, 0, 5); },
+         "B2 cm=1, C3 vm=1, A6 vm=1"},
+        {"the picture's cell cleared", [](TXLSWorksheet& S) { S.DeleteCell(2, 2, XLS_DELETE_ALL); },
+         "B2 cm=1"},
+        {"a number typed over the picture", [](TXLSWorksheet& S) { S.SetAsFloat(2, 2, 5); },
+         "B2 cm=1"},
+        {"column C sorted",
+         [](TXLSWorksheet& S) {
+             S.SetAsFloat(2, 0, 9); // numbers, then errors, then empty cells
+             S.Sort(2, 0, 2, 2, true, false);
+         },
+         "B2 cm=1, C2 vm=1"},
+    };
+    for (const auto& c : cases) {
+        TTabulon5 book(rtl::TFormatSettings::Invariant());
+        rtl::TMemoryStream in(MetaBook());
+        book.LoadFromStream(in);
+        c.apply(*book.Items(0));
+        EXPECT_EQ(MetaCells(book), c.cells) << c.edit;
+    }
+}

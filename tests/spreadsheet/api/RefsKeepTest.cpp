@@ -222,12 +222,16 @@ TEST(RefsKeep, TableColumnsFollow) {
          "SUM(Sales[Price])", "SUM(Sales[Units])", "SUM(Stock[Count])",
          "SUM(Sales[[Units]:[Price]])", "SUM(Sales[Price])>0", "Sales[Price]",
          "Region,Column1,Units,Price", 60, 12},
+        // A run of columns shrinks to the columns left when an end column goes, as an area does.
         {"column Price deleted", [](TTableBook& b) { b.S1->DeleteColumns(2, 2); }, "SUM(#REF!)",
-         "SUM(Sales[Units])", "SUM(Stock[Count])", "SUM(#REF!)", "SUM(#REF!)>0", "#REF!",
-         "Region,Units", -1, 12},
+         "SUM(Sales[Units])", "SUM(Stock[Count])", "SUM(Sales[[Units]:[Units]])", "SUM(#REF!)>0",
+         "#REF!", "Region,Units", -1, 12},
         {"column Units deleted", [](TTableBook& b) { b.S1->DeleteColumns(1, 1); },
-         "SUM(Sales[Price])", "SUM(#REF!)", "SUM(#REF!)", "SUM(#REF!)", "SUM(Sales[Price])>0",
-         "Sales[Price]", "Region,Price", 60, -1},
+         "SUM(Sales[Price])", "SUM(#REF!)", "SUM(#REF!)", "SUM(Sales[[Price]:[Price]])",
+         "SUM(Sales[Price])>0", "Sales[Price]", "Region,Price", 60, -1},
+        {"columns Units and Price deleted", [](TTableBook& b) { b.S1->DeleteColumns(1, 2); },
+         "SUM(#REF!)", "SUM(#REF!)", "SUM(#REF!)", "SUM(#REF!)", "SUM(#REF!)>0", "#REF!", "Region",
+         -1, -1},
         {"the rows of Sales deleted", [](TTableBook& b) { b.S1->DeleteRows(0, 3); }, "SUM(#REF!)",
          "SUM(#REF!)", "SUM(Stock[Count])", "SUM(#REF!)", "SUM(#REF!)>0", "#REF!", "Item,Count", -1,
          12},
@@ -267,6 +271,15 @@ TEST(RefsKeep, TableColumnsFollow) {
         EXPECT_NE(Part(out, "xl/worksheets/sheet" + std::to_string(s2.Index() + 1) + ".xml")
                       .find("<f>" + std::string(k.Price) + "</f>"),
                   std::string::npos);
+    }
+    {
+        // The shrunk run sums the column left, and the file holds it as written.
+        TTableBook b;
+        b.S1->DeleteColumns(2, 2);
+        b.C.Calculate();
+        TXLSWorksheet& s2 = *b.C.SheetByName("Sheet2");
+        EXPECT_EQ(s2.GetAsFloat(0, 3), 6);
+        EXPECT_EQ(FileText(b.C, s2, 0, 3), "SUM(Sales[[Units]:[Units]])");
     }
     // A filter on a table column keeps its column; a new column's header names it.
     TTableBook b;

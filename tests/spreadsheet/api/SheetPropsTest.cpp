@@ -93,6 +93,15 @@ TEST(SheetProtection, LockedCellsOfAProtectedSheet) {
     EXPECT_FALSE(s.Protection().Sheet());
     EXPECT_TRUE(s.Protection().FormatCells());
     EXPECT_FALSE(s.Protection().HasPassword());
+    // A hashed password read from a file is a password; one set here takes its place.
+    TXc12SheetProtection& read = s.Xc12Sheet()->SheetProtection();
+    read.AlgorithmName = "SHA-512";
+    read.HashValue = "aGFzaA==";
+    read.SpinCount = 100000;
+    EXPECT_TRUE(s.Protection().HasPassword());
+    s.Protection().SetPassword("x");
+    EXPECT_TRUE(read.AlgorithmName.empty() && read.HashValue.empty() && read.SpinCount == 0);
+    EXPECT_NE(read.Password, 0);
 }
 
 // Names other programs refuse and taken ones change nothing and warn; long ones are cut.

@@ -18,6 +18,8 @@
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/schema/pivot/PivotCollections.h"
+#include "spreadsheet/schema/pivot/PvtTable.h"
 
 #include <gtest/gtest.h>
 
@@ -572,8 +574,35 @@ TEST(StructEdit, ArrayAreasFollowLines) {
 
 namespace {
 
-// A data table over E3:E5 with its input B1 (column input, values in D3:D5, the formula in
-// E2): "E3:E5 B1 10 20 30" (area, input or #REF!, calculated values), "" without a table.
+// A data table over E3:E5 with its input B1 = 4 (column input, values 1, 2, 3 in D3:D5, the
+// formula $B$1*10 in E2).
+void PutDataTable(TXLSWorksheet& AS) {
+    AS.SetAsFloat(1, 0, 4);
+    AS.SetAsFormula(4, 1, "$B$1*10");
+    for (int32_t r = 2; r <= 4; ++r)
+        AS.SetAsFloat(3, r, r - 1);
+    TXLSFormulaHelper& h = AS.MMUCells().FormulaHelper();
+    for (int32_t r = 2; r <= 4; ++r) {
+        h.Clear();
+        h.SetCol(4);
+        h.SetRow(r);
+        h.SetAsFloat(0);
+        if (r == 2) {
+            h.SetFormulaType(xcftDataTable);
+            h.SetTargetRef(4, 2, 4, 4);
+            h.SetHasApply(true);
+            h.SetIsTABLE(true);
+            h.SetStrR1("B1");
+        } else {
+            h.SetParent(4, 2);
+            h.SetFormulaType(xcftDataTableChild);
+        }
+        AS.MMUCells().StoreFormula();
+    }
+}
+
+// The data table of PutDataTable: "E3:E5 B1 10 20 30" (area, input or #REF!, calculated
+// values), "" without a table.
 std::string DataTableAt(TTabulon5& ABook) {
     TXLSWorksheet& AS = *ABook.Items(0);
     TXLSCellMMU& cells = AS.MMUCells();
@@ -626,29 +655,7 @@ TEST(StructEdit, DataTableInputsFollowLines) {
         TTabulon5 book(rtl::TFormatSettings::Invariant());
         book.Clear(1);
         TXLSWorksheet& s = *book.Items(0);
-        s.SetAsFloat(1, 0, 4);           // B1, the input
-        s.SetAsFormula(4, 1, "$B$1*10"); // E2
-        for (int32_t r = 2; r <= 4; ++r) // D3:D5 = 1, 2, 3
-            s.SetAsFloat(3, r, r - 1);
-        TXLSCellMMU& cells = s.MMUCells();
-        TXLSFormulaHelper& h = cells.FormulaHelper();
-        for (int32_t r = 2; r <= 4; ++r) {
-            h.Clear();
-            h.SetCol(4);
-            h.SetRow(r);
-            h.SetAsFloat(0);
-            if (r == 2) {
-                h.SetFormulaType(xcftDataTable);
-                h.SetTargetRef(4, 2, 4, 4);
-                h.SetHasApply(true);
-                h.SetIsTABLE(true);
-                h.SetStrR1("B1");
-            } else {
-                h.SetParent(4, 2);
-                h.SetFormulaType(xcftDataTableChild);
-            }
-            cells.StoreFormula();
-        }
+        PutDataTable(s);
         c.Edit(s);
         const std::string got = DataTableAt(book);
         EXPECT_EQ(got, c.Table) << c.What;
@@ -660,6 +667,94 @@ TEST(StructEdit, DataTableInputsFollowLines) {
         EXPECT_EQ(DataTableAt(back), got) << c.What;
     }
     fs::remove_all(dir);
+}
+
+namespace {
+
+// Objects standing in fixed places on one sheet: the data table of PutDataTable
+// over E3:E5 (its formula in E2, its inputs in D3:D5, its input cell B1), a pivot report "P"
+// at G8:H11 and the table "T" over A14:B16.
+struct TObjectsBook {
+    TTabulon5 Book{rtl::TFormatSettings::Invariant()};
+    TXLSWorksheet* S = nullptr;
+    TObjectsBook() {
+        Book.Clear(1);
+        S = Book.Items(0);
+        PutDataTable(*S);
+        pivot::TCT_pivotTableDefinition* p =
+            dynamic_cast<pivot::TCT_pivotTableDefinitions&>(S->Xc12Sheet()->PivotTables()).Add();
+        p->FName = "P";
+        p->Create_Location()->FRef = "G8:H11";
+        TXc12Table* t = S->Xc12Sheet()->Tables().Add();
+        t->Id = 1;
+        t->Name = t->DisplayName = "T";
+        t->Ref = {13, 15, 0, 1};
+        t->AutoFilter().Ref = t->Ref;
+        for (const char* name : {"Item", "Count"})
+            t->TableColumns().Add()->Name = name;
+        S->SetAsString(0, 13, "Item");
+        S->SetAsString(1, 13, "Count");
+    }
+    // "data table, pivot report, table", each where it stands.
+    std::string Places() {
+        auto& pivots =
+            dynamic_cast<pivot::TCT_pivotTableDefinitions&>(S->Xc12Sheet()->PivotTables());
+        const TXc12Tables& tables = S->Xc12Sheet()->Tables();
+        return DataTableAt(Book) + ", " + pivots[0]->FLocation->FRef + ", " +
+               (tables.Count() ? CellAreaToAreaStr(tables[0].Ref) : std::string("-"));
+    }
+};
+
+} // namespace
+
+// An edit that would cut through a data table (its results, formula row or input column), a
+// pivot report or a table's header row is refused with the object and its place named, and
+// nothing changes; an edit wholly above, below or beside them moves them whole.
+TEST(StructEdit, EditsThroughObjectsAreRefused) {
+    const std::string table = "Can not change part of the data table at Sheet1!D2:E5";
+    const std::string report = "Can not change part of the pivot table \"P\" at Sheet1!G8:H11";
+    const std::string header = "Can not delete the header row of the table \"T\" at Sheet1!A14:B16";
+    const struct {
+        const char* What;
+        void (*Edit)(TXLSWorksheet&);
+        std::string Refused; // empty: made
+        const char* Places;
+    } cases[] = {
+        {"a row inside the results", [](TXLSWorksheet& s) { s.InsertRows(3, 1); }, table, ""},
+        {"a column inside the table", [](TXLSWorksheet& s) { s.InsertColumns(4, 1); }, table, ""},
+        {"the formula row deleted", [](TXLSWorksheet& s) { s.DeleteRows(1, 1); }, table, ""},
+        {"the input column deleted", [](TXLSWorksheet& s) { s.DeleteColumns(3, 3); }, table, ""},
+        {"rows inside the report", [](TXLSWorksheet& s) { s.InsertRows(9, 2); }, report, ""},
+        {"a column of the report deleted", [](TXLSWorksheet& s) { s.DeleteColumns(7, 7); }, report,
+         ""},
+        {"the header row deleted", [](TXLSWorksheet& s) { s.DeleteRows(13, 13); }, header, ""},
+        {"the header and a data row deleted", [](TXLSWorksheet& s) { s.DeleteRows(12, 14); },
+         header, ""},
+        {"a row above the data table", [](TXLSWorksheet& s) { s.InsertRows(1, 1); }, "",
+         "E4:E6 B1 10 20 30, G9:H12, A15:B17"},
+        {"a column between data table and report", [](TXLSWorksheet& s) { s.InsertColumns(5, 1); },
+         "", "E3:E5 B1 10 20 30, H8:I11, A14:B16"},
+        {"the table's rows deleted", [](TXLSWorksheet& s) { s.DeleteRows(13, 15); }, "",
+         "E3:E5 B1 10 20 30, G8:H11, -"},
+    };
+    for (const auto& c : cases) {
+        TObjectsBook b;
+        const std::string before = b.Places();
+        ASSERT_EQ(before, "E3:E5 B1 10 20 30, G8:H11, A14:B16");
+        if (c.Refused.empty()) {
+            c.Edit(*b.S);
+            EXPECT_EQ(b.Places(), c.Places) << c.What;
+            continue;
+        }
+        try {
+            c.Edit(*b.S);
+            ADD_FAILURE() << c.What << ": made";
+        } catch (const EXLSError& e) {
+            EXPECT_EQ(std::string(e.what()), c.Refused) << c.What;
+        }
+        EXPECT_EQ(b.Places(), before) << c.What << ": nothing changed";
+        EXPECT_EQ(b.S->GetAsFloat(3, 4), 3) << c.What;
+    }
 }
 
 // A note's box moves with its note once, however often the workbook is written.

@@ -5,6 +5,7 @@
 #include "spreadsheet/api/XLSCondFormat5.h"
 #include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSNames5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataTable5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -93,7 +94,8 @@ std::string Area(const TXLSCellArea& A) {
 } // namespace
 
 // Each edit of Sheet1 moves the table, its filter, the validations' lists on both sheets and
-// the rules' formulas as cell formulas move; references into deleted cells become #REF!.
+// the rules' formulas as cell formulas move; references into deleted cells become #REF!;
+// deleting the table's header row alone is refused, changing nothing.
 TEST(StructRefs, ObjectsFollowLinesInsertedAndDeleted) {
     struct TCase {
         const char* What;
@@ -106,8 +108,9 @@ TEST(StructRefs, ObjectsFollowLinesInsertedAndDeleted) {
          "Region#1,Units#2,Price#3", "$H$1:$H$4", "Sheet1!$H$1:$H$4", "B2>$J$1", "$J$2"},
         {"rows 3 and 4 deleted", [](TXLSWorksheet& s) { s.DeleteRows(2, 3); }, "A1:C2",
          "Region#1,Units#2,Price#3", "$H$1:$H$2", "Sheet1!$H$1:$H$2", "B2>$J$1", "$J$2"},
-        {"row 1 deleted", [](TXLSWorksheet& s) { s.DeleteRows(0, 0); }, "A1:C3",
-         "Region#1,Units#2,Price#3", "$H$1:$H$2", "Sheet1!$H$1:$H$2", "B1>#REF!", "$J$1"},
+        // The table's header row alone: refused (the first data row would become the header).
+        {"row 1 deleted", [](TXLSWorksheet& s) { s.DeleteRows(0, 0); }, nullptr, nullptr, nullptr,
+         nullptr, nullptr, nullptr},
         {"column H deleted", [](TXLSWorksheet& s) { s.DeleteColumns(7, 7); }, "A1:C4",
          "Region#1,Units#2,Price#3", "#REF!", "#REF!", "B2>$I$1", "$I$2"},
         {"a column before", [](TXLSWorksheet& s) { s.InsertColumns(0, 1); }, "B1:D4",
@@ -121,6 +124,12 @@ TEST(StructRefs, ObjectsFollowLinesInsertedAndDeleted) {
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.What);
         TBook b;
+        if (!k.Table) {
+            EXPECT_THROW(k.Edit(b.S1), EXLSError);
+            EXPECT_EQ(Area(b.Sales->Ref), "A1:C4");
+            EXPECT_EQ(b.List(0), "$H$1:$H$3");
+            continue;
+        }
         k.Edit(b.S1);
         EXPECT_EQ(Area(b.Sales->Ref), k.Table);
         EXPECT_EQ(Area(b.Sales->AutoFilter().Ref), k.Table);

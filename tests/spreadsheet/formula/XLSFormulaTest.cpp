@@ -97,7 +97,8 @@ TEST_F(Handler, AdjustersRewriteInPlace) {
 }
 
 // Structured references follow a map of the tables' new positions: a column that went makes
-// its reference #REF!, a table that went every reference to it; kept ids leave the text.
+// its reference #REF!, a run of columns shrinks to those left (#REF! when none is), a table that
+// went makes every reference to it #REF!; kept ids leave the text.
 TEST_F(Handler, TableReferencesFollowTheirMap) {
     TXLSTableMap map;
     map.Sheet = 0;
@@ -112,7 +113,8 @@ TEST_F(Handler, TableReferencesFollowTheirMap) {
               "Table1[It''s]+SUM(Table1[[#Headers],[Price]])+Other[A]")
         << "the model's columns stay: new ids read the other names";
     EXPECT_EQ(After("Table1[Price]+SUM(Table1[Tax])+Table1[[Price]:[Tax]]", tables(true)),
-              "Table1[Price]+SUM(#REF!)+#REF!");
+              "Table1[Price]+SUM(#REF!)+Table1[[Price]:[Price]]");
+    EXPECT_EQ(After("SUM(Table1[[Tax]:[Tax]])", tables(true)), "SUM(#REF!)");
     EXPECT_FALSE(map.Identity());
     map.Tables = {-1};
     EXPECT_EQ(After("Table1[]+Table1[Price]+Table1[#All]", tables(true)), "#REF!+#REF!+#REF!");

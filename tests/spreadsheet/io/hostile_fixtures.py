@@ -147,12 +147,17 @@ def run(tool, path, workdir):
 
 def refusals(tool, base, work):
     """A text file and a binary workbook (saved by LibreOffice) named .xlsx are refused with
-    their messages, exit 1."""
+    their messages, exit 1; so is any file named .xls or .xlm, by its name (a package so named
+    too: such files are not read)."""
     cases = []
     text = os.path.join(work, "text.xlsx")
     with open(text, "w") as f:
         f.write("just some text\n")
     cases.append(("text-file", text, "XLSX File read error."))
+    for name, ext in (("book.xls", ".xls"), ("macros.XLM", ".xlm")):
+        shutil.copy(base, os.path.join(work, name))
+        cases.append(("package-named-" + ext[1:], os.path.join(work, name),
+                      "Can not read %s files: save the workbook as .xlsx" % ext))
     soffice = shutil.which("soffice") or shutil.which("libreoffice")
     if soffice:
         subprocess.run([soffice, "--headless", "-env:UserInstallation=file://" + work + "/lo",
@@ -160,13 +165,16 @@ def refusals(tool, base, work):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=180)
         xls = os.path.join(work, "base.xls")
         if os.path.exists(xls):
+            cases.append(("binary-named-xls", xls,
+                          "Can not read .xls files: save the workbook as .xlsx"))
             renamed = os.path.join(work, "binary.xlsx")
-            os.rename(xls, renamed)
+            shutil.copy(xls, renamed)
             cases.append(("binary-workbook", renamed, "Can not read encrypted file"))
-    if len(cases) < 2:
+    converted = any(name == "binary-workbook" for name, _, _ in cases)
+    if not converted:
         print("binary-workbook        " + ("FAILED: no LibreOffice" if os.environ.get("CI")
                                            else "skipped (no LibreOffice)"))
-    failed = 1 if len(cases) < 2 and os.environ.get("CI") else 0
+    failed = 1 if not converted and os.environ.get("CI") else 0
     for name, path, message in cases:
         p = subprocess.run([tool, path], capture_output=True)
         ok = p.returncode == 1 and p.stderr.decode().strip() == message and not p.stdout
@@ -208,7 +216,7 @@ def main():
         failed += refusals(args.tool, base, work)
     finally:
         shutil.rmtree(work)
-    print("%d passed, %d failed" % (len(CASES) + 2 - failed, failed))
+    print("%d failed" % failed)
     return 1 if failed else 0
 
 

@@ -236,7 +236,7 @@ TEST(FileData, UnreadPartsAreKeptWithTheirIds) {
 
     auto entries = kept.Save();
     EXPECT_EQ(entries.count("xl/calcChain.xml"), 0u);
-    EXPECT_EQ(entries.count("customXml/item1.xml"), 0u);
+    EXPECT_EQ(entries["customXml/item1.xml"], "<x/>"); // kept: the model holds none of it
     EXPECT_EQ(entries.count("xl/printerSettings/printerSettings1.bin"), 0u);
     EXPECT_EQ(entries.count("xl/comments2.xml"), 0u);
     EXPECT_EQ(entries["xl/activeX/activeX1.bin"], "AXB");

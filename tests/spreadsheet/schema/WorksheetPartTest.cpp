@@ -562,3 +562,49 @@ TEST(WorksheetParts, AlternateContentGivesOneObject) {
     const std::string& x = o.DataString();
     EXPECT_LT(x.find("<oleObject progId"), x.find("<controls>")) << x;
 }
+
+// An mc:AlternateContent among the worksheet's own elements (form controls as a leading desktop
+// program writes them, with no branch this unit reads) is kept whole in its place, declaring
+// what it uses from outside, the prefixes its Requires names included.
+TEST(WorksheetParts, AlternateContentAmongTheSheetsElementsIsKeptWhole) {
+    const std::string controls =
+        "<mc:AlternateContent><mc:Choice Requires=\"x14\"><controls><mc:AlternateContent>"
+        "<mc:Choice Requires=\"x14\"><control shapeId=\"1025\" r:id=\"rId3\" name=\"Box\">"
+        "<controlPr autoPict=\"0\"/></control></mc:Choice></mc:AlternateContent></controls>"
+        "</mc:Choice></mc:AlternateContent>";
+    std::string xml = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                      "main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships\" xmlns:mc=\"http://schemas.openxmlformats.org/"
+                      "markup-compatibility/2006\" xmlns:x14=\"http://schemas.microsoft.com/"
+                      "office/spreadsheetml/2009/9/main\" mc:Ignorable=\"x14\"><sheetData/>"
+                      "<legacyDrawing r:id=\"rId2\"/>" +
+                      controls +
+                      "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>"
+                      "</worksheet>";
+    TEvents e;
+    rtl::TMemoryStream s;
+    Load(e.Doc, s, xml);
+    EXPECT_TRUE(e.Reports.empty()) << e.Reports[0];
+    const auto kept = e.Doc.Worksheet().KeptAlternates();
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string& ac = kept[0].second;
+    for (const char* decl :
+         {"xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"",
+          "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"",
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""})
+        EXPECT_TRUE(Has(ac, decl)) << decl << " in " << ac;
+    EXPECT_TRUE(Has(ac, "name=\"Box\"><controlPr autoPict=\"0\"></controlPr>")) << ac;
+
+    // Written back in its place into another document, between the legacy drawing and the
+    // table parts.
+    sml::TVRKDocXLSX doc;
+    auto& ws = doc.Worksheet();
+    ws.FLegacyDrawing.FR_Id = "rId2";
+    ws.FTableParts.FTablePartVrkList.Add()->FR_Id = "rId1";
+    ws.KeepAlternate(kept[0].first, ac);
+    rtl::TMemoryStream o;
+    doc.SaveToStream(o, &ws);
+    const std::string& x = o.DataString();
+    EXPECT_LT(x.find("<legacyDrawing"), x.find("<mc:AlternateContent")) << x;
+    EXPECT_LT(x.find("<mc:AlternateContent"), x.find("<tableParts")) << x;
+}

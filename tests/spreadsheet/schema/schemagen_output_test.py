@@ -323,6 +323,34 @@ class Tables(unittest.TestCase):
             }
             """) + [""])
 
+    def test_class_keeps_alternate_content_of_its_own(self):
+        # In a unit that reads one branch, a class may keep mc:AlternateContent whole: its slot,
+        # the child met last as the place, the kept items counted and written after each
+        # child; a class without the switch keeps none.
+        u = self.unit("""
+            [[class]]
+            name = "TCT_A"
+            keep_alternate = true
+            children = [{ name = "b", class = "TCT_B" }, { name = "c", class = "TCT_B" }]
+
+            [[class]]
+            name = "TCT_B"
+            attributes = [{ name = "v", kind = "int" }]
+
+            [[class]]
+            name = "TCT_C"
+            children = [{ name = "b", class = "TCT_B" }]
+            """)
+        h, s = schemagen.gen_class(u, "TCT_A")
+        self.assertIn("    std::string* AlternateContentSlot() override;", h)
+        self.assertIn("    return AddAlternate();", s)
+        self.assertIn("        FLastChild = 2;", s)
+        self.assertIn("    e += AlternateCount();", s)
+        self.assertIn("    WriteAlternates(AWriter, 0);", s)
+        self.assertIn("    WriteAlternates(AWriter, 2);", s)
+        h, s = schemagen.gen_class(u, "TCT_C")
+        self.assertFalse([l for l in h + s if "Alternate" in l])
+
     def test_custom_and_wrapped_methods(self):
         u = self.unit("""
             [[class]]

@@ -211,3 +211,59 @@ def ext_ranges(path):
     formats = sorted(plain_area(c.findtext(XM + "sqref"))
                      for c in root.iter(X14 + "conditionalFormatting"))
     return {"sparklines": sparklines, "dataBars": formats}
+
+
+# ---- edits through and beside objects that stand in fixed places (objects_book.py) ----------
+
+# Edits that would cut through an object: refused with a message naming it and its place, and
+# no copy written. (id, option, sheet, 1-based first line, count, message)
+REFUSED = [
+    ("pivot-rows-inside", "--insert-rows", "Objekt", 14, 1,
+     'Can not change part of the pivot table "Pivot1" at Objekt!J12:K16'),
+    ("pivot-col-deleted", "--delete-cols", "Objekt", 11, 1,
+     'Can not change part of the pivot table "Pivot1" at Objekt!J12:K16'),
+    ("data-table-results-cols", "--insert-cols", "Objekt", 8, 1,
+     "Can not change part of the data table at Objekt!F7:H9"),
+    ("data-table-results-row", "--delete-rows", "Objekt", 9, 1,
+     "Can not change part of the data table at Objekt!F7:H9"),
+    ("data-table-formula-row", "--delete-rows", "Objekt", 7, 1,
+     "Can not change part of the data table at Objekt!F7:H9"),
+    ("data-table-input-col", "--delete-cols", "Objekt", 6, 1,
+     "Can not change part of the data table at Objekt!F7:H9"),
+    ("table-header-row", "--delete-rows", "Objekt", 1, 1,
+     'Can not delete the header row of the table "T" at Objekt!A1:C4'),
+]
+
+# Edits wholly above, below or beside the objects move them whole; a run of table columns
+# shrinks to the columns left when its end column goes. (id, option, sheet, first, count,
+# facts): the data table's results area and input cells, the pivot report's place, the cell of
+# the run's sum with its formula (either form) and value.
+MOVED = [
+    ("objects-rows-above", "--insert-rows", "Objekt", 5, 2,
+     {"data_table": ["G10:H11", "E12", "E13"], "pivot": "J14:K18",
+      "run": ["E1", ["SUM(T[[A]:[B]])"], 66]}),
+    ("objects-col-left", "--insert-cols", "Objekt", 4, 1,
+     {"data_table": ["H8:I9", "F10", "F11"], "pivot": "K12:L16",
+      "run": ["F1", ["SUM(T[[A]:[B]])"], 66]}),
+    ("run-end-col-deleted", "--delete-cols", "Objekt", 2, 1,
+     {"data_table": ["F8:G9", "D10", "D11"], "pivot": "I12:J16",
+      "run": ["D1", ["SUM(T[[A]:[A]])", "SUM(T[A])"], 6]}),
+    ("run-first-col-deleted", "--delete-cols", "Objekt", 1, 1,
+     {"data_table": ["F8:G9", "D10", "D11"], "pivot": "I12:J16",
+      "run": ["D1", ["SUM(T[[B]:[B]])", "SUM(T[B])"], 60]}),
+]
+# The data table's results, row by row, wherever it stands.
+DATA_TABLE_VALUES = [10, 15, 14, 21]
+
+
+def object_facts(path):
+    """The data table's results area and input cells, and the pivot report's place, as the
+    package states them."""
+    with zipfile.ZipFile(path) as z:
+        sheet = ET.fromstring(z.read("xl/worksheets/sheet1.xml"))
+        pivots = [n for n in z.namelist() if re.match(r"xl/pivotTables/pivotTable\d+\.xml$", n)]
+        location = ET.fromstring(z.read(pivots[0])).find(MAIN + "location") if pivots else None
+    tables = [[f.get("ref"), f.get("r1"), f.get("r2")] for f in sheet.iter(MAIN + "f")
+              if f.get("t") == "dataTable"]
+    return {"data_table": tables[0] if len(tables) == 1 else tables,
+            "pivot": location.get("ref") if location is not None else None}

@@ -11,7 +11,10 @@ moved them (a sparkline whose cell went is gone); rows 2 and 6 keep their height
 moved to; the dialog sheet is written back as a dialog sheet; every part has a content type.
 LibreOffice (python3-uno, one headless office) then reads every copy and must see the same
 sheets, formulas, values, names, tables and picture anchors as after its own edit (a
-reference to deleted cells compared as #REF!). Facts matching edit_cases.AWAITING, the cases of
+reference to deleted cells compared as #REF!). On objects_book.py's workbook, edits through a
+pivot report, a data table or a table's header row are refused (edit_cases.REFUSED) and
+edits beside them move them whole, a run of table columns shrinking with its end columns
+(edit_cases.MOVED, judged by the package, openpyxl and LibreOffice's values). Facts matching edit_cases.AWAITING, the cases of
 edit_cases.AWAITING_CASES and the differences edit_cases.DIFFERENCES gives reasons for are not
 compared. Prints one line per fault and exits 1 when
 there is one; 77 when openpyxl, python3-uno or LibreOffice is missing (1 with CI set)."""
@@ -49,6 +52,7 @@ if not shutil.which("soffice"):
 
 import edit_cases  # noqa: E402
 import make_book  # noqa: E402
+import objects_book  # noqa: E402
 
 REL_DIALOG = make_book.DIALOG_REL
 CT = "{http://schemas.openxmlformats.org/package/2006/content-types}"
@@ -135,6 +139,66 @@ def judge_lo(case, facts, golden):
     return faults
 
 
+def judge_objects(copy, tmp):
+    """The edits of edit_cases.REFUSED and edit_cases.MOVED on objects_book's workbook: each
+    refused edit exits non-zero with its message and writes nothing; after each other edit the
+    package states the objects' new places, openpyxl reads the run's formula, and LibreOffice
+    (its formula and its values laid out again from the package) the run's sum and the data
+    table's results. Returns the faults and the copies for LibreOffice."""
+    book = os.path.join(tmp, "objects.xlsx")
+    objects_book.make(book)
+    faults, copies = [], []
+    for name, option, sheet, first, count, message in edit_cases.REFUSED:
+        out = os.path.join(tmp, name + ".xlsx")
+        r = subprocess.run([copy, option, sheet, str(first), str(count), book, out],
+                           capture_output=True, text=True, timeout=120)
+        if r.returncode == 0 or message not in r.stderr or os.path.exists(out):
+            faults.append("%s: not refused as %r (exit %d, %r, copy written: %s)" %
+                          (name, message, r.returncode, r.stderr.strip(), os.path.exists(out)))
+    for name, option, sheet, first, count, want in edit_cases.MOVED:
+        out = os.path.join(tmp, name + ".xlsx")
+        r = subprocess.run([copy, "--recalc", option, sheet, str(first), str(count), book, out],
+                           capture_output=True, text=True, timeout=120)
+        if r.returncode != 0:
+            faults.append("%s: xlsxcopy failed: %s" % (name, r.stderr.strip()))
+            continue
+        got = edit_cases.object_facts(out)
+        for key in ("data_table", "pivot"):
+            if got[key] != want[key]:
+                faults.append("%s: %s %s, expected %s" % (name, key, got[key], want[key]))
+        ref, forms, value = want["run"]
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            text = openpyxl.load_workbook(out)["Objekt"][ref].value
+        if text not in ["=" + f for f in forms]:
+            faults.append("%s: %s holds %r, expected one of %s" % (name, ref, text, forms))
+        copies.append((name, out, want))
+    return faults, copies
+
+
+def judge_objects_lo(desktop, copies):
+    faults = []
+    for name, out, want in copies:
+        doc = desktop.loadComponentFromURL("file://" + out, "_blank", 0,
+                                           (lo_uno.prop("Hidden", True),))
+        try:
+            doc.calculateAll()
+            sheet = doc.getSheets().getByName("Objekt")
+            ref, _, value = want["run"]
+            got = sheet.getCellRangeByName(ref).getValue()
+            if got != value:
+                faults.append("%s: LibreOffice sums the run in %s to %s, expected %s" %
+                              (name, ref, got, value))
+            results = sheet.getCellRangeByName(want["data_table"][0]).getDataArray()
+            got = [v for row in results for v in row]
+            if got != edit_cases.DATA_TABLE_VALUES:
+                faults.append("%s: LibreOffice computes the data table to %s, expected %s" %
+                              (name, got, edit_cases.DATA_TABLE_VALUES))
+        finally:
+            doc.close(True)
+    return faults
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -160,7 +224,10 @@ def main():
                 continue
             faults += ["%s: %s" % (name, f) for f in judge_package(case, out, goldens[name])]
             outs.append((name, out))
+        object_faults, copies = judge_objects(copy, tmp)
+        faults += object_faults
         with lo_uno.office(tmp) as desktop:
+            faults += judge_objects_lo(desktop, copies)
             for name, out in outs:
                 doc = desktop.loadComponentFromURL(
                     "file://" + out, "_blank", 0, (lo_uno.prop("Hidden", True),))
@@ -172,7 +239,8 @@ def main():
                            for f in judge_lo(name, facts, goldens[name])]
     for f in faults:
         print(f)
-    print("%d cases, %d faults" % (len(edit_cases.CASES), len(faults)))
+    print("%d cases, %d faults" % (len(edit_cases.CASES) + len(edit_cases.REFUSED) +
+                                   len(edit_cases.MOVED), len(faults)))
     sys.exit(1 if faults else 0)
 
 
