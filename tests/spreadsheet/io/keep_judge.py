@@ -19,7 +19,11 @@ the component's interface, "--set" and "--name"), and the copy is judged:
 6. a pivot table with two value fields keeps the values field on the column axis;
 7. a package whose relationships name missing document properties is read; a dialog sheet is
    written back unchanged in its place (LibreOffice judges it: openpyxl reads no dialog
-   sheet); a one-cell hyperlink keeps its ref "A1".
+   sheet); a one-cell hyperlink keeps its ref "A1";
+8. two chart frames, each with a relationship of its own to one chart part, are saved with the
+   chart written once and both frames leading to it (openpyxl reads two charts);
+9. relationships of the workbook part of unknown types (to a part, to an outside target) are
+   kept.
 openpyxl loads every copy with the objects of its input; LibreOffice converts inputs and
 copies to .ods in one run, with the same cell values, print ranges and named ranges."""
 import os
@@ -437,7 +441,104 @@ def judge_dialog(src, out):
     return faults
 
 
-CASES = ["names", "styles", "pages", "media", "notes", "pivot", "reading", "dialog"]
+# Two frames, each with a relationship of its own to one chart part (the form other programs
+# write): the save writes the chart once and both frames show it.
+def make_sharedchart(path):
+    import openpyxl
+    from openpyxl.chart import BarChart, Reference
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Diagram"
+    for i in range(1, 6):
+        ws.append([i, i * i])
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=5))
+    chart.title = "Vikt"
+    ws.add_chart(chart, "D2")
+    plain = path + ".plain.xlsx"
+    wb.save(plain)
+    with zipfile.ZipFile(plain) as z:
+        entries = {n: z.read(n) for n in z.namelist()}
+    drawing = entries["xl/drawings/drawing1.xml"].decode()
+    anchor = re.search(r"<oneCellAnchor>.*</oneCellAnchor>", drawing).group(0)
+    second = (anchor.replace("<row>1</row>", "<row>20</row>")
+              .replace('id="1" name="Chart 1"', 'id="2" name="Chart 2"')
+              .replace('r:id="rId1"', 'r:id="rId2"'))
+    entries["xl/drawings/drawing1.xml"] = drawing.replace(anchor, anchor + second).encode()
+    entries["xl/drawings/_rels/drawing1.xml.rels"] = rels(
+        [("rId1", "chart", "/xl/charts/chart1.xml"), ("rId2", "chart", "/xl/charts/chart1.xml")])
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries.items():
+            z.writestr(name, data)
+    return []
+
+
+def judge_sharedchart(src, out):
+    faults = []
+    with zipfile.ZipFile(out) as z:
+        charts = [n for n in z.namelist() if re.fullmatch(r"xl/charts/chart\d+\.xml", n)]
+        drawings = [n for n in z.namelist() if re.fullmatch(r"xl/drawings/drawing\d+\.xml", n)]
+        if len(charts) != 1 or len(drawings) != 1:
+            return ["charts %r, drawings %r" % (charts, drawings)]
+        drawing = z.read(drawings[0]).decode()
+        folder = os.path.dirname(drawings[0])
+        rel_xml = z.read(folder + "/_rels/" + os.path.basename(drawings[0]) + ".rels").decode()
+    targets = {}
+    for rel in re.findall(r"<Relationship [^>]*>", rel_xml):
+        target = re.search(r'Target="([^"]+)"', rel).group(1)
+        targets[re.search(r'Id="([^"]+)"', rel).group(1)] = os.path.normpath(
+            target[1:] if target.startswith("/") else os.path.join(folder, target))
+    ids = re.findall(r'<c:chart [^>]*r:id="([^"]+)"', drawing)
+    if len(ids) != 2 or any(targets.get(i) != charts[0] for i in ids):
+        faults.append("frames %r lead to %r, expected both to %s" % (ids, targets, charts[0]))
+    shown = [len(ws._charts) for ws in load(out).worksheets]
+    if shown != [2]:
+        faults.append("openpyxl reads %r charts, expected [2]" % shown)
+    return faults
+
+
+# Relationships of the workbook part of types no reader knows, to a part and to an outside
+# target, are kept as other unknown parts are.
+WB_CUSTOM = "http://example.com/relationships/zorvand-test"
+
+
+def make_wbrels(path):
+    extra = ('<Relationship Id="rIdX1" Type="%s" Target="custom/data.bin"/>'
+             '<Relationship Id="rIdX2" Type="%s" Target="https://example.com/list.xml" '
+             'TargetMode="External"/>' % (WB_CUSTOM, WB_CUSTOM + "-link"))
+    wb_rels = rels([("rId1", "worksheet", "worksheets/sheet1.xml"), ("rIdS", "styles",
+                                                                   "styles.xml")])
+    package(path, [("Data", "worksheet", sheet_xml({1: ("", [num("A1", 1)])}), [], {})],
+            parts={"xl/custom/data.bin": b"\x00custom bytes\xff",
+                   "xl/_rels/workbook.xml.rels": wb_rels.replace("</Relationships>",
+                                                                 extra + "</Relationships>")},
+            overrides=[("/xl/custom/data.bin", "application/x-zorvand-test")])
+    return []
+
+
+def judge_wbrels(src, out):
+    faults = []
+    wb_rels = part(out, "xl/_rels/workbook.xml.rels")
+    found = {re.search(r'Type="([^"]+)"', r).group(1): r
+             for r in re.findall(r"<Relationship [^>]*>", wb_rels)}
+    inner, outer = found.get(WB_CUSTOM), found.get(WB_CUSTOM + "-link")
+    target = inner and re.search(r'Target="([^"]+)"', inner).group(1)
+    name = target and os.path.normpath(target[1:] if target.startswith("/") else
+                                       os.path.join("xl", target))
+    with zipfile.ZipFile(out) as z:
+        data = z.read(name) if name in z.namelist() else None
+    if data != b"\x00custom bytes\xff":
+        faults.append("the unknown part is not kept: %s" % wb_rels)
+    elif "application/x-zorvand-test" not in part(out, "[Content_Types].xml"):
+        faults.append("the unknown part lost its content type")
+    if not outer or 'Target="https://example.com/list.xml"' not in outer or \
+            'TargetMode="External"' not in outer:
+        faults.append("the unknown outside relationship is not kept: %s" % wb_rels)
+    return faults
+
+
+CASES = ["names", "styles", "pages", "media", "notes", "pivot", "reading", "dialog",
+         "sharedchart", "wbrels"]
 
 
 # ---- LibreOffice -------------------------------------------------------------------------
