@@ -23,7 +23,8 @@ the component's interface, "--set" and "--name"), and the copy is judged:
 8. two chart frames, each with a relationship of its own to one chart part, are saved with the
    chart written once and both frames leading to it (openpyxl reads two charts);
 9. relationships of the workbook part of unknown types (to a part, to an outside target) are
-   kept.
+   kept;
+10. the dates of a pivot cache keep their fractions of a second, as openpyxl reads them.
 openpyxl loads every copy with the objects of its input; LibreOffice converts inputs and
 copies to .ods in one run, with the same cell values, print ranges and named ranges."""
 import os
@@ -537,8 +538,61 @@ def judge_wbrels(src, out):
     return faults
 
 
+# Dates of a pivot cache with fractions of a second, in records and in a field's bounds: kept as
+# read (pivotmake's cache, its date field given as dates).
+PIVOT_DATES = ("2024-03-01T12:30:00.5", "2024-03-02T18:00:00.25")
+
+
+def make_pivotdates(path, tmp, pivotmake):
+    tsv = os.path.join(tmp, "dates.tsv")
+    with open(tsv, "w") as f:
+        f.write("Region\tNar\tAntal\nNorr\t1.5\t1\nSöder\t2.5\t2\nNorr\t1.5\t3\n")
+    plain = path + ".plain.xlsx"
+    r = run([pivotmake, tsv, plain, "--rows", "Region", "--data", "Antal:Sum"])
+    if r.returncode != 0:
+        raise RuntimeError("pivotmake: " + r.stderr.decode(errors="replace"))
+    with zipfile.ZipFile(plain) as z:
+        entries = {n: z.read(n) for n in z.namelist()}
+    definition = "xl/pivotCache/pivotCacheDefinition1.xml"
+    records = "xl/pivotCache/pivotCacheRecords1.xml"
+    d = re.sub(r'(<cacheField name="Nar"[^>]*>\s*)<sharedItems [^>]*/>',
+               r'\1<sharedItems containsSemiMixedTypes="0" containsNonDate="0" containsDate="1" '
+               r'containsString="0" minDate="%s" maxDate="%s"/>' % PIVOT_DATES,
+               entries[definition].decode())
+    r = entries[records].decode()
+    for number, date in zip(("1.5", "2.5"), PIVOT_DATES):
+        r = re.sub(r'<n v="%s" ?/>' % re.escape(number), '<d v="%s"/>' % date, r)
+    if d == entries[definition].decode() or r.count("<d ") != 3:
+        raise RuntimeError("pivotmake's cache has another form: " + d + r)
+    entries[definition], entries[records] = d.encode(), r.encode()
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries.items():
+            z.writestr(name, data)
+    return []
+
+
+def judge_pivotdates(src, out):
+    import datetime
+    faults = []
+    records = part(out, "xl/pivotCache/pivotCacheRecords1.xml") or ""
+    got = re.findall(r'<d v="([^"]+)"', records)
+    if got != [PIVOT_DATES[0], PIVOT_DATES[1], PIVOT_DATES[0]]:
+        faults.append("record dates %r" % got)
+    definition = part(out, "xl/pivotCache/pivotCacheDefinition1.xml") or ""
+    if 'minDate="%s" maxDate="%s"' % PIVOT_DATES not in definition:
+        field = re.search(r'<cacheField name="Nar".*?</cacheField>', definition, re.S)
+        faults.append("field bounds: %s" % (field and field.group(0)))
+    caches = [p.cache for ws in load(out).worksheets for p in ws._pivots]
+    want = [datetime.datetime(2024, 3, 1, 12, 30, 0, 500000),
+            datetime.datetime(2024, 3, 2, 18, 0, 0, 250000)]
+    read = [r._fields[1].v for r in caches[0].records.r] if caches else []
+    if read != [want[0], want[1], want[0]]:
+        faults.append("openpyxl reads the record dates %r" % read)
+    return faults
+
+
 CASES = ["names", "styles", "pages", "media", "notes", "pivot", "reading", "dialog",
-         "sharedchart", "wbrels"]
+         "sharedchart", "wbrels", "pivotdates"]
 
 
 # ---- LibreOffice -------------------------------------------------------------------------
@@ -606,8 +660,8 @@ def main():
             src = os.path.join(tmp, case + ".xlsx")
             out = os.path.join(tmp, case + "-copy.xlsx")
             try:
-                extra = make_pivot(src, tmp, pivotmake) if case == "pivot" else \
-                    globals()["make_" + case](src)
+                extra = globals()["make_" + case](src, tmp, pivotmake) \
+                    if case in ("pivot", "pivotdates") else globals()["make_" + case](src)
             except Exception as e:  # a fixture that cannot be made fails the test
                 faults.append("%s: fixture: %s" % (case, e))
                 continue
