@@ -442,6 +442,17 @@ def judge_dialog(src, out):
     return faults
 
 
+def read_entries(path):
+    with zipfile.ZipFile(path) as z:
+        return {n: z.read(n) for n in z.namelist()}
+
+
+def write_entries(path, entries):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries.items():
+            z.writestr(name, data)
+
+
 # Two frames, each with a relationship of its own to one chart part (the form other programs
 # write): the save writes the chart once and both frames show it.
 def make_sharedchart(path):
@@ -458,8 +469,7 @@ def make_sharedchart(path):
     ws.add_chart(chart, "D2")
     plain = path + ".plain.xlsx"
     wb.save(plain)
-    with zipfile.ZipFile(plain) as z:
-        entries = {n: z.read(n) for n in z.namelist()}
+    entries = read_entries(plain)
     drawing = entries["xl/drawings/drawing1.xml"].decode()
     anchor = re.search(r"<oneCellAnchor>.*</oneCellAnchor>", drawing).group(0)
     second = (anchor.replace("<row>1</row>", "<row>20</row>")
@@ -468,9 +478,7 @@ def make_sharedchart(path):
     entries["xl/drawings/drawing1.xml"] = drawing.replace(anchor, anchor + second).encode()
     entries["xl/drawings/_rels/drawing1.xml.rels"] = rels(
         [("rId1", "chart", "/xl/charts/chart1.xml"), ("rId2", "chart", "/xl/charts/chart1.xml")])
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in entries.items():
-            z.writestr(name, data)
+    write_entries(path, entries)
     return []
 
 
@@ -551,8 +559,7 @@ def make_pivotdates(path, tmp, pivotmake):
     r = run([pivotmake, tsv, plain, "--rows", "Region", "--data", "Antal:Sum"])
     if r.returncode != 0:
         raise RuntimeError("pivotmake: " + r.stderr.decode(errors="replace"))
-    with zipfile.ZipFile(plain) as z:
-        entries = {n: z.read(n) for n in z.namelist()}
+    entries = read_entries(plain)
     definition = "xl/pivotCache/pivotCacheDefinition1.xml"
     records = "xl/pivotCache/pivotCacheRecords1.xml"
     d = re.sub(r'(<cacheField name="Nar"[^>]*>\s*)<sharedItems [^>]*/>',
@@ -565,9 +572,7 @@ def make_pivotdates(path, tmp, pivotmake):
     if d == entries[definition].decode() or r.count("<d ") != 3:
         raise RuntimeError("pivotmake's cache has another form: " + d + r)
     entries[definition], entries[records] = d.encode(), r.encode()
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in entries.items():
-            z.writestr(name, data)
+    write_entries(path, entries)
     return []
 
 
