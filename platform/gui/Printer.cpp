@@ -1,6 +1,8 @@
 // The printer service on Qt's PDF writer and the CUPS client library.
 #include "platform/gui/Printer.h"
 
+#include "platform/rtl/AtomicFile.h"
+
 #include <QDir>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -92,16 +94,20 @@ QPainter& TPrinterService::BeginDoc() {
     if (Printing()) throw std::logic_error("A print job is already open");
     if (FOutputFile.empty() && FPrinterName.empty())
         throw std::runtime_error("No printer is chosen");
-    // Beside the target file (so that it can be renamed over it), else in the temporary folder.
-    const QString folder = FOutputFile.empty()
-                               ? QDir::tempPath()
-                               : QString::fromStdString(fs::path(FOutputFile).parent_path());
-    QTemporaryFile file(folder + "/zvprint-XXXXXX.pdf");
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw std::runtime_error("The print job cannot be written in " + folder.toStdString());
-    FJobFile = file.fileName().toStdString();
-    file.close();
+    // Beside the target file, a temporary file that replaces it whole at the end; for a queue
+    // in the temporary folder.
+    if (!FOutputFile.empty()) {
+        FOutputTemp = std::make_unique<rtl::TAtomicFileName>(FOutputFile);
+        FJobFile = FOutputTemp->Name();
+    } else {
+        QTemporaryFile file(QDir::tempPath() + "/zvprint-XXXXXX.pdf");
+        file.setAutoRemove(false);
+        if (!file.open())
+            throw std::runtime_error("The print job cannot be written in " +
+                                     QDir::tempPath().toStdString());
+        FJobFile = file.fileName().toStdString();
+        file.close();
+    }
     auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(FJobFile));
     writer->setResolution(FResolution);
     writer->setPageLayout(JobLayout());
@@ -132,13 +138,14 @@ void TPrinterService::EndDoc() {
         Discard();
         throw std::runtime_error("The print job for " + PrinterName() + " could not be written");
     }
-    if (!FOutputFile.empty()) {
-        std::error_code ec;
-        fs::rename(FJobFile, FOutputFile, ec);
-        if (ec) {
+    if (FOutputTemp) {
+        try {
+            FOutputTemp->Commit();
+        } catch (const std::exception& e) {
             Discard();
-            throw std::runtime_error(FOutputFile + ": " + ec.message());
+            throw std::runtime_error(e.what());
         }
+        FOutputTemp.reset();
         FJobFile.clear();
         return;
     }
@@ -161,9 +168,12 @@ bool TPrinterService::Printing() const {
 }
 
 void TPrinterService::Discard() {
-    if (FJobFile.empty()) return;
-    std::error_code ec;
-    fs::remove(FJobFile, ec);
+    if (FOutputTemp) {
+        FOutputTemp.reset(); // removes the temporary file
+    } else if (!FJobFile.empty()) {
+        std::error_code ec;
+        fs::remove(FJobFile, ec);
+    }
     FJobFile.clear();
 }
 

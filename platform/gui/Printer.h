@@ -21,6 +21,10 @@ class QPdfWriter;
 class QPrinter;
 class QWidget;
 
+namespace rtl {
+class TAtomicFileName;
+}
+
 namespace gui {
 
 class TPrinterService {
@@ -99,7 +103,8 @@ private:
     std::string FPrinterName;            // the CUPS queue; "" for none
     std::string FOutputFile;             // a PDF file instead of the queue
     std::string FDocName;
-    std::string FJobFile; // the open job's temporary PDF file
+    std::string FJobFile;                              // the open job's temporary PDF file
+    std::unique_ptr<rtl::TAtomicFileName> FOutputTemp; // FJobFile when it replaces FOutputFile
 };
 
 } // namespace gui

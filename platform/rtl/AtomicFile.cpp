@@ -1,17 +1,21 @@
-// Atomic file replacement on POSIX: open(O_EXCL) a temporary sibling, write, fsync, rename.
+// Atomic file replacement on POSIX: an unnamed file in the target's folder (O_TMPFILE) or a
+// marked temporary sibling, written, synced, linked in under a marked name and renamed.
 #include "platform/rtl/AtomicFile.h"
 
 #include "platform/rtl/Exception.h"
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <string>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -54,48 +58,93 @@ std::string WriteTarget(const std::string& path) {
     Fail("Cannot write file", path, ELOOP);
 }
 
-// The pid in a temporary name "<name>.tmp<pid>-<n>", or 0 for any other name.
-long TempOwner(const char* name) {
-    const char* tmp = std::strstr(name, ".tmp");
-    for (const char* next = tmp; next; next = std::strstr(tmp + 1, ".tmp"))
-        tmp = next; // the last ".tmp" of the name
-    if (!tmp || tmp == name) return 0;
-    char* end = nullptr;
-    const long pid = std::strtol(tmp + 4, &end, 10);
-    if (pid <= 0 || end == tmp + 4 || *end != '-') return 0;
-    const char* n = end + 1;
-    if (!*n) return 0;
-    for (; *n; ++n)
-        if (*n < '0' || *n > '9') return 0;
-    return pid;
+// Temporary files are named ".zorvand-<16 hex digits>.tmp": hidden, with a marker of this
+// program and a random part, a name no user gives. Only such files are ever removed.
+constexpr std::string_view kTempPrefix = ".zorvand-", kTempSuffix = ".tmp";
+constexpr std::size_t kTempRandomDigits = 16;
+// A marked file this much older than the clock (seconds) was left by a writer that died: a
+// writer that is alive touches its file as it writes and renames it within the save.
+constexpr time_t kLeftTempAge = 3600;
+
+bool IsTempName(std::string_view name) {
+    if (name.size() != kTempPrefix.size() + kTempRandomDigits + kTempSuffix.size() ||
+        !name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix))
+        return false;
+    for (char c : name.substr(kTempPrefix.size(), kTempRandomDigits))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
 }
 
-// Removes the temporary files that writers into `folder` left when they were killed: names of
-// the form "<name>.tmp<pid>-<n>" whose process is gone.
+// A fresh marked name in `folder`; the random part comes from the kernel's generator.
+std::string NewTempName(const std::string& folder) {
+    std::uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) {
+        static std::atomic<std::uint64_t> counter{0};
+        bits = (std::uint64_t(std::random_device{}()) << 32) ^ std::uint64_t(getpid()) ^
+               (counter++ << 20) ^ std::uint64_t(time(nullptr));
+    }
+    char digits[kTempRandomDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(bits));
+    return folder + "/" + std::string(kTempPrefix) + digits + std::string(kTempSuffix);
+}
+
+// Removes the temporary files that writers into `folder` left when they were killed: marked
+// names, regular files, untouched for kLeftTempAge. No other name is ever removed.
 void RemoveLeftTemps(const std::string& folder) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
+    const time_t now = time(nullptr);
     while (const dirent* e = readdir(dir)) {
-        const long pid = TempOwner(e->d_name);
-        if (pid <= 0 || pid == getpid()) continue;
-        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        if (!IsTempName(e->d_name)) continue;
         const std::string name = folder + "/" + e->d_name;
         struct stat st {};
-        if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(name.c_str());
+        if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime > kLeftTempAge)
+            unlink(name.c_str());
     }
     closedir(dir);
 }
 
-// Creates a fresh temporary file next to path; returns its descriptor and name.
-int CreateTemp(const std::string& path, std::string& tempName) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+// A new temporary file in `folder` for writing. Where the file system has unnamed files and
+// they can be linked in later (through /proc), the file has no name until the commit, so a
+// writer killed before it leaves nothing; `tempName` is then empty. Else a marked name.
+// -1 with errno set on failure.
+int CreateTemp(const std::string& folder, std::string& tempName, bool unnamed) {
+    tempName.clear();
+    if (unnamed) {
+        const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (access(("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK) == 0) return fd;
+            close(fd);
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return -1;
+        }
     }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = NewTempName(folder);
+        const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd < 0) tempName.clear();
+            return fd;
+        }
+    }
+    tempName.clear();
     errno = EEXIST;
     return -1;
+}
+
+// Gives the unnamed file `fd` a marked name in `folder`. 0, or errno.
+int LinkTemp(int fd, const std::string& folder, std::string& tempName) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = NewTempName(folder);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempName.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST) break;
+    }
+    const int err = errno;
+    tempName.clear();
+    return err;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -110,13 +159,15 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Flushes, closes and renames the temporary file over path, then makes the rename durable.
-// On failure the temporary file is removed and the error thrown.
-void CommitTemp(int fd, const std::string& temp, const std::string& path) {
+// Flushes the temporary file, gives an unnamed one its marked name, closes it and renames it
+// over path, then makes the rename durable. On failure the temporary file is removed and the
+// error thrown.
+void CommitTemp(int fd, std::string temp, const std::string& path) {
     struct stat old {};
     if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
     bool ok = fsync(fd) == 0;
     int err = errno;
+    if (ok && temp.empty() && (err = LinkTemp(fd, FolderOf(path), temp)) != 0) ok = false;
     if (close(fd) != 0 && ok) {
         ok = false;
         err = errno;
@@ -126,7 +177,7 @@ void CommitTemp(int fd, const std::string& temp, const std::string& path) {
         err = errno;
     }
     if (!ok) {
-        unlink(temp.c_str());
+        if (!temp.empty()) unlink(temp.c_str());
         Fail("Cannot write file", path, err);
     }
     // Make the rename itself durable; a failure here leaves a complete file either way.
@@ -137,12 +188,13 @@ void CommitTemp(int fd, const std::string& temp, const std::string& path) {
     }
 }
 
-// The file a write replaces, cleared of killed writers' leftovers, and a fresh temporary file
-// beside it.
-int OpenTemp(const std::string& targetPath, std::string& path, std::string& temp) {
+// The file a write replaces, its folder cleared of killed writers' leftovers, and a fresh
+// temporary file for it (unnamed where it can be, when `unnamed`; `temp` empty then).
+int OpenTemp(const std::string& targetPath, std::string& path, std::string& temp,
+             bool unnamed = true) {
     path = WriteTarget(targetPath);
     RemoveLeftTemps(FolderOf(path));
-    int fd = CreateTemp(path, temp);
+    int fd = CreateTemp(FolderOf(path), temp, unnamed);
     if (fd < 0) Fail("Cannot write file", path, errno);
     return fd;
 }
@@ -155,7 +207,7 @@ void WriteFileAtomic(const std::string& targetPath, std::string_view bytes) {
     if (!WriteAll(fd, bytes)) {
         int err = errno;
         close(fd);
-        unlink(temp.c_str());
+        if (!temp.empty()) unlink(temp.c_str());
         Fail("Cannot write file", path, err);
     }
     CommitTemp(fd, temp, path);
@@ -168,7 +220,7 @@ TAtomicFileStream::TAtomicFileStream(const std::string& path) {
 TAtomicFileStream::~TAtomicFileStream() {
     if (fd_ < 0) return;
     close(fd_);
-    unlink(temp_.c_str());
+    if (!temp_.empty()) unlink(temp_.c_str());
 }
 
 std::size_t TAtomicFileStream::Read(void*, std::size_t) {
@@ -246,7 +298,7 @@ TNewFileSet::~TNewFileSet() {
 
 std::string TNewFileSet::Reserve(const std::string& targetPath) {
     std::string path, temp;
-    const int fd = OpenTemp(targetPath, path, temp);
+    const int fd = OpenTemp(targetPath, path, temp, false);
     close(fd);
     FEntries.push_back({path, temp});
     return temp;
@@ -254,7 +306,7 @@ std::string TNewFileSet::Reserve(const std::string& targetPath) {
 
 void TNewFileSet::Write(const std::string& targetPath, std::string_view bytes) {
     std::string path, temp;
-    const int fd = OpenTemp(targetPath, path, temp);
+    const int fd = OpenTemp(targetPath, path, temp, false);
     FEntries.push_back({path, temp});
     const bool ok = WriteAll(fd, bytes);
     const int err = errno;
@@ -282,6 +334,30 @@ std::vector<std::string> TNewFileSet::Commit() {
     // Make the moves last; a failure here leaves complete files either way.
     SyncFileSystems(placed);
     return placed;
+}
+
+// ---------------------------------------------------------------- files written by name
+
+TAtomicFileName::TAtomicFileName(const std::string& path) {
+    const int fd = OpenTemp(path, path_, temp_, false);
+    close(fd);
+}
+
+TAtomicFileName::~TAtomicFileName() {
+    if (!temp_.empty()) unlink(temp_.c_str());
+}
+
+void TAtomicFileName::Commit() {
+    if (temp_.empty())
+        throw Exception("Cannot write file \"" + path_ + "\": it is already written");
+    const std::string temp = std::exchange(temp_, std::string());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        unlink(temp.c_str());
+        Fail("Cannot write file", path_, err);
+    }
+    CommitTemp(fd, temp, path_);
 }
 
 std::string ReadFileBytes(const std::string& path) {

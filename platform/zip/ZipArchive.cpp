@@ -52,7 +52,8 @@ void TZipReader::Close() {
     FZip = nullptr;
     FNames.clear();
     FFolded.clear();
-    FTotalRead = 0;
+    FTotalRead = FTotalReread = 0;
+    FRead.clear();
 }
 
 namespace {
@@ -164,6 +165,7 @@ void TZipReader::OpenSource(zip_source_t* ASource, zip_error_t& AError) {
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = z.get_name(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         FNames.emplace_back(name ? name : "");
+        FRead.push_back(false);
         if (!FFolded.emplace(ZipFoldName(FNames.back()), static_cast<int>(i)).second)
             throw EZipError("The zip archive holds two entries named " + Quoted(FNames.back()));
     }
@@ -192,15 +194,16 @@ std::uint64_t TZipReader::CheckedSize(int AIndex) {
     zip_stat_t st;
     if (z.stat_index(FZip, static_cast<zip_uint64_t>(AIndex), 0, &st) != 0)
         throw EZipError("Damaged zip entry " + Quoted(name));
-    if (st.size > Limits.MaxEntrySize)
-        throw EZipError("Zip entry " + Quoted(name) + " is too large (" + std::to_string(st.size) +
-                        " bytes)");
-    if (FTotalRead + st.size > Limits.MaxTotalSize)
-        throw EZipError("The zip archive inflates to more than " +
-                        std::to_string(Limits.MaxTotalSize) + " bytes");
-    if (st.size > Limits.RatioFloor &&
-        st.size / std::max<zip_uint64_t>(st.comp_size, 1) > Limits.MaxRatio)
-        throw EZipError("Zip entry " + Quoted(name) + " is compressed beyond any real file");
+    // An entry counts towards the total once; reading it again counts towards a second total
+    // of the same bound (a part two relationships reach is read twice, and a save writes it
+    // once).
+    const std::size_t at = static_cast<std::size_t>(AIndex);
+    std::uint64_t& total = FRead.at(at) ? FTotalReread : FTotalRead;
+    const std::string refused =
+        Limits.Refusal(name, st.size, std::max<zip_uint64_t>(st.comp_size, 1), total);
+    if (!refused.empty()) throw EZipLimit(refused);
+    total += st.size;
+    FRead[at] = true;
     return st.size;
 }
 
@@ -231,16 +234,13 @@ std::string TZipReader::Read(int AIndex) {
     if (more > 0)
         throw EZipError("Zip entry " + Quoted(name) + " holds more data than its header states");
     if (failed) throw EZipError("Damaged zip entry " + Quoted(name) + ": " + error);
-    FTotalRead += size;
     return bytes;
 }
 
 std::unique_ptr<TZipEntryReader> TZipReader::OpenEntry(int AIndex) {
     const zip_uint64_t size = CheckedSize(AIndex);
-    auto entry = std::make_unique<TZipEntryReader>(
-        FShared, AIndex, FNames.at(static_cast<std::size_t>(AIndex)), size);
-    FTotalRead += size;
-    return entry;
+    return std::make_unique<TZipEntryReader>(FShared, AIndex,
+                                             FNames.at(static_cast<std::size_t>(AIndex)), size);
 }
 
 TZipEntryReader::TZipEntryReader(std::shared_ptr<TZipShared> AShared, int AIndex, std::string AName,

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
+#include "platform/zip/ZipLimits.h"
 #include "platform/zip/ZipStreamWriter.h"
 
 #include <cstdint>
@@ -18,21 +19,6 @@ struct zip;
 struct zip_error;
 struct zip_file;
 struct zip_source;
-
-// A damaged or hostile archive, an entry over a limit, a name that may not be written.
-class EZipError : public rtl::Exception {
-public:
-    using rtl::Exception::Exception;
-};
-
-// Bounds of what reading may inflate. The ratio applies to entries above RatioFloor bytes.
-struct TZipLimits {
-    std::uint64_t MaxEntrySize = 512ull << 20;
-    std::uint64_t MaxTotalSize = 2ull << 30;
-    std::uint64_t MaxRatio = 500; // real parts stay far below; deflate tops out near 1032
-    std::uint64_t RatioFloor = 1ull << 20;
-    std::uint64_t MaxEntries = 100000;
-};
 
 // The open archive, shared by its reader and the entry streams it handed out, so that a stream
 // stays readable after the reader is closed or opens another archive.
@@ -92,9 +78,9 @@ public:
     int Find(std::string_view AName) const;
     std::uint64_t Size(int AIndex) const;
     std::uint64_t CompressedSize(int AIndex) const;
-    // The inflated bytes of an entry. Throws EZipError when the entry's stated size, the
-    // total read so far or its compression ratio is over the limits, when it inflates to more
-    // or fewer bytes than its header states, or when libzip reports it damaged.
+    // The inflated bytes of an entry. Throws EZipLimit when the entry's stated size, the
+    // total read so far or its compression ratio is over the limits, EZipError when it inflates to
+    // more or fewer bytes than its header states, or when libzip reports it damaged.
     std::string Read(int AIndex);
     // The same entry as a stream inflated as it is read, after the same checks of its stated
     // size, the total and the ratio (the entry counts towards the total at once); a damaged or
@@ -106,14 +92,16 @@ public:
 private:
     void Close();
     void OpenSource(struct zip_source* ASource, struct zip_error& AError);
-    // The entry's stated size after the checks of Read and OpenEntry.
+    // The entry's stated size after the checks of Read and OpenEntry; it is counted then.
     std::uint64_t CheckedSize(int AIndex);
 
     std::shared_ptr<TZipShared> FShared;
     struct zip* FZip = nullptr; // FShared's archive
     std::vector<std::string> FNames;
     std::unordered_map<std::string, int> FFolded; // folded name -> index
-    std::uint64_t FTotalRead = 0;
+    std::uint64_t FTotalRead = 0;                 // stated sizes of the entries read, each once
+    std::uint64_t FTotalReread = 0;               // and of the entries read again
+    std::vector<bool> FRead;                      // per entry: read (or opened) before
 };
 
 class TZipWriter {
@@ -122,9 +110,12 @@ public:
 
     // Adds a deflated entry; entries keep the order added. Throws EZipError for an empty
     // name, a leading '/', a '\' or a ".." segment, and for a name already added (letter case
-    // ignored).
+    // ignored); EZipLimit for an entry past the writer's Limits.
     void Add(std::string_view AName, std::string_view ABytes) { FWriter.Add(AName, ABytes); }
     int Count() const { return FWriter.Count(); }
+    // The bounds of what is written (a reader's by default); tests that make hostile archives
+    // lift them.
+    TZipLimits& Limits() { return FWriter.Limits; }
     // Writes the central directory and returns the whole archive; the writer is then done.
     std::string Finish();
 

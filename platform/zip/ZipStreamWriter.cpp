@@ -93,6 +93,11 @@ void TZipStreamWriter::BeginEntry(std::string_view AName) {
     CheckUsable();
     if (FOpen) throw EZipError("A zip entry is still open before " + Quoted(AName));
     if (!ValidWriteName(AName)) throw EZipError("Invalid zip entry name " + Quoted(AName));
+    if (FEntries.size() >= Limits.MaxEntries) {
+        FFailed = true;
+        throw EZipLimit("The zip archive holds too many entries (more than " +
+                        std::to_string(Limits.MaxEntries) + ")");
+    }
     if (!FFolded.insert(ZipFoldName(AName)).second)
         throw EZipError("The zip archive already holds an entry named " + Quoted(AName));
     TEntry e;
@@ -139,6 +144,12 @@ void TZipStreamWriter::Write(const void* AData, std::size_t ACount) {
     if (!FOpen) throw EZipError("No zip entry is open for writing");
     if (ACount == 0) return;
     TEntry& e = FEntries.back();
+    // Refused as soon as the entry or the archive passes the bounds of the reader.
+    if (std::string why = Limits.Refusal(e.Name, e.Size + ACount, 0, FInflated, true);
+        !why.empty()) {
+        FFailed = true;
+        throw EZipLimit(why);
+    }
     const auto* p = static_cast<const unsigned char*>(AData);
     for (std::size_t done = 0; done < ACount;) { // crc32 takes unsigned int lengths
         const std::size_t piece = std::min<std::size_t>(ACount - done, 1u << 30);
@@ -159,6 +170,13 @@ void TZipStreamWriter::EndEntry() {
         FFailed = true;
         throw EZipError("The zip entry " + Quoted(e.Name) + " is over 4 GiB");
     }
+    if (std::string why =
+            Limits.Refusal(e.Name, e.Size, std::max<std::uint64_t>(e.Compressed, 1), FInflated);
+        !why.empty()) {
+        FFailed = true;
+        throw EZipLimit(why);
+    }
+    FInflated += e.Size;
     TRecord d;
     d.U32(0x08074b50).U32(e.Crc).U32(e.Compressed).U32(e.Size);
     Put(d.Bytes.data(), d.Bytes.size());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/rtl/Streams.h"
+#include "platform/zip/ZipLimits.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,10 @@ struct z_stream_s;
 // follow the data, in a data descriptor) and 11 (UTF-8 name), the raw deflate data and the
 // 16-byte data descriptor; then the central directory and its end record, with the zip64 end
 // record and locator when the entries number over 65,535 or the directory lies past 4 GiB.
-// Offsets count from the first byte this writer wrote. An entry over 4 GiB is refused.
+// Offsets count from the first byte this writer wrote. An entry over 4 GiB is refused, and so is
+// whatever the reader would refuse under Limits (an entry's size as its bytes come, the total
+// and the inflate ratio when it ends): the writer then fails, before the archive is finished,
+// so a file written through it is never put in place.
 class TZipStreamWriter {
 public:
     // AOut (not owned) receives the archive from its position; it must outlive the writer.
@@ -28,11 +32,13 @@ public:
 
     // Starts an entry; the one before must be ended. Throws EZipError for an empty name, a
     // leading '/', a '\' or a ".." segment, a name already added (letter case ignored), and
-    // while another entry is open.
+    // while another entry is open; EZipLimit past the entries of Limits (the writer fails).
     void BeginEntry(std::string_view AName);
-    // Deflates bytes into the open entry. Errors of the output stream pass through.
+    // Deflates bytes into the open entry. Errors of the output stream pass through; EZipLimit
+    // when the entry or the archive grows past Limits (the writer then fails).
     void Write(const void* AData, std::size_t ACount);
-    // Flushes the entry's deflate stream and writes its data descriptor.
+    // Flushes the entry's deflate stream and writes its data descriptor; EZipLimit when the
+    // entry is compressed beyond the ratio of Limits (the writer then fails).
     void EndEntry();
     // BeginEntry, Write, EndEntry.
     void Add(std::string_view AName, std::string_view ABytes);
@@ -41,6 +47,9 @@ public:
     // Writes the central directory; the writer is then done. Throws EZipError while an entry
     // is open. After any error the writer refuses further work.
     void Finish();
+
+    // What the reader takes: a reader's default bounds unless the caller gives its own.
+    TZipLimits Limits;
 
 private:
     struct TEntry {
@@ -58,6 +67,7 @@ private:
     std::unordered_set<std::string> FFolded; // names folded for the case-blind check
     std::vector<unsigned char> FBuffer;      // deflate output before it goes to FOut
     std::uint64_t FWritten = 0;              // bytes given to FOut
+    std::uint64_t FInflated = 0;             // inflated bytes of the entries ended
     std::uint16_t FTime = 0, FDate = 0;      // MS-DOS time of the entries (local time)
     bool FOpen = false, FDone = false, FFailed = false;
 };

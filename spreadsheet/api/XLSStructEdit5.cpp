@@ -15,6 +15,7 @@
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/api/drawing/XLSDrawing5.h"
+#include "spreadsheet/formula/XLSEvaluate5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/io/XLSPivotTables5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -781,6 +782,52 @@ void TXLSWorksheet::RefuseEditThroughObjects(bool ARows, bool AInsert, int32_t A
 
 // ---- Rows and columns -----------------------------------------------------------------------
 
+namespace {
+
+// The formats of the line before new ones, which they take cell by cell: per position along
+// the line (a column of the row, or a row of the column), the format of the cell there. Only
+// that line is read: the row itself, or each row's cell in the column.
+std::vector<std::pair<int32_t, int32_t>> LineStyles(const TXLSCellMMU& ACells, bool ARows,
+                                                    int32_t APrev) {
+    std::vector<std::pair<int32_t, int32_t>> styles; // position along the line, format
+    TXLSCellRowCursor cursor(ACells);
+    int32_t col;
+    TXLSCellItem cell;
+    if (ARows) {
+        cursor.SetRow(APrev);
+        while (cursor.Next(col, cell))
+            if (int32_t s = ACells.GetStyle(cell); s != 0) styles.emplace_back(col, s);
+    } else {
+        for (int32_t r = 0, last = ACells.GetLastRow(); r <= last; ++r) {
+            if (!ACells.FindRow(r)) continue;
+            cursor.SetRow(r, APrev);
+            if (!cursor.Next(col, cell) || col != APrev) continue;
+            if (int32_t s = ACells.GetStyle(cell); s != 0) styles.emplace_back(r, s);
+        }
+    }
+    return styles;
+}
+
+// The formats new lines take are cells of their own (and a row header per new row): an insert
+// below a formatted line that would make more of them than the array budget lets one
+// evaluation hold is refused before anything changes, as no allocation may take the machine.
+void CheckInheritedCells(const TXLSCellMMU& ACells, bool ARows, int32_t AAt, int32_t ACount) {
+    if (AAt == 0) return;
+    const int64_t lines =
+        std::min<int64_t>(ACount, int64_t(ARows ? XLS_MAXROW : XLS_MAXCOL) - AAt + 1);
+    int64_t perLine = static_cast<int64_t>(LineStyles(ACells, ARows, AAt - 1).size());
+    TXLSMMURowHeader h;
+    if (ARows && ACells.GetRowHeader(AAt - 1, h) && h.Style != 0) ++perLine;
+    const int64_t cells = perLine * lines, bound = TXLSArrayBudget::Limit();
+    if (cells > bound)
+        throw EXLSError("Inserting " + std::to_string(lines) + (ARows ? " rows" : " columns") +
+                        " would make " + std::to_string(cells) +
+                        " formatted cells, more than an edit may make (" + std::to_string(bound) +
+                        ")");
+}
+
+} // namespace
+
 // The cells of the line before the new ones give their formats to the new lines (a row
 // header's format to each new row header).
 void TXLSWorksheet::InheritLineStyles(bool ARows, int32_t AAt, int32_t ACount) {
@@ -796,24 +843,7 @@ void TXLSWorksheet::InheritLineStyles(bool ARows, int32_t AAt, int32_t ACount) {
                 FCells->SetRowHeader(r, fresh);
         }
     }
-    // Only the line before is read: the row itself, or each row's cell in the column.
-    std::vector<std::pair<int32_t, int32_t>> styles; // position along the line, format
-    TXLSCellRowCursor cursor(*FCells);
-    int32_t col;
-    TXLSCellItem cell;
-    if (ARows) {
-        cursor.SetRow(prev);
-        while (cursor.Next(col, cell))
-            if (int32_t s = FCells->GetStyle(cell); s != 0) styles.emplace_back(col, s);
-    } else {
-        for (int32_t r = 0, last = FCells->GetLastRow(); r <= last; ++r) {
-            if (!FCells->FindRow(r)) continue;
-            cursor.SetRow(r, prev);
-            if (!cursor.Next(col, cell) || col != prev) continue;
-            if (int32_t s = FCells->GetStyle(cell); s != 0) styles.emplace_back(r, s);
-        }
-    }
-    for (auto [pos, style] : styles)
+    for (auto [pos, style] : LineStyles(*FCells, ARows, prev))
         for (int32_t k = AAt; k < AAt + ACount; ++k) {
             int32_t c = ARows ? pos : k, r = ARows ? k : pos;
             if (InsideExtent(c, r) && FCells->EmptyCell(c, r)) FCells->StoreBlank(c, r, style);
@@ -824,6 +854,7 @@ void TXLSWorksheet::InsertLines(bool ARows, int32_t AAt, int32_t ACount) {
     const int32_t last = ARows ? XLS_MAXROW : XLS_MAXCOL;
     if (ACount < 1 || AAt < 0 || AAt > last) return;
     RefuseEditThroughObjects(ARows, true, AAt, AAt);
+    CheckInheritedCells(*FCells, ARows, AAt, ACount);
     CompileFormulas();
     std::vector<TArrayArea> arrays = FindArrayAreas(*FCells);
     const int32_t end = std::min(AAt + ACount - 1, last);

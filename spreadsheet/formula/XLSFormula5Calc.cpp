@@ -167,8 +167,10 @@ void TRecalc::Compute(int32_t ANode, int32_t APos) {
             Forget(); // as above: the formula may have stopped inside a data table
             for (int32_t w : FWanted) {
                 if (FState[w] == kRunning) { // a loop through cells read by text
-                    ReportLoop(static_cast<std::size_t>(std::find(FWork.begin(), FWork.end(), w) -
-                                                        FWork.begin()));
+                    // w's last place on the stack is where it runs (a place below is a copy
+                    // pushed before and reached later).
+                    ReportLoop(static_cast<std::size_t>(
+                        FWork.rend() - std::find(FWork.rbegin(), FWork.rend(), w) - 1));
                     break;
                 }
                 FWork.push_back(w);
@@ -177,17 +179,20 @@ void TRecalc::Compute(int32_t ANode, int32_t APos) {
     }
 }
 
-// The cells of the work stack from AFrom up read each other: they keep their cached values.
+// The running cells of the work stack from AFrom up read each other: they keep their cached
+// values. Each was pushed as a cell the one running below it reads, so in the order of their
+// last places on the stack each reads the next (a copy below was pushed earlier, unreached);
+// the ring is listed from its first cell by position, as the loops of the order are.
 void TRecalc::ReportLoop(std::size_t AFrom) {
     std::vector<int32_t> loop;
-    for (std::size_t i = AFrom; i < FWork.size(); ++i)
+    for (std::size_t i = FWork.size(); i-- > AFrom;)
         if (FState[FWork[i]] == kRunning) {
             loop.push_back(FWork[i]);
-            FState[FWork[i]] = kDone;
+            FState[FWork[i]] = kDone; // a copy further down is passed over
         }
     FWork.resize(AFrom);
-    std::sort(loop.begin(), loop.end());
-    loop.erase(std::unique(loop.begin(), loop.end()), loop.end());
+    std::reverse(loop.begin(), loop.end());
+    std::rotate(loop.begin(), std::min_element(loop.begin(), loop.end()), loop.end());
     TDepRefsItem item(&FBuilder.Formula(loop[0]));
     for (std::size_t i = 1; i < loop.size(); ++i)
         item.AddRef(FBuilder.Formula(loop[i]));

@@ -4,6 +4,8 @@
 #include "spreadsheet/formula/XLSTSort.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 
 namespace xls {
 
@@ -21,6 +23,46 @@ std::string TTopoSort::AsText(const std::function<std::string(int32_t)>& ACellTe
     return text;
 }
 
+namespace {
+
+// The cells of a loop (the nodes of a component, ANodes) in the order they read each other: from
+// its first cell by position, a walk along what each node reads that stays in the component and
+// lists each cell when it first reaches it. A plain ring of cells comes out around the ring, each
+// cell reading the next. AMark (one byte per node, zero outside a walk) is the walk's.
+std::vector<int32_t> LoopOrder(const TDepGraph& AGraph, std::span<const int32_t> ANodes,
+                               int32_t ACellCount, int32_t ACells,
+                               std::vector<std::uint8_t>& AMark) {
+    constexpr std::uint8_t kIn = 1, kSeen = 2;
+    AMark.resize(static_cast<std::size_t>(AGraph.NodeCount()));
+    int32_t start = -1;
+    for (const int32_t n : ANodes) {
+        AMark[n] = kIn;
+        if (n < ACellCount && (start < 0 || n < start)) start = n;
+    }
+    std::vector<int32_t> loop;
+    loop.reserve(static_cast<std::size_t>(ACells));
+    std::vector<std::pair<int32_t, int32_t>> frames{{start, AGraph.Start[start]}};
+    AMark[start] = kSeen;
+    loop.push_back(start);
+    while (!frames.empty()) {
+        auto& [v, e] = frames.back();
+        if (e == AGraph.Start[v + 1]) {
+            frames.pop_back();
+            continue;
+        }
+        const int32_t w = AGraph.Edges[e++];
+        if (AMark[w] != kIn) continue;
+        AMark[w] = kSeen;
+        if (w < ACellCount) loop.push_back(w);
+        frames.emplace_back(w, AGraph.Start[w]);
+    }
+    for (const int32_t n : ANodes)
+        AMark[n] = 0;
+    return loop;
+}
+
+} // namespace
+
 bool TTopoSort::Sort(const TDepGraph& AGraph, int32_t ACellCount) {
     Clear();
     const int32_t n = AGraph.NodeCount();
@@ -31,6 +73,7 @@ bool TTopoSort::Sort(const TDepGraph& AGraph, int32_t ACellCount) {
     std::vector<int32_t> open;                       // nodes of components not yet complete
     std::vector<std::pair<int32_t, int32_t>> frames; // node and its next edge
     FOutput.reserve(static_cast<std::size_t>(ACellCount));
+    std::vector<std::uint8_t> mark; // LoopOrder's, sized at the first loop
     int32_t counter = 0;
     for (int32_t root = 0; root < n; ++root) {
         if (index[root] != kUnseen) continue;
@@ -63,12 +106,8 @@ bool TTopoSort::Sort(const TDepGraph& AGraph, int32_t ACellCount) {
             for (auto it = first; it != open.end(); ++it)
                 if (*it < ACellCount) ++cells;
             if (cells > 1) {
-                std::vector<int32_t> loop;
-                loop.reserve(static_cast<std::size_t>(cells));
-                for (auto it = first; it != open.end(); ++it)
-                    if (*it < ACellCount) loop.push_back(*it);
-                std::sort(loop.begin(), loop.end());
-                FCircular.push_back(std::move(loop));
+                FCircular.push_back(LoopOrder(AGraph, {&*first, std::size_t(open.end() - first)},
+                                              ACellCount, cells, mark));
             } else if (cells == 1) {
                 for (auto it = first; it != open.end(); ++it)
                     if (*it < ACellCount) FOutput.push_back(*it);

@@ -20,9 +20,10 @@ class TTopoSort {
 public:
     // Orders the nodes of AGraph. Nodes below ACellCount are cells, the others helper nodes
     // (they are ordered but not output). Output lists every cell after the cells it reads; a
-    // component holding two or more cells is a loop: its cells go to Circular (in node order)
-    // instead of Output, and the cells that read them follow them in Output. A cell that reads
-    // only itself is no loop. Returns whether no loop was found.
+    // component holding two or more cells is a loop: its cells go to Circular (in the order
+    // they read each other, from the first cell by position) instead of Output, and the cells that
+    // read them follow them in Output. A cell that reads only itself is no loop. Returns whether no
+    // loop was found.
     bool Sort(const TDepGraph& AGraph, int32_t ACellCount);
     void Clear();
 

@@ -247,6 +247,8 @@ public:
     // The warnings of relationships left out by a bound (each also in Warnings).
     const std::vector<std::string>& LeftOut() const { return FLeftOut; }
     TXLSZipArchiveIntf* Zip() const { return FZIP.get(); }
+    // The bounds of a package read, and of one written: a part past them is refused while it
+    // is written (EZipLimit), so a package is never written that its reader would refuse.
     TZipLimits ZipLimits;
 
     bool AutoCheckout = false;

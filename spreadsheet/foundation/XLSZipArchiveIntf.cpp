@@ -71,6 +71,7 @@ void TXLSZipArchiveIntfPlatform::Write(std::string_view AFolderName, std::string
 
 void TXLSZipArchiveIntfPlatform::SaveToStream(rtl::TStream& AStream) {
     FWriter = std::make_unique<TZipStreamWriter>(AStream);
+    FWriter->Limits = FReader.Limits; // nothing is written that the reader would refuse
 }
 
 void TXLSZipArchiveIntfPlatform::Close() {

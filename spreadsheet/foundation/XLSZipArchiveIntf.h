@@ -34,7 +34,8 @@ public:
     virtual void Write(std::string_view AFolderName, std::string_view AFilename,
                        rtl::TStream& ASource) = 0;
     // Starts a new archive written to AStream (not owned) from its position as the entries are
-    // written; AStream must outlive the writing.
+    // written; AStream must outlive the writing. An entry or an archive past the bounds the
+    // reader keeps throws EZipLimit while it is written.
     virtual void SaveToStream(rtl::TStream& AStream) = 0;
     // Finishes a written archive with its central directory.
     virtual void Close() = 0;
@@ -63,6 +64,7 @@ public:
 
     // The entry names in archive order (for tools and tests).
     const std::string& EntryName(int AIndex) const { return FReader.Name(AIndex); }
+    // The bounds of reading, which writing keeps too.
     TZipLimits& Limits() { return FReader.Limits; }
 
 private:

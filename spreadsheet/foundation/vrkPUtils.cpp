@@ -184,7 +184,7 @@ std::string XmlFloatToStr(double AValue) {
     return std::string(buf, XmlFloatToChars(buf, AValue));
 }
 
-char* XmlDateTimeToChars(char* AOut, rtl::TDateTime AValue, bool AZone) {
+char* XmlDateTimeToChars(char* AOut, rtl::TDateTime AValue, bool AZone, bool AFraction) {
     int y, m, d, h, n, s, ms;
     rtl::DecodeDate(AValue, y, m, d);
     rtl::DecodeTime(AValue, h, n, s, ms);
@@ -210,6 +210,13 @@ char* XmlDateTimeToChars(char* AOut, rtl::TDateTime AValue, bool AZone) {
     two('T', h);
     two(':', n);
     two(':', s);
+    if (AFraction && ms > 0) { // ".5", ".25", ".125": the digits the milliseconds need
+        *o++ = '.';
+        for (int unit = 100; ms > 0; unit /= 10) {
+            *o++ = static_cast<char>('0' + ms / unit);
+            ms %= unit;
+        }
+    }
     if (AZone) *o++ = 'Z';
     return o;
 }

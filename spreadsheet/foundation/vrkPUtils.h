@@ -58,10 +58,12 @@ std::string XmlFloatToStr(double AValue);
 // "yyyy-mm-ddThh:nn:ssZ" of the value as it stands (milliseconds dropped).
 std::string XmlDateTimeToStr(rtl::TDateTime AValue);
 // The same texts written at AOut, which has room for kVrkNumberChars bytes; they return the end
-// (writers format values without making strings). AZone false leaves out the "Z".
+// (writers format values without making strings). AZone false leaves out the "Z"; AFraction
+// writes the milliseconds of the seconds, when there are any, in the digits they need
+// ("12:30:00.5").
 inline constexpr std::size_t kVrkNumberChars = 48;
 char* XmlFloatToChars(char* AOut, double AValue);
-char* XmlDateTimeToChars(char* AOut, rtl::TDateTime AValue, bool AZone);
+char* XmlDateTimeToChars(char* AOut, rtl::TDateTime AValue, bool AZone, bool AFraction = false);
 inline std::string XmlBoolToStr(bool AValue) {
     return AValue ? "1" : "0";
 }

@@ -226,7 +226,7 @@ void VrkAssignText(std::string& ADest, const char* AText) {
 
 std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue) {
     char buf[kVrkNumberChars];
-    return std::string(buf, XmlDateTimeToChars(buf, AValue, false));
+    return std::string(buf, XmlDateTimeToChars(buf, AValue, false, true));
 }
 
 // --- The element pool ---

@@ -143,7 +143,8 @@ std::string VrkUIntToStr(std::uint64_t AValue);
 std::string VrkFloatToStr(double AValue);
 // ADest = AText, out of line (generated Clear methods reset text defaults with it).
 void VrkAssignText(std::string& ADest, const char* AText);
-// "yyyy-mm-ddThh:nn:ss" without a zone designator (milliseconds dropped).
+// "yyyy-mm-ddThh:nn:ss" without a zone designator, with the milliseconds when there are any
+// ("yyyy-mm-ddThh:nn:ss.5").
 std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue);
 
 // Reports a required attribute that is written without a value (it is left out).

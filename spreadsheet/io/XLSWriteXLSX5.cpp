@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
+#include "platform/zip/ZipLimits.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
@@ -35,6 +36,14 @@ std::string XLSNumberText(double AValue) {
 }
 
 namespace {
+
+// A write that failed midway is dropped, its temporary file with it.
+void DropPackage(TXc12FileData& AFiles) {
+    try {
+        AFiles.OPC().Clear();
+    } catch (...) {
+    }
+}
 
 // A defined name is written unless deleted; an ordinary one needs its text, a built-in one
 // (print area, titles, filter range) is known by its kind.
@@ -136,7 +145,7 @@ void TXLSWriteXLSX::SaveToStream(rtl::TStream& AStream) {
             // does a dialog sheet (whatever drawing the interface gave it).
             if (s.IsDialogSheet) continue;
             if (!s.IsChartSheet)
-                WriteSheet(i, ++n);
+                WriteSheetNamed(i, ++n);
             else if (SheetDrawingDoc(s.Drawing()))
                 WriteChartSheet(i, ++charts);
         }
@@ -144,12 +153,23 @@ void TXLSWriteXLSX::SaveToStream(rtl::TStream& AStream) {
         WriteConnections();
         WriteWorkbook();
         files.CommitSaveToStream();
+    } catch (const EZipLimit& e) {
+        DropPackage(files);
+        throw EXLSError("The workbook cannot be saved: " + std::string(e.what()));
     } catch (...) {
-        try {
-            files.OPC().Clear();
-        } catch (...) {
-        }
+        DropPackage(files);
         throw;
+    }
+}
+
+// A part past what the reader takes fails the save (the file in place is kept): the message
+// names the sheet whose part it was.
+void TXLSWriteXLSX::WriteSheetNamed(int32_t AIndex, int32_t AFileIndex) {
+    try {
+        WriteSheet(AIndex, AFileIndex);
+    } catch (const EZipLimit& e) {
+        throw EZipLimit("Sheet \"" + FManager.Worksheets().GetItems(AIndex).Name +
+                        "\" is too large: " + e.what());
     }
 }
 

@@ -73,7 +73,8 @@ public:
     TXLSWriteXLSX& operator=(const TXLSWriteXLSX&) = delete;
 
     // Writes the whole package to AStream at its position. The model's before-write step
-    // (style compaction and renumbering) runs first.
+    // (style compaction and renumbering) runs first. A part past what the package reader takes
+    // (its zip bounds) fails the write with EXLSError naming the sheet or the part.
     void SaveToStream(rtl::TStream& AStream);
     // Writes the model's string table as a shared-strings part to AStream, as saving the
     // package does (nothing when the table is empty).
@@ -84,6 +85,7 @@ private:
     void WriteDocPropsApp();
     void WriteStyles();
     void WriteSheet(int32_t AIndex, int32_t AFileIndex);
+    void WriteSheetNamed(int32_t AIndex, int32_t AFileIndex);
     void SetDirectWrite(sml::TCT_Worksheet& AWs);
     void WriteSheetElements(TXc12DataWorksheet& AModel, sml::TCT_Worksheet& AWs) const;
     void WriteSST();

@@ -247,8 +247,8 @@ TXc12FileData::ReceiverOf(TOPCItem* AItem,
 // 1. the calculation chain, the extended properties ("app.xml") and printer settings are
 //    dropped (the model holds the rest of their content); so are outside
 //    targets and hyperlinks (a link to a place in the workbook is no outside target but names
-//    no part either), except those of kept parts, which keep their relationships and target
-//    modes;
+//    no part either), except those of kept parts and of the workbook part (no reader takes
+//    one there), which keep their relationships and target modes;
 // 2. the receiving list follows from the parent (ReceiverOf);
 // 3. the part is kept with its type, target, id, content type and bytes. Every relationship
 //    is kept (a drawing may reach one picture under two ids); the relationships that reach one
@@ -263,6 +263,8 @@ void TXc12FileData::ReadUnusedData() {
         if (item->IsLink()) {
             if (auto parent = kept.find(item->Parent()); parent != kept.end())
                 parent->second->AddChilds().AddLink(*item);
+            else if (item->Parent()->Type_() == RType("officeDocument"))
+                FSavedWorkbook.AddLink(*item);
             continue;
         }
         if (!item->Data() || name == "calcChain.xml" || name == "app.xml" ||
@@ -331,7 +333,7 @@ void TXc12FileData::Claim(TXLSSavedFileDataList& AList, TOPCItem* AParent) {
     for (int32_t i = 0; i < AList.Count(); ++i) {
         TXLSSavedFileData& part = AList.Items(i);
         part.Written = nullptr;
-        if (StartsWith(part.Target, "../theme/themeOverride") ||
+        if (part.Link || StartsWith(part.Target, "../theme/themeOverride") ||
             PartName(AParent, part.Target) == kCoreName)
             continue;
         part.Written = CreatePart(*FOPC, AParent, part.Type, part.Target, part.Content, part.Id);

@@ -4,12 +4,13 @@
 // package writer, as the spreadsheet component opens and saves a file; with --recalc every
 // formula is recalculated between the two. --name adds a workbook name through the interface
 // (all names first); --set writes a cell of the first worksheet (a VALUE starting with '=' is a
-// formula, a number a number, anything else a text); the structure edits insert or delete
-// COUNT rows (columns) of the named sheet from the 1-based row (column) AT on, through the
-// worksheet interface. Cells and edits are applied in the order given, all before the save.
-// OUT is written through a temporary file and a rename. A file it cannot read or write, or an
-// edit it cannot make: the message on stderr, exit 1; bad arguments: the usage, exit 2. What
-// the read left out or kept without reading it (warning 2002) is printed on stderr.
+// formula, a number a number, anything else a text; a REF that names no cell of the sheet is an
+// error); the structure edits insert or delete COUNT rows (columns) of the named sheet from the
+// 1-based row (column) AT on, through the worksheet interface. Cells and edits are applied in the
+// order given, all before the save. OUT is written through a temporary file and a rename. A file it
+// cannot read or write, or an edit it cannot make: the message on stderr, exit 1; bad arguments:
+// the usage, exit 2. What the read left out or kept without reading it (warning 2002) is printed on
+// stderr.
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
@@ -57,6 +58,10 @@ bool Positive(std::string_view AText, int32_t& AValue) {
 }
 
 void SetCell(xls::TXLSWorksheet& ASheet, const std::string& ARef, const std::string& AValue) {
+    int32_t col = 0, row = 0;
+    if (!xls::RefStrToColRow(ARef, col, row))
+        throw std::runtime_error("--set " + ARef +
+                                 ": no cell of the sheet (columns A to XFD, rows 1 to 1048576)");
     double number = 0;
     auto [end, ec] = std::from_chars(AValue.data(), AValue.data() + AValue.size(), number);
     if (!AValue.empty() && AValue.front() == '=')

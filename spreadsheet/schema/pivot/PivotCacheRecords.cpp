@@ -467,7 +467,7 @@ void TCT_PivotCacheRecords::Write(TVrkWriteXML& AWriter) const {
                 break;
             case rvkDate:
                 out.Begin(name);
-                at = XmlDateTimeToChars(at, std::bit_cast<double>(d), false);
+                at = XmlDateTimeToChars(at, std::bit_cast<double>(d), false, true);
                 break;
             case rvkBoolean:
                 out.Begin(name);

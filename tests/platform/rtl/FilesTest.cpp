@@ -2,12 +2,19 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/StringList.h"
 #include "tests/platform/rtl/TempDir.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -26,6 +33,40 @@ std::size_t FileCount(const std::string& dir) {
     std::size_t n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir))
         ++n;
+    return n;
+}
+
+// The marked form of the writers' temporary files: ".zorvand-" and 16 lower-case hexadecimal
+// digits, ".tmp".
+bool Marked(const std::string& name) {
+    if (name.size() != 29 || name.rfind(".zorvand-", 0) != 0 || name.substr(25) != ".tmp")
+        return false;
+    return name.substr(9, 16).find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The folder's names other than marked temporary files.
+std::vector<std::string> UnmarkedNames(const std::string& dir) {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        if (!Marked(e.path().filename().string())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Sets the file's modification time ASeconds back.
+void Age(const std::string& path, time_t ASeconds) {
+    const struct timespec t[2] = {{time(nullptr) - ASeconds, 0}, {time(nullptr) - ASeconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), t, 0), 0) << path;
+}
+
+// The marked temporary files of the folder, aged ASeconds.
+int AgeMarked(const std::string& dir, time_t ASeconds) {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        if (Marked(e.path().filename().string())) {
+            Age(e.path().string(), ASeconds);
+            ++n;
+        }
     return n;
 }
 
@@ -86,7 +127,8 @@ TEST(AtomicFile, StreamReplacesTheFileOnlyAtCommit) {
         char c;
         EXPECT_THROW(out.Read(&c, 1), Exception);
         EXPECT_EQ(ReadFileBytes(path), "old");
-        EXPECT_EQ(FileCount(dir.Path()), 2u);
+        // Unnamed while it is written, where the file system allows; else a marked name.
+        EXPECT_EQ(UnmarkedNames(dir.Path()), std::vector<std::string>{"book.xlsx"});
     }
     EXPECT_EQ(ReadFileBytes(path), "old");
     EXPECT_EQ(FileCount(dir.Path()), 1u);
@@ -173,24 +215,116 @@ TEST(AtomicFile, AFullDiskFailsAndKeepsTheOldFile) {
     EXPECT_EQ(std::system(("umount '" + mnt + "'").c_str()), 0);
 }
 
-// Temporary files of killed writers ("<name>.tmp<pid>-<n>" of a process that is gone) are
-// removed by the next write into the folder; those of running processes and other names stay.
-TEST(AtomicFile, TemporariesOfKilledWritersAreRemovedByTheNextWrite) {
+// Every kind of atomic writer removes no file but the marked temporary files killed writers
+// left, and those only when they are old: files named like temporary files (also like the
+// marked ones, but not quite) stay, however old; a young marked file (a writer still at work)
+// stays too.
+TEST(AtomicFile, EveryWriterRemovesOnlyOldMarkedLeftovers) {
     TempDir dir;
     const pid_t child = fork();
     if (child == 0) _exit(0);
     ASSERT_GT(child, 0);
     int status = 0;
     waitpid(child, &status, 0); // its pid is now free
-    const std::string dead = dir.File("a.ini.tmp" + std::to_string(child) + "-7");
-    const std::string live = dir.File("a.ini.tmp" + std::to_string(getppid()) + "-1");
-    for (const std::string& f : {dead, live, dir.File("notes.tmp"), dir.File("x.tmp12-ab")})
-        std::ofstream(f) << "part";
-    WriteFileAtomic(dir.File("b.ini"), "b");
-    EXPECT_FALSE(std::filesystem::exists(dead));
-    EXPECT_TRUE(std::filesystem::exists(live));
-    EXPECT_TRUE(std::filesystem::exists(dir.File("notes.tmp")));
-    EXPECT_TRUE(std::filesystem::exists(dir.File("x.tmp12-ab")));
+    const std::string dead = std::to_string(child);
+    const std::vector<std::string> users = {
+        "x.tmp" + dead + "-1",          "offert.tmp32123-05",
+        "a.ini.tmp" + dead + "-7",      "notes.tmp",
+        ".zorvand-notes.tmp",           ".zorvand-0123456789ABCDEF.tmp",
+        "zorvand-0123456789abcdef.tmp", ".zorvand-0123456789abcdef.tmp.bak",
+        ".zorvand-0123456789abcde.tmp"};
+    for (const std::string& f : users) {
+        std::ofstream(dir.File(f)) << "user's";
+        Age(dir.File(f), 30 * 86400);
+    }
+    const std::string young = dir.File(".zorvand-00000000000000aa.tmp");
+    const std::string left = dir.File(".zorvand-00000000000000bb.tmp");
+    std::ofstream(young) << "a writer at work";
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> writers = {
+        {"WriteFileAtomic", [](const std::string& p) { WriteFileAtomic(p, "w"); }},
+        {"TAtomicFileStream",
+         [](const std::string& p) {
+             TAtomicFileStream out(p);
+             out.WriteString("w");
+             out.Commit();
+         }},
+        {"TNewFileSet",
+         [](const std::string& p) {
+             TNewFileSet set;
+             set.Write(p, "w");
+             set.Commit();
+         }},
+        {"TAtomicFileName",
+         [](const std::string& p) {
+             TAtomicFileName file(p);
+             std::ofstream(file.Name()) << "w";
+             file.Commit();
+         }},
+        {"TMemIniFile",
+         [](const std::string& p) {
+             TMemIniFile ini(p);
+             ini.WriteString("S", "K", "w");
+             ini.UpdateFile();
+         }},
+        {"TStringList",
+         [](const std::string& p) {
+             TStringList list;
+             list.Add("w");
+             list.SaveToFile(p);
+         }},
+        {"TMemoryStream",
+         [](const std::string& p) {
+             TMemoryStream bytes;
+             bytes.WriteString("w");
+             bytes.SaveToFile(p);
+         }},
+    };
+    for (const auto& [what, write] : writers) {
+        SCOPED_TRACE(what);
+        std::ofstream(left) << "left by a killed writer";
+        Age(left, 2 * 3600);
+        const std::string target = dir.File(std::string("out-") + what);
+        write(target);
+        EXPECT_NE(ReadFileBytes(target).find('w'), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(left));
+        EXPECT_TRUE(std::filesystem::exists(young));
+        for (const std::string& f : users)
+            EXPECT_EQ(ReadFileBytes(dir.File(f)), "user's") << f;
+    }
+    EXPECT_EQ(FileCount(dir.Path()), users.size() + 1 + writers.size());
+}
+
+// A writer killed at any moment of a save leaves the old file or the new one, whole, and no
+// name but marked ones beside it; those go with a later save once they are old.
+TEST(AtomicFile, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
+    TempDir dir;
+    const std::string path = dir.File("book.xlsx");
+    const std::string a(4 << 20, 'a'), b(4 << 20, 'b');
+    WriteFileAtomic(path, a);
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (int i = 0;; ++i) { // saves until it is killed, each in 64 KiB pieces
+                TAtomicFileStream out(path);
+                const std::string& bytes = i % 2 ? a : b;
+                for (std::size_t at = 0; at < bytes.size(); at += 65536)
+                    out.WriteBuffer(bytes.data() + at, 65536);
+                out.Commit();
+            }
+        }
+        ASSERT_GT(child, 0);
+        usleep(useconds_t(1000 + round * 2500));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string now = ReadFileBytes(path);
+        EXPECT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+        EXPECT_EQ(UnmarkedNames(dir.Path()), std::vector<std::string>{"book.xlsx"});
+    }
+    std::ofstream(dir.File("x.tmp1-1")) << "user's";
+    AgeMarked(dir.Path(), 2 * 3600);
+    WriteFileAtomic(dir.File("next.ini"), "n");
+    EXPECT_EQ(FileCount(dir.Path()), 3u); // book.xlsx, x.tmp1-1, next.ini
 }
 
 // A set of new files shows none of them before Commit and all of them after; a file that is
@@ -225,7 +359,7 @@ TEST(AtomicFile, ANewFileSetPutsItsFilesInPlaceTogether) {
 }
 
 // A set that is not committed (a failed write, a killed process) leaves no file in place; the
-// temporaries of a killed one go with the next write into the folder.
+// marked temporaries of a killed one go with a write into the folder once they are an hour old.
 TEST(AtomicFile, AnUncommittedNewFileSetLeavesNothing) {
     TempDir dir;
     {
@@ -246,6 +380,10 @@ TEST(AtomicFile, AnUncommittedNewFileSetLeavesNothing) {
     waitpid(child, &status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("a.svg")));
     EXPECT_EQ(FileCount(dir.Path()), 2u);
+    EXPECT_TRUE(UnmarkedNames(dir.Path()).empty());
+    WriteFileAtomic(dir.File("c.ini"), "c"); // too young to be judged left
+    EXPECT_EQ(FileCount(dir.Path()), 3u);
+    EXPECT_EQ(AgeMarked(dir.Path(), 2 * 3600), 2);
     WriteFileAtomic(dir.File("c.ini"), "c");
     EXPECT_EQ(FileCount(dir.Path()), 1u);
 }

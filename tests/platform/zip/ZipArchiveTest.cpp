@@ -117,14 +117,19 @@ TEST(ZipArchive, ZipBombsAreRefusedBeforeTheyInflate) {
     std::string zeros = zip_test::DeflatedZeros(2048, crc); // 2 GiB of zeros, about 2 MB
     struct {
         std::uint32_t stated;
+        std::uint64_t maxEntry;
         const char* message;
     } cases[] = {
-        {0x80000000u, "is too large"},                    // the header tells the truth
-        {1000, "holds more data than its header states"}, // the header understates it
+        // The header tells the truth: past an entry bound (lowered here below the largest
+        // entry a writer writes), else past the ratio.
+        {0x80000000u, 1u << 30, "is too large"},
+        {0x80000000u, TZipLimits{}.MaxEntrySize, "compressed beyond any real file"},
+        {1000, TZipLimits{}.MaxEntrySize, "holds more data than its header states"}, // it lies
     };
     for (auto& c : cases) {
         auto start = std::chrono::steady_clock::now();
         TZipReader r;
+        r.Limits.MaxEntrySize = c.maxEntry;
         r.Open(zip_test::OneEntryZip("xl/worksheets/sheet1.xml", zeros, crc, c.stated));
         try {
             r.Read(0);
@@ -148,7 +153,8 @@ TEST(ZipArchive, ZipBombsAreRefusedBeforeTheyInflate) {
     } catch (const EZipError& e) {
         EXPECT_NE(std::string(e.what()).find("compressed beyond any real file"), std::string::npos);
     }
-    // The total over several entries is bounded too.
+    // The total over several entries is bounded too; an entry read again counts towards a
+    // second total of the same bound (a save writes a part once that two relationships reach).
     TZipReader r;
     r.Limits.MaxTotalSize = 1500;
     TZipWriter w;
@@ -156,7 +162,9 @@ TEST(ZipArchive, ZipBombsAreRefusedBeforeTheyInflate) {
     w.Add("b", std::string(1000, 'b'));
     r.Open(w.Finish());
     r.Read(0);
-    EXPECT_THROW(r.Read(1), EZipError);
+    EXPECT_THROW(r.Read(1), EZipLimit);
+    r.Read(0);
+    EXPECT_THROW(r.Read(0), EZipLimit);
 }
 
 // An entry whose header states 500 MB over 1 MB of data: memory grows with what inflates, not
@@ -261,6 +269,7 @@ TEST(ZipArchive, AnEntryStreamKeepsTheLimits) {
     for (auto& c : cases) {
         TZipReader r;
         r.Limits.MaxRatio = 1u << 30;
+        r.Limits.MaxEntrySize = 1u << 30;
         r.Open(zip_test::OneEntryZip("a.xml", zeros, crc, c.stated));
         std::unique_ptr<TZipEntryReader> s;
         try {
@@ -402,6 +411,62 @@ TEST(ZipStreamWriter, ManyEntriesTakeTheZip64EndRecord) {
     EXPECT_EQ(Python("import zipfile\nz = zipfile.ZipFile('" + path +
                      "')\nprint(len(z.infolist()), z.read('e/65536'))\n"),
               "70000 b'65536'\n");
+}
+
+// The writer keeps the reader's bounds (lowered here): an entry at the bound is written and read
+// back; one byte more, a total past its bound, an entry compressed beyond the ratio or one entry
+// too many fails the writer while it writes, before the archive is finished.
+TEST(ZipStreamWriter, NothingIsWrittenThatTheReaderRefuses) {
+    TZipLimits limits;
+    limits.MaxEntrySize = 3000;
+    limits.MaxTotalSize = 5000;
+    limits.MaxEntries = 2;
+    std::string noise;
+    for (int i = 0; noise.size() < 3000; ++i)
+        noise += std::to_string(i * 2654435761u % 1000003) + ' ';
+    noise.resize(3000);
+    const std::string zeros(2u << 20, '\0'); // deflates more than 1000 to 1
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Entries;
+        const char* Refused; // nullptr: written and read back
+    } cases[] = {
+        {"an entry at the bound", {noise}, nullptr},
+        {"one byte more", {noise + "x"}, "is too large (over 3000 bytes)"},
+        {"the total at the bound", {noise, noise.substr(0, 2000)}, nullptr},
+        {"past the total", {noise, noise.substr(0, 2001)}, "inflates to more than 5000 bytes"},
+        {"past the ratio", {zeros}, "compressed beyond any real file"},
+        {"past the entries", {"a", "b", "c"}, "too many entries (more than 2)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        rtl::TMemoryStream out;
+        TZipStreamWriter w(out);
+        w.Limits = limits;
+        if (c.Entries[0].size() > limits.MaxTotalSize)
+            w.Limits.MaxEntrySize = w.Limits.MaxTotalSize = 64u << 20;
+        try {
+            for (std::size_t i = 0; i < c.Entries.size(); ++i) {
+                w.BeginEntry("e" + std::to_string(i));
+                TZipEntryStream entry(w);
+                for (std::size_t at = 0; at < c.Entries[i].size(); at += 1000)
+                    entry.WriteString(std::string_view(c.Entries[i]).substr(at, 1000));
+                w.EndEntry();
+            }
+            w.Finish();
+            EXPECT_EQ(c.Refused, nullptr) << "written";
+        } catch (const EZipLimit& e) {
+            ASSERT_NE(c.Refused, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.Refused), std::string::npos) << e.what();
+            EXPECT_THROW(w.Finish(), EZipError);
+            continue;
+        }
+        TZipReader r;
+        r.Limits = limits;
+        r.Open(out.DataString());
+        for (std::size_t i = 0; i < c.Entries.size(); ++i)
+            EXPECT_EQ(r.Read(int(i)), c.Entries[i]);
+    }
 }
 
 // Misuse and a failing stream: clear errors, and a writer that failed refuses more work.

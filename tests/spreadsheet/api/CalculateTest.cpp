@@ -160,6 +160,20 @@ TEST(Recalc, TopoSortOrdersAndNamesItsCells) {
     EXPECT_EQ(sort.Circular()[0], (std::vector<int32_t>{4, 5}));
 }
 
+// A loop's cells come out around the ring, through a helper node, each reading the next; a cell
+// outside it that one of them reads is ordered as any other.
+TEST(Recalc, TopoSortListsALoopAroundItsRing) {
+    // 0 reads 2, 1 reads 0 and 3, 2 reads helper 4, 4 reads 1; 3 reads nothing.
+    TDepGraph g;
+    g.Start = {0, 1, 3, 4, 4, 5};
+    g.Edges = {2, 0, 3, 4, 1};
+    TTopoSort sort;
+    EXPECT_FALSE(sort.Sort(g, 4));
+    ASSERT_EQ(sort.Circular().size(), 1u);
+    EXPECT_EQ(sort.Circular()[0], (std::vector<int32_t>{0, 2, 1}));
+    EXPECT_EQ(sort.Output(), std::vector<int32_t>{3});
+}
+
 // Areas, other sheets, 3-D references and names that are expressions are dependencies.
 TEST(Recalc, AreasSheetsAndNamesAreDependencies) {
     Book b;
@@ -234,6 +248,46 @@ TEST(Recalc, ALongLoopIsNamedShortly) {
     want += "... 4980 cells ...";
     for (int32_t r = n - 9; r <= n; ++r)
         want += "->'Two words'!A" + std::to_string(r);
+    EXPECT_EQ(m[0], want + "\"");
+}
+
+// A loop's warning lists its cells in the order they read each other (each the next), from its
+// first cell by position, whether the order finds it or the recalculation meets it through cells
+// read by text; a long one keeps its first and last ten so.
+TEST(Recalc, ALoopIsListedInTheOrderItsCellsReadEachOther) {
+    {
+        Book b;
+        b.S().SetAsFormula(1, 1, "C2+1"); // B2 reads C2
+        b.S().SetAsFormula(2, 1, "A2+1"); // C2 reads A2
+        b.S().SetAsFormula(0, 1, "B2+1"); // A2 reads B2
+        b.C.Calculate();
+        EXPECT_EQ(b.Messages(3002),
+                  std::vector<std::string>{
+                      "W3002: Circular formula \"Sheet1!A2->Sheet1!B2->Sheet1!C2\""});
+    }
+    {
+        Book b;
+        b.S().SetAsFormula(0, 0, "INDIRECT(\"C1\")+1");
+        b.S().SetAsFormula(2, 0, "INDIRECT(\"B1\")+1");
+        b.S().SetAsFormula(1, 0, "INDIRECT(\"A1\")+1");
+        b.C.Calculate();
+        EXPECT_EQ(b.Messages(3002),
+                  std::vector<std::string>{
+                      "W3002: Circular formula \"Sheet1!A1->Sheet1!C1->Sheet1!B1\""});
+    }
+    Book b;
+    constexpr int32_t n = 5000; // A1 reads A5000, every other cell the one above
+    for (int32_t r = 0; r < n; ++r)
+        b.S().SetAsFormula(0, r, "A" + std::to_string(r == 0 ? n : r) + "+1");
+    b.C.Calculate();
+    const std::vector<std::string> m = b.Messages(3002);
+    ASSERT_EQ(m.size(), 1u);
+    std::string want = "W3002: Circular formula \"Sheet1!A1";
+    for (int32_t r = n; r > n - 9; --r)
+        want += "->Sheet1!A" + std::to_string(r);
+    want += "->... 4980 cells ...";
+    for (int32_t r = 11; r >= 2; --r)
+        want += "->Sheet1!A" + std::to_string(r);
     EXPECT_EQ(m[0], want + "\"");
 }
 

@@ -10,6 +10,7 @@
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSEvaluate5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -141,6 +143,82 @@ TEST(StructEdit, InsertedLinesTakeTheFormatsBeforeThem) {
     EXPECT_EQ(s.CellType(2, 3), xctBlank);
     EXPECT_EQ(s.MMUCells().GetStyle(2, 3), style);
     EXPECT_EQ(s.GetAsFloat(1, 3), 1);
+}
+
+// New lines take the formats of the line before cell by cell, within the cells an edit may make
+// (the array budget, lowered here to 100): at the bound they are made and counted; past it the
+// insert is refused with a message before anything changes; a row header's format counts.
+TEST(StructEdit, InsertBelowAFormattedLineIsBounded) {
+    struct TLimit {
+        TLimit() { TXLSArrayBudget::SetLimit(100); }
+        ~TLimit() { TXLSArrayBudget::SetLimit(TXLSArrayBudget::kDefaultLimit); }
+    } limit;
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    TXLSWorksheet& s = *c.Items(0);
+    for (int32_t col = 0; col < 4; ++col) { // A1:D1 formatted, empty
+        s.SetAsBlank(col, 0, true);
+        s.Cell(col, 0)->SetFontName("Arial");
+    }
+    const int32_t style = s.MMUCells().GetStyle(0, 0);
+    ASSERT_NE(style, 0);
+    s.SetAsFloat(5, 2, 7); // F3 moves with its row
+    auto cells = [&] {
+        int32_t n = 0, styled = 0;
+        TXLSCellMMU& m = s.MMUCells();
+        for (bool more = m.BeginIterate(0) && m.IterateNext(); more; more = m.IterateNext()) {
+            ++n;
+            styled += m.GetStyle(m.IterCellCol(), m.IterCellRow()) == style;
+        }
+        return std::pair(n, styled);
+    };
+    struct TCase {
+        const char* What;
+        std::function<void()> Edit;
+        const char* Refused;               // nullptr: made
+        std::pair<int32_t, int32_t> Cells; // cells and formatted cells after it
+        int32_t F;                         // the row F's value stands in
+    } cases[] = {
+        {"25 rows at the bound", [&] { s.InsertRows(1, 25); }, nullptr, {105, 104}, 27},
+        {"26 rows past it",
+         [&] { s.InsertRows(1, 26); },
+         "Inserting 26 rows would make 104 formatted cells, more than an edit may make (100)",
+         {105, 104},
+         27},
+        {"all rows, a count past the edge",
+         [&] { s.InsertRows(1, 2000000); },
+         "Inserting 1048575 rows would make 4194300 formatted cells",
+         {105, 104},
+         27},
+        {"4 columns after column A's 26 cells",
+         [&] { s.InsertColumns(1, 4); },
+         "Inserting 4 columns would make 104 formatted cells",
+         {105, 104},
+         27},
+        {"3 columns", [&] { s.InsertColumns(1, 3); }, nullptr, {183, 182}, 27},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.What);
+        try {
+            k.Edit();
+            EXPECT_EQ(k.Refused, nullptr);
+        } catch (const EXLSError& e) {
+            ASSERT_NE(k.Refused, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(k.Refused), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(cells(), k.Cells);
+        const int32_t col = std::string(k.What) == "3 columns" ? 8 : 5;
+        EXPECT_EQ(s.GetAsFloat(col, k.F), 7);
+    }
+    // A row header's format is one more per new row: 2 a row below row 41.
+    TXLSMMURowHeader h;
+    h.Style = static_cast<uint16_t>(style);
+    s.MMUCells().SetRowHeader(40, h);
+    s.SetAsBlank(0, 40, true);
+    s.Cell(0, 40)->SetFontName("Arial");
+    EXPECT_THROW(s.InsertRows(41, 51), EXLSError);
+    s.InsertRows(41, 50);
+    EXPECT_EQ(s.MMUCells().GetStyle(0, 90), style);
+    EXPECT_EQ(s.MMUCells().GetRowStyle(90), style);
 }
 
 // An insertion that would push cells past the sheet's edge changes nothing.

@@ -2,11 +2,13 @@
 // texts, the sheet part's invariant numbers under a Swedish locale, and the refused saves.
 // tests/spreadsheet/io/xlsx_write_judge.py lets openpyxl, LibreOffice and xmllint judge the
 // written files.
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +137,61 @@ TEST(ComponentWrite, RefusedSavesTouchNoFile) {
     book.SaveToFile(target);
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+    fs::remove_all(dir);
+}
+
+// A save keeps the bounds of the package reader (lowered here to the workbook's own sheet part
+// and total): at the bound the file is written and read back; one cell more and the save is
+// refused, naming the sheet or the bound, before the rename: the old file stays whole and no
+// other file is left in the folder.
+TEST(ComponentWrite, NothingIsSavedThatCannotBeReadAgain) {
+    fs::path dir = fs::temp_directory_path() / ("zv_bound_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string target = (dir / "book.xlsx").string();
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    book.Clear(1);
+    TXLSWorksheet& s = *book.Items(0);
+    s.SetName("Frakt");
+    for (int32_t r = 0; r < 2000; ++r)
+        s.SetAsFloat(r % 3, r, r * 0.37);
+    rtl::TMemoryStream probe;
+    book.SaveToStream(probe);
+    TZipReader zip;
+    zip.Open(probe.DataString());
+    std::uint64_t sheet = 0, total = 0;
+    for (int i = 0; i < zip.Count(); ++i) {
+        total += zip.Size(i);
+        if (zip.Name(i) == "xl/worksheets/sheet1.xml") sheet = zip.Size(i);
+    }
+    ASSERT_GT(sheet, 0u);
+    struct TCase {
+        const char* What;
+        TZipLimits Limits;
+        std::string Refused;
+    } cases[] = {
+        {"an entry",
+         {sheet, 1u << 30},
+         "Sheet \"Frakt\" is too large: Zip entry "
+         "\"xl/worksheets/sheet1.xml\" is too large (over "},
+        {"the total", {1u << 30, total}, "inflates to more than " + std::to_string(total)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        book.Manager()->FileData().OPC().ZipLimits = c.Limits;
+        book.SaveToFile(target);
+        TTabulon5 back(rtl::TFormatSettings::Invariant());
+        back.Manager()->FileData().OPC().ZipLimits = c.Limits;
+        back.LoadFromFile(target);
+        EXPECT_EQ(back.Items(0)->GetAsFloat(1, 1999), 1999 * 0.37);
+        const std::string old = rtl::ReadFileBytes(target);
+        s.SetAsFloat(4, 0, 1);
+        const std::string message = Message([&] { book.SaveToFile(target); });
+        EXPECT_NE(message.find("The workbook cannot be saved: "), std::string::npos) << message;
+        EXPECT_NE(message.find(c.Refused), std::string::npos) << message;
+        EXPECT_EQ(rtl::ReadFileBytes(target), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+        s.DeleteCells(4, 0, 4, 0, XLS_DELETE_ALL);
+    }
     fs::remove_all(dir);
 }
 

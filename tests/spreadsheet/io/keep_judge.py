@@ -19,7 +19,12 @@ the component's interface, "--set" and "--name"), and the copy is judged:
 6. a pivot table with two value fields keeps the values field on the column axis;
 7. a package whose relationships name missing document properties is read; a dialog sheet is
    written back unchanged in its place (LibreOffice judges it: openpyxl reads no dialog
-   sheet); a one-cell hyperlink keeps its ref "A1".
+   sheet); a one-cell hyperlink keeps its ref "A1";
+8. two chart frames, each with a relationship of its own to one chart part, are saved with the
+   chart written once and both frames leading to it (openpyxl reads two charts);
+9. relationships of the workbook part of unknown types (to a part, to an outside target) are
+   kept;
+10. the dates of a pivot cache keep their fractions of a second, as openpyxl reads them.
 openpyxl loads every copy with the objects of its input; LibreOffice converts inputs and
 copies to .ods in one run, with the same cell values, print ranges and named ranges."""
 import os
@@ -437,7 +442,162 @@ def judge_dialog(src, out):
     return faults
 
 
-CASES = ["names", "styles", "pages", "media", "notes", "pivot", "reading", "dialog"]
+def read_entries(path):
+    with zipfile.ZipFile(path) as z:
+        return {n: z.read(n) for n in z.namelist()}
+
+
+def write_entries(path, entries):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries.items():
+            z.writestr(name, data)
+
+
+# Two frames, each with a relationship of its own to one chart part (the form other programs
+# write): the save writes the chart once and both frames show it.
+def make_sharedchart(path):
+    import openpyxl
+    from openpyxl.chart import BarChart, Reference
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Diagram"
+    for i in range(1, 6):
+        ws.append([i, i * i])
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=5))
+    chart.title = "Vikt"
+    ws.add_chart(chart, "D2")
+    plain = path + ".plain.xlsx"
+    wb.save(plain)
+    entries = read_entries(plain)
+    drawing = entries["xl/drawings/drawing1.xml"].decode()
+    anchor = re.search(r"<oneCellAnchor>.*</oneCellAnchor>", drawing).group(0)
+    second = (anchor.replace("<row>1</row>", "<row>20</row>")
+              .replace('id="1" name="Chart 1"', 'id="2" name="Chart 2"')
+              .replace('r:id="rId1"', 'r:id="rId2"'))
+    entries["xl/drawings/drawing1.xml"] = drawing.replace(anchor, anchor + second).encode()
+    entries["xl/drawings/_rels/drawing1.xml.rels"] = rels(
+        [("rId1", "chart", "/xl/charts/chart1.xml"), ("rId2", "chart", "/xl/charts/chart1.xml")])
+    write_entries(path, entries)
+    return []
+
+
+def judge_sharedchart(src, out):
+    faults = []
+    with zipfile.ZipFile(out) as z:
+        charts = [n for n in z.namelist() if re.fullmatch(r"xl/charts/chart\d+\.xml", n)]
+        drawings = [n for n in z.namelist() if re.fullmatch(r"xl/drawings/drawing\d+\.xml", n)]
+        if len(charts) != 1 or len(drawings) != 1:
+            return ["charts %r, drawings %r" % (charts, drawings)]
+        drawing = z.read(drawings[0]).decode()
+        folder = os.path.dirname(drawings[0])
+        rel_xml = z.read(folder + "/_rels/" + os.path.basename(drawings[0]) + ".rels").decode()
+    targets = {}
+    for rel in re.findall(r"<Relationship [^>]*>", rel_xml):
+        target = re.search(r'Target="([^"]+)"', rel).group(1)
+        targets[re.search(r'Id="([^"]+)"', rel).group(1)] = os.path.normpath(
+            target[1:] if target.startswith("/") else os.path.join(folder, target))
+    ids = re.findall(r'<c:chart [^>]*r:id="([^"]+)"', drawing)
+    if len(ids) != 2 or any(targets.get(i) != charts[0] for i in ids):
+        faults.append("frames %r lead to %r, expected both to %s" % (ids, targets, charts[0]))
+    shown = [len(ws._charts) for ws in load(out).worksheets]
+    if shown != [2]:
+        faults.append("openpyxl reads %r charts, expected [2]" % shown)
+    return faults
+
+
+# Relationships of the workbook part of types no reader knows, to a part and to an outside
+# target, are kept as other unknown parts are.
+WB_CUSTOM = "http://example.com/relationships/zorvand-test"
+
+
+def make_wbrels(path):
+    extra = ('<Relationship Id="rIdX1" Type="%s" Target="custom/data.bin"/>'
+             '<Relationship Id="rIdX2" Type="%s" Target="https://example.com/list.xml" '
+             'TargetMode="External"/>' % (WB_CUSTOM, WB_CUSTOM + "-link"))
+    wb_rels = rels([("rId1", "worksheet", "worksheets/sheet1.xml"), ("rIdS", "styles",
+                                                                   "styles.xml")])
+    package(path, [("Data", "worksheet", sheet_xml({1: ("", [num("A1", 1)])}), [], {})],
+            parts={"xl/custom/data.bin": b"\x00custom bytes\xff",
+                   "xl/_rels/workbook.xml.rels": wb_rels.replace("</Relationships>",
+                                                                 extra + "</Relationships>")},
+            overrides=[("/xl/custom/data.bin", "application/x-zorvand-test")])
+    return []
+
+
+def judge_wbrels(src, out):
+    faults = []
+    wb_rels = part(out, "xl/_rels/workbook.xml.rels")
+    found = {re.search(r'Type="([^"]+)"', r).group(1): r
+             for r in re.findall(r"<Relationship [^>]*>", wb_rels)}
+    inner, outer = found.get(WB_CUSTOM), found.get(WB_CUSTOM + "-link")
+    target = inner and re.search(r'Target="([^"]+)"', inner).group(1)
+    name = target and os.path.normpath(target[1:] if target.startswith("/") else
+                                       os.path.join("xl", target))
+    with zipfile.ZipFile(out) as z:
+        data = z.read(name) if name in z.namelist() else None
+    if data != b"\x00custom bytes\xff":
+        faults.append("the unknown part is not kept: %s" % wb_rels)
+    elif "application/x-zorvand-test" not in part(out, "[Content_Types].xml"):
+        faults.append("the unknown part lost its content type")
+    if not outer or 'Target="https://example.com/list.xml"' not in outer or \
+            'TargetMode="External"' not in outer:
+        faults.append("the unknown outside relationship is not kept: %s" % wb_rels)
+    return faults
+
+
+# Dates of a pivot cache with fractions of a second, in records and in a field's bounds: kept as
+# read (pivotmake's cache, its date field given as dates).
+PIVOT_DATES = ("2024-03-01T12:30:00.5", "2024-03-02T18:00:00.25")
+
+
+def make_pivotdates(path, tmp, pivotmake):
+    tsv = os.path.join(tmp, "dates.tsv")
+    with open(tsv, "w") as f:
+        f.write("Region\tNar\tAntal\nNorr\t1.5\t1\nSöder\t2.5\t2\nNorr\t1.5\t3\n")
+    plain = path + ".plain.xlsx"
+    r = run([pivotmake, tsv, plain, "--rows", "Region", "--data", "Antal:Sum"])
+    if r.returncode != 0:
+        raise RuntimeError("pivotmake: " + r.stderr.decode(errors="replace"))
+    entries = read_entries(plain)
+    definition = "xl/pivotCache/pivotCacheDefinition1.xml"
+    records = "xl/pivotCache/pivotCacheRecords1.xml"
+    d = re.sub(r'(<cacheField name="Nar"[^>]*>\s*)<sharedItems [^>]*/>',
+               r'\1<sharedItems containsSemiMixedTypes="0" containsNonDate="0" containsDate="1" '
+               r'containsString="0" minDate="%s" maxDate="%s"/>' % PIVOT_DATES,
+               entries[definition].decode())
+    r = entries[records].decode()
+    for number, date in zip(("1.5", "2.5"), PIVOT_DATES):
+        r = re.sub(r'<n v="%s" ?/>' % re.escape(number), '<d v="%s"/>' % date, r)
+    if d == entries[definition].decode() or r.count("<d ") != 3:
+        raise RuntimeError("pivotmake's cache has another form: " + d + r)
+    entries[definition], entries[records] = d.encode(), r.encode()
+    write_entries(path, entries)
+    return []
+
+
+def judge_pivotdates(src, out):
+    import datetime
+    faults = []
+    records = part(out, "xl/pivotCache/pivotCacheRecords1.xml") or ""
+    got = re.findall(r'<d v="([^"]+)"', records)
+    if got != [PIVOT_DATES[0], PIVOT_DATES[1], PIVOT_DATES[0]]:
+        faults.append("record dates %r" % got)
+    definition = part(out, "xl/pivotCache/pivotCacheDefinition1.xml") or ""
+    if 'minDate="%s" maxDate="%s"' % PIVOT_DATES not in definition:
+        field = re.search(r'<cacheField name="Nar".*?</cacheField>', definition, re.S)
+        faults.append("field bounds: %s" % (field and field.group(0)))
+    caches = [p.cache for ws in load(out).worksheets for p in ws._pivots]
+    want = [datetime.datetime(2024, 3, 1, 12, 30, 0, 500000),
+            datetime.datetime(2024, 3, 2, 18, 0, 0, 250000)]
+    read = [r._fields[1].v for r in caches[0].records.r] if caches else []
+    if read != [want[0], want[1], want[0]]:
+        faults.append("openpyxl reads the record dates %r" % read)
+    return faults
+
+
+CASES = ["names", "styles", "pages", "media", "notes", "pivot", "reading", "dialog",
+         "sharedchart", "wbrels", "pivotdates"]
 
 
 # ---- LibreOffice -------------------------------------------------------------------------
@@ -505,8 +665,8 @@ def main():
             src = os.path.join(tmp, case + ".xlsx")
             out = os.path.join(tmp, case + "-copy.xlsx")
             try:
-                extra = make_pivot(src, tmp, pivotmake) if case == "pivot" else \
-                    globals()["make_" + case](src)
+                extra = globals()["make_" + case](src, tmp, pivotmake) \
+                    if case in ("pivot", "pivotdates") else globals()["make_" + case](src)
             except Exception as e:  # a fixture that cannot be made fails the test
                 faults.append("%s: fixture: %s" % (case, e))
                 continue

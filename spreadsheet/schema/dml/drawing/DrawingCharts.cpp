@@ -142,9 +142,11 @@ bool TVRKDocXLSXDrawing::LoadChart(TCT_GraphicalObjectData& AData, const std::st
         return false;
     }
     // Frames that reach one chart part, by one relationship or by several, share one chart:
-    // it is read once and written once.
+    // it is read once and written once. Another relationship's copy of the part and of what it
+    // leads to was read with the first, so none of it is kept as a part no reader took.
     const std::string key = rtl::LowerCase(item->AbsoluteTarget());
     if (auto it = FLoadedCharts.find(key); it != FLoadedCharts.end()) {
+        item->CheckoutAll();
         AData.FChart = it->second.Chart;
         AData.FChartParts = it->second.Parts;
         return true;

@@ -14,7 +14,9 @@ sheets, formulas, values, names, tables and picture anchors as after its own edi
 reference to deleted cells compared as #REF!). On objects_book.py's workbook, edits through a
 pivot report, a data table or a table's header row are refused (edit_cases.REFUSED) and
 edits beside them move them whole, a run of table columns shrinking with its end columns
-(edit_cases.MOVED, judged by the package, openpyxl and LibreOffice's values). Facts matching edit_cases.AWAITING, the cases of
+(edit_cases.MOVED, judged by the package, openpyxl and LibreOffice's values). Rows inserted below
+a formatted row take its formats within the cells an edit may make, refused past them
+(formatted_inserts). Facts matching edit_cases.AWAITING, the cases of
 edit_cases.AWAITING_CASES and the differences edit_cases.DIFFERENCES gives reasons for are not
 compared. Prints one line per fault and exits 1 when
 there is one; 77 when openpyxl, python3-uno or LibreOffice is missing (1 with CI set)."""
@@ -199,6 +201,47 @@ def judge_objects_lo(desktop, copies):
     return faults
 
 
+def formatted_inserts(copy, tmp):
+    """Rows inserted below a row of formatted empty cells take its formats cell by cell: below 22
+    of them 1,000 new rows hold 22,000 formatted cells (counted by openpyxl) and the value below
+    moves; 1,048,575 rows below 22 or below 16,384 of them (a whole formatted row) would pass the
+    cells an edit may make: refused with a message, nothing written."""
+    from openpyxl.styles import PatternFill
+    faults = []
+    fill = PatternFill("solid", fgColor="FFC000")
+    for width in (22, 16384):
+        src = os.path.join(tmp, "formatted-%d.xlsx" % width)
+        wb = openpyxl.Workbook()
+        ws = wb.active
+        ws.title = "Frakt"
+        for col in range(1, width + 1):
+            ws.cell(row=1, column=col).fill = fill
+        ws["A3"] = 42
+        wb.save(src)
+        for count in ((1000, 1048575) if width == 22 else (1048575,)):
+            case = "%d rows below %d formatted cells" % (count, width)
+            out = os.path.join(tmp, "formatted-%d-%d.xlsx" % (width, count))
+            r = subprocess.run([copy, "--insert-rows", "Frakt", "2", str(count), src, out],
+                               capture_output=True, text=True, timeout=120)
+            if count == 1048575:
+                if r.returncode == 0 or "more than an edit may make" not in r.stderr or \
+                        os.path.exists(out):
+                    faults.append("%s: not refused with a message: exit %d, %s" %
+                                  (case, r.returncode, r.stderr.strip()))
+                continue
+            if r.returncode != 0:
+                faults.append("%s: xlsxcopy failed: %s" % (case, r.stderr.strip()))
+                continue
+            ws = openpyxl.load_workbook(out)["Frakt"]
+            formatted = sum(1 for row in ws.iter_rows(min_row=2, max_row=count + 1)
+                            for c in row if str(c.fill.fgColor.rgb)[-6:] == "FFC000")
+            if formatted != 22 * count or ws.cell(row=count + 3, column=1).value != 42:
+                faults.append("%s: %d formatted cells, A%d = %r" %
+                              (case, formatted, count + 3, ws.cell(row=count + 3,
+                                                                   column=1).value))
+    return faults
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -210,6 +253,7 @@ def main():
         book = os.path.join(tmp, "book.xlsx")
         make_book.base(book)
         make_book.patch(book)
+        faults += formatted_inserts(copy, tmp)
         outs = []
         for case in edit_cases.CASES:
             name, option, sheet, first, count = case

@@ -114,6 +114,35 @@ TEST(PivotRecords, DatesBeforeTheYear1000RoundTrip) {
     }
 }
 
+// Fractions of a second stay as read, in records and in a field's shared items and bounds:
+// the milliseconds in the digits they need, none for a whole second.
+TEST(PivotRecords, DatesKeepTheirFractionsOfASecond) {
+    const char* dates[] = {"2024-03-01T12:30:00.5", "2024-03-01T12:30:00.25",
+                           "2024-03-01T23:59:59.999", "2024-03-01T12:30:01"};
+    std::string records, items;
+    for (const char* date : dates) {
+        records += std::string("<r><d v=\"") + date + "\" /></r>";
+        items += std::string("<d v=\"") + date + "\" />";
+    }
+    TDoc d;
+    d.LoadRec(std::string("<pivotCacheRecords ") + kNs + ">" + records + "</pivotCacheRecords>");
+    EXPECT_EQ(Body(d.SaveRec(), "pivotCacheRecords"), records);
+    const std::string field =
+        "<cacheField name=\"When\" numFmtId=\"22\" ><sharedItems containsSemiMixedTypes=\"0\" "
+        "containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\" "
+        "minDate=\"2024-03-01T12:30:00.25\" maxDate=\"2024-03-01T23:59:59.999\" count=\"4\" >" +
+        items + "</sharedItems></cacheField>";
+    d.LoadDef(std::string("<pivotCacheDefinition ") + kNs +
+              "><cacheSource type=\"worksheet\"/><cacheFields count=\"1\">" + field +
+              "</cacheFields></pivotCacheDefinition>");
+    const std::string out = d.SaveDef();
+    EXPECT_NE(out.find(items), std::string::npos) << out;
+    EXPECT_NE(out.find("minDate=\"2024-03-01T12:30:00.25\" maxDate=\"2024-03-01T23:59:59.999\""),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(d.Reports.empty());
+}
+
 TEST(PivotRecords, NewRecordsPartDeclaresNamespacesAndCount) {
     TDoc d;
     const std::string out = d.SaveRec();
