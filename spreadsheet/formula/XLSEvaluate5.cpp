@@ -258,16 +258,14 @@ void TXLSArrayItem::HoldAll() {
     default:
         break;
     }
-    const bool texts = FTail.ValType == xfvtString;
+    if (FTail.ValType == xfvtString) { // the tail's rows share one text (its bytes move there)
+        tail = static_cast<double>(FTexts.size());
+        FTexts.push_back(FTail.vStr);
+    }
     for (int32_t c = 0; c < FWidth; ++c) {
         double* to = nums + std::size_t(c) * std::size_t(FHeight);
         std::copy_n(FNums + std::size_t(c) * std::size_t(rows), rows, to);
         std::fill(to + rows, to + FHeight, tail);
-        for (int32_t r = rows; texts && r < FHeight; ++r) { // each element its own text
-            FCharge.Charge(0, static_cast<int64_t>(FTail.vStr.size()));
-            to[r] = static_cast<double>(FTexts.size());
-            FTexts.push_back(FTail.vStr);
-        }
         if (!mixed) continue;
         const std::size_t at = std::size_t(c) * std::size_t(FHeight);
         if (FKinds.empty())
@@ -278,7 +276,6 @@ void TXLSArrayItem::HoldAll() {
                         kinds.begin() + static_cast<std::ptrdiff_t>(at));
     }
     if (!mixed) FUniform = FTail.ValType;
-    if (FTail.ValType == xfvtString) FCharge.GiveBytes(static_cast<int64_t>(FTail.vStr.size()));
     GPool.Give(FNums, FCapacity);
     FNums = nums;
     FCapacity = cap;
@@ -296,11 +293,6 @@ std::size_t TXLSArrayItem::Prepare(int32_t ACol, int32_t ARow, TXLSFormulaValueT
         if (AKind == FUniform && AKind != xfvtString) return i;
         FKinds.assign(static_cast<std::size_t>(FWidth) * FRows,
                       static_cast<std::uint8_t>(FUniform));
-    }
-    if (FKinds[i] == xfvtString) {
-        std::string& old = FTexts[static_cast<std::size_t>(FNums[i])];
-        FCharge.GiveBytes(static_cast<int64_t>(old.size()));
-        std::string().swap(old);
     }
     FKinds[i] = static_cast<std::uint8_t>(AKind);
     return i;
@@ -342,6 +334,16 @@ void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, std::string AValue) {
     const std::size_t i = Prepare(ACol, ARow, xfvtString);
     FNums[i] = static_cast<double>(FTexts.size());
     FTexts.push_back(std::move(AValue));
+}
+
+int32_t TXLSArrayItem::AddText(std::string AValue) {
+    FCharge.Charge(0, static_cast<int64_t>(AValue.size()));
+    FTexts.push_back(std::move(AValue));
+    return static_cast<int32_t>(FTexts.size() - 1);
+}
+
+void TXLSArrayItem::SetText(int32_t ACol, int32_t ARow, int32_t AText) {
+    FNums[Prepare(ACol, ARow, xfvtString)] = AText;
 }
 
 void TXLSArrayItem::CheckVectorMode(int32_t& ACol, int32_t& ARow) const {

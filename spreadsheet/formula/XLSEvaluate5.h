@@ -193,6 +193,12 @@ public:
     void SetAsError(int32_t ACol, int32_t ARow, TXc12CellError A) { Add(ACol, ARow, A); }
     void SetAsString(int32_t ACol, int32_t ARow, const std::string& A) { Add(ACol, ARow, A); }
     void SetEmpty(int32_t ACol, int32_t ARow) { Prepare(ACol, ARow, xfvtUnknown); }
+    // A text held once for any number of elements (a shared text of many cells): AddText keeps
+    // it and answers its number, SetText makes an element that text. Texts stay held (and
+    // charged) while the array lives, also when their elements are overwritten.
+    int32_t AddText(std::string AValue);
+    void SetText(int32_t ACol, int32_t ARow, int32_t AText);
+    int32_t TextCount() const { return static_cast<int32_t>(FTexts.size()); }
 
     // Readers map their indices through CheckVectorMode. Item raises "Index out of range" for a
     // position outside the array; the others expect positions inside (test GetHit first).
@@ -218,7 +224,7 @@ private:
                static_cast<std::size_t>(ARow);
     }
     // The element at a held position made ready for a value of kind AKind: kinds per element
-    // made when the kinds differ, a text's bytes given back.
+    // made when the kinds differ.
     std::size_t Prepare(int32_t ACol, int32_t ARow, TXLSFormulaValueType AKind);
     // Every row held (a write into the tail).
     void HoldAll();

@@ -536,21 +536,30 @@ void TValueStack::ArrayBinary(std::uint8_t AOperator, int AKind) {
         }
     } else if (AKind == kCompare && (text(l) || text(r)) && (text(l) ? r : l).A->Width() == w &&
                (text(l) ? r : l).A->Height() == h && (text(l) ? r : l).A->StoredRows() == rows) {
-        // Texts of an array compared with one text.
+        // Texts of an array compared with one text: each of the array's texts once (many
+        // cells share one).
         const bool lt = text(l);
         const TOperand& arr = lt ? r : l;
         const TXLSVarValue key = (lt ? l : r).A->Item(0, 0);
         const std::string& txt = key.vStr;
+        std::vector<std::int8_t> signs(static_cast<std::size_t>(arr.A->TextCount()), 2);
+        const int empty = lt ? rtl::CompareText(txt, {}) : rtl::CompareText({}, txt);
+        const double* an = arr.A->Nums();
         for (int32_t c = 0; c < w; ++c)
             for (int32_t row = 0; row < rows; ++row) {
+                const std::size_t i = static_cast<std::size_t>(c) * rows + row;
                 const TXLSFormulaValueType k = arr.A->KindAt(c, row);
                 int sign;
                 if (k == xfvtString) {
-                    const std::string& t =
-                        arr.A->TextAt(arr.A->Nums()[static_cast<std::size_t>(c) * rows + row]);
-                    sign = lt ? rtl::CompareText(txt, t) : rtl::CompareText(t, txt);
+                    std::int8_t& known = signs[static_cast<std::size_t>(an[i])];
+                    if (known == 2) {
+                        const std::string& t = arr.A->TextAt(an[i]);
+                        const int d = lt ? rtl::CompareText(txt, t) : rtl::CompareText(t, txt);
+                        known = static_cast<std::int8_t>((d > 0) - (d < 0));
+                    }
+                    sign = known;
                 } else if (k == xfvtUnknown) {
-                    sign = lt ? rtl::CompareText(txt, {}) : rtl::CompareText({}, txt);
+                    sign = empty;
                 } else {
                     TXLSVarValue e = arr.A->Item(c, row);
                     Store(*res, c, row,
@@ -558,7 +567,10 @@ void TValueStack::ArrayBinary(std::uint8_t AOperator, int AKind) {
                              : ElementOp(AOperator, AKind, e, key));
                     continue;
                 }
-                res->Add(c, row, Compared(AOperator, sign));
+                if (res->Uniform())
+                    out[i] = Compared(AOperator, sign) ? 1 : 0;
+                else
+                    res->Add(c, row, Compared(AOperator, sign));
             }
     } else {
         for (int32_t c = 0; c < w; ++c)

@@ -431,6 +431,27 @@ void AddAsFloat(const TValueStack& S, TXLSArrayItem& AArr, int32_t ACol, int32_t
 // Areas of at most this many columns are read down their columns through the column readers.
 constexpr int32_t kColumnReaderAreas = 4;
 
+// The text of each shared-string index met while one area is read into one array, held once in
+// the array: slot per index, valid while its stamp is the read's.
+struct TSharedTexts {
+    std::vector<std::pair<uint32_t, int32_t>> Slots; // stamp, the array's text
+    uint32_t Stamp = 0;
+    void Begin() {
+        if (++Stamp == 0) { // wrapped: no slot may look current
+            std::fill(Slots.begin(), Slots.end(), std::pair<uint32_t, int32_t>{0, 0});
+            Stamp = 1;
+        }
+    }
+    // The array's text for shared string AIndex of ACells, added at its first use.
+    int32_t Slot(TXLSArrayItem& AArr, const TXLSCellMMU& ACells, int32_t AIndex) {
+        const auto i = static_cast<std::size_t>(AIndex);
+        if (i >= Slots.size()) Slots.resize(i + 1, {0, 0});
+        if (Slots[i].first != Stamp) Slots[i] = {Stamp, AArr.AddText(ACells.SharedText(AIndex))};
+        return Slots[i].second;
+    }
+};
+thread_local TSharedTexts GSharedTexts;
+
 } // namespace
 
 // The held rows of an area are read down each column straight into the array (a number or a
@@ -446,6 +467,15 @@ void TValueStack::FillFromArea(TXLSArrayItem& AArr, const TXLSFormulaValue& AAre
         width == 1 && ColumnCache && cells
             ? ColumnCache->Find(cells, AArea.Col1, AArea.Row1, AArea.Row2, rows)
             : nullptr;
+    GSharedTexts.Begin();
+    // A number goes straight into the block while the array holds numbers only.
+    double* nums = AArr.Uniform() && AArr.UniformKind() == xfvtFloat ? AArr.Nums() : nullptr;
+    auto number = [&](int32_t c, int32_t r, double d) {
+        if (nums && AArr.Uniform())
+            nums[std::size_t(c) * std::size_t(rows) + std::size_t(r)] = d;
+        else
+            AArr.Add(c, r, d);
+    };
     TXLSFormulaValue v;
     for (int32_t c = 0; c < width; ++c) {
         TXLSCellColumnReader* reader =
@@ -458,7 +488,11 @@ void TValueStack::FillFromArea(TXLSArrayItem& AArr, const TXLSFormulaValue& AAre
                                                       : TXLSColumnCache::TValue{};
                 ++CellReads;
                 if (x.Kind == TKind::Number) {
-                    AArr.Add(c, r, x.Number);
+                    number(c, r, x.Number);
+                    continue;
+                }
+                if (x.Kind == TKind::Text && !AFloat) {
+                    AArr.SetText(c, r, GSharedTexts.Slot(AArr, *cells, x.Code));
                     continue;
                 }
                 if (x.Kind == TKind::Boolean) {
@@ -483,9 +517,14 @@ void TValueStack::FillFromArea(TXLSArrayItem& AArr, const TXLSFormulaValue& AAre
                 const TXLSCellType t = cells->CellType(item);
                 if (t == xctFloat || t == xctFloatFormula) { // the common case, without a copy
                     ++CellReads;
-                    AArr.Add(c, r,
-                             t == xctFloat ? cells->GetFloat(item)
-                                           : cells->GetFormulaValFloat(item));
+                    number(c, r,
+                           t == xctFloat ? cells->GetFloat(item) : cells->GetFormulaValFloat(item));
+                    continue;
+                }
+                const int32_t sst = t == xctString && !AFloat ? cells->GetStringSST(item) : -1;
+                if (sst >= 0) { // a shared text, held once in the array
+                    ++CellReads;
+                    AArr.SetText(c, r, GSharedTexts.Slot(AArr, *cells, sst));
                     continue;
                 }
             }
