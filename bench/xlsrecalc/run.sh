@@ -28,7 +28,7 @@ source "$here/../summary.sh"
 build="$(cd "${1:-build-bench}" && pwd)"
 shift || true
 books=("$@")
-[ ${#books[@]} -gt 0 ] || books=(W1 W3 W2:1000 W2:10000 W2:100000)
+[ ${#books[@]} -gt 0 ] || books=(W1 W3 W4 W5 W2:1000 W2:10000 W2:100000)
 runs="${RUNS:-5}"
 if [[ " ${books[*]} " == *" W1 "* || " ${books[*]} " == *" W3 "* ]] &&
     [ ! -d "$here/node_modules/hyperformula" ]; then
