@@ -68,17 +68,22 @@ bool ReadArray(TValueStack& S, const TXLSArrayItem& A, TReading AReading, F& AVi
             }
             if (k == xfvtError && skipErrors) continue;
             const std::string* text = k == xfvtString ? &A.TextAt(d) : nullptr;
-            if (!ReadValue(S, k, d, d != 0, static_cast<TXc12CellError>(static_cast<int>(d)), text,
-                           true, AReading, AVisit))
-                return false;
+            const auto err =
+                k == xfvtError ? static_cast<TXc12CellError>(static_cast<int>(d)) : errUnknown;
+            if (!ReadValue(S, k, d, d != 0, err, text, true, AReading, AVisit)) return false;
         }
     const TXLSVarValue& t = A.Tail();
     if (!A.HasTail() || t.ValType == xfvtUnknown || (t.ValType == xfvtError && skipErrors))
         return true;
-    const int64_t n = int64_t(A.Height() - rows) * w;
+    // The tail read once: its error, or the number it gives each time (if any).
+    bool gives = false;
+    double x = 0;
+    auto once = [&](double AValue) { gives = true, x = AValue; };
+    if (!ReadValue(S, t.ValType, t.vFloat, t.vBool, t.vErr, &t.vStr, true, AReading, once))
+        return false;
+    const int64_t n = gives ? int64_t(A.Height() - rows) * w : 0;
     for (int64_t i = 0; i < n; ++i)
-        if (!ReadValue(S, t.ValType, t.vFloat, t.vBool, t.vErr, &t.vStr, true, AReading, AVisit))
-            return false;
+        AVisit(x);
     return true;
 }
 

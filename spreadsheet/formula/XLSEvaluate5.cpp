@@ -226,8 +226,8 @@ TXLSArrayItem::TXLSArrayItem(const TXLSFormulaValue& AValue) {
 }
 
 void TXLSArrayItem::SetTail(const TXLSVarValue& AValue) {
-    if (FTail.ValType == xfvtString) FCharge.GiveBytes(static_cast<int64_t>(FTail.vStr.size()));
     if (AValue.ValType == xfvtString) FCharge.Charge(0, static_cast<int64_t>(AValue.vStr.size()));
+    if (FTail.ValType == xfvtString) FCharge.GiveBytes(static_cast<int64_t>(FTail.vStr.size()));
     FTail = AValue;
 }
 

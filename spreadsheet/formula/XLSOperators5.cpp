@@ -337,20 +337,27 @@ static TOperand PopOperand(TValueStack& S, bool AFloat, const TXLSFormulaValue& 
 
 // An element as arithmetic reads it: a number or an error; a Boolean 1 or 0, empty 0, a text
 // its number (or date), else #VALUE!.
+namespace {
+// The number AValue, or the error AError when there is one.
+TXLSVarValue NumberOrError(double AValue, TXc12CellError AError) {
+    TXLSVarValue n;
+    if (AError != errUnknown) {
+        n.ValType = xfvtError;
+        n.vErr = AError;
+    } else {
+        n.ValType = xfvtFloat;
+        n.vFloat = AValue;
+    }
+    return n;
+}
+} // namespace
+
 TXLSVarValue TValueStack::AsNumber(const TXLSVarValue& AValue) const {
     if (AValue.ValType == xfvtFloat || AValue.ValType == xfvtError) return AValue;
     double d = 0;
     TXc12CellError err;
     if (!GetAsFloat(AsValue(AValue), d, err)) d = 0;
-    TXLSVarValue n;
-    if (err != errUnknown) {
-        n.ValType = xfvtError;
-        n.vErr = err;
-    } else {
-        n.ValType = xfvtFloat;
-        n.vFloat = d;
-    }
-    return n;
+    return NumberOrError(d, err);
 }
 
 // L op R for two elements: an error operand is the result (the left first); arithmetic on two
@@ -368,14 +375,7 @@ TXLSVarValue TValueStack::ElementOp(std::uint8_t AOperator, int AKind, const TXL
         TXc12CellError e = errValue;
         if (L.ValType == xfvtFloat && R.ValType == xfvtFloat)
             e = Arith(AOperator, L.vFloat, R.vFloat, d);
-        if (e != errUnknown) {
-            res.ValType = xfvtError;
-            res.vErr = e;
-        } else {
-            res.ValType = xfvtFloat;
-            res.vFloat = d;
-        }
-        return res;
+        return NumberOrError(d, e);
     }
     if (AKind == kCompare) {
         const TXLSFormulaValue c = CompareValues(AsValue(L), AsValue(R), AOperator);
