@@ -198,6 +198,11 @@ void TXLSFormulaEvaluator::DoArrayFunction(int32_t AFuncId, int32_t AArgCount,
         else if (a->Height() > 1)
             rows = std::max(rows, a->Height());
     }
+    // Every column sees the same elements below the held rows unless a walked argument is a
+    // row broadcast down or narrower than the result: only then is each column's tail asked.
+    bool sameTails = true;
+    for (const TXLSArrayItem* a : arrays)
+        if (a && (a->Height() != h || (a->Width() != w && a->Width() != 1))) sameTails = false;
     TXLSVarValue tail;
     if (rows < h) {
         const TXLSFormulaValue t = at(0, h - 1);
@@ -206,7 +211,7 @@ void TXLSFormulaEvaluator::DoArrayFunction(int32_t AFuncId, int32_t AArgCount,
         tail.vBool = t.vBool;
         tail.vErr = t.vErr;
         tail.vStr = t.vStr;
-        for (int32_t j = 1; j < w && rows < h; ++j) {
+        for (int32_t j = 1; j < w && rows < h && !sameTails; ++j) {
             const TXLSFormulaValue u = at(j, h - 1);
             if (u.ValType != t.ValType || u.vFloat != t.vFloat || u.vBool != t.vBool ||
                 u.vErr != t.vErr || u.vStr != t.vStr)
