@@ -1,4 +1,4 @@
-// bench_xlsrecalc W1|W2|W3 DIR RUNS [ROWS]: makes the book, writes it to DIR/book.xlsx (for
+// bench_xlsrecalc W1|W2|W3|W4|W5 DIR RUNS [ROWS]: makes the book, writes it to DIR/book.xlsx (for
 // LibreOffice) and DIR/sheet.tsv (for HyperFormula), loads the written file, compiles and
 // recalculates every formula RUNS times. ROWS sets the input rows of W1 (smaller for callgrind)
 // and of W2 (its size: ten formulas a row).
@@ -17,6 +17,12 @@
 //       LINEST, MDETERM or MINVERSE, gets the sheet without those five formulas (MMULT too: its
 //       array would spill into cells the sheet leaves empty) and without the 74 EDATE formulas
 //       whose answer is 29 February 2020, which it gets wrong.
+//   W4: 100,000 rows of numbers (A, B) and texts of five categories (C), and ten formulas
+//       SUMPRODUCT((A1:A100000>k)*(B1:B100000)*(C1:C100000="cat3")), one for each k of 0, 100 ...
+//       900 (arrays of 100,000 elements built, compared, multiplied and summed).
+//   W5: a 1,000-row table on sheet T (two keys in A and B, a value in C) and ROWS rows (default
+//       10,000) of two keys looked up with INDEX(T!C$1:C$1000,MATCH(1,INDEX((T!A$1:A$1000=A_i)*
+//       (T!B$1:B$1000=B_i),0),0)) (two comparisons and a product of 1,000 elements a row).
 // Prints the line "seconds cells sum chars" (the median recalculation; the formula cells, the
 // sum of their numbers and the characters of their texts), the same line over the cells the
 // HyperFormula sheet holds, then the bytes the calculation order holds per formula and, for W1,
@@ -33,6 +39,7 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,11 +64,16 @@ struct TSheet {
     // formulas over their areas: (top row, left column) to (bottom row, right column).
     std::map<std::pair<int32_t, int32_t>, std::string> OwnFormulas;
     std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> ArrayAreas;
+    // Numbers of a second sheet of that name (none when empty).
+    std::string SecondName;
+    std::map<std::pair<int32_t, int32_t>, double> SecondNumbers;
 };
 
 constexpr int32_t kW3Rows = 25000, kTable = 1000;
 int32_t gW1Rows = 50000; // W1's input rows; fewer for a profile (the fourth argument)
 int32_t gW2Rows = 10000; // W2's rows (the fourth argument)
+int32_t gW5Rows = 10000; // W5's rows (the fourth argument)
+constexpr int32_t kW4Rows = 100000;
 constexpr int32_t kStatRows = 10000, kFitRows = 100000, kMatrix = 200;
 constexpr int32_t kMatrixCol = 33; // AH
 
@@ -255,6 +267,34 @@ void MakeW3(TSheet& S) {
     MakeW3Statistics(S);
 }
 
+void MakeW4(TSheet& S) {
+    for (int32_t i = 1; i <= kW4Rows; ++i) {
+        S.Numbers[{i - 1, 0}] = i * 7919 % 1000;
+        S.Numbers[{i - 1, 1}] = (i * 37 % 100) * 0.5 + 1;
+        S.Texts[{i - 1, 2}] = "cat" + std::to_string(i % 5 + 1);
+    }
+    const std::string n = std::to_string(kW4Rows);
+    for (int32_t k = 0; k < 10; ++k)
+        S.Formulas[{k, 4}] = "SUMPRODUCT((A1:A" + n + ">" + std::to_string(k * 100) + ")*(B1:B" +
+                             n + ")*(C1:C" + n + "=\"cat3\"))";
+}
+
+void MakeW5(TSheet& S) {
+    S.SecondName = "T";
+    for (int32_t k = 0; k < kTable; ++k) {
+        S.SecondNumbers[{k, 0}] = k % 50;      // key 1
+        S.SecondNumbers[{k, 1}] = k / 50;      // key 2
+        S.SecondNumbers[{k, 2}] = k * 1.5 + 2; // value
+    }
+    for (int32_t i = 1; i <= gW5Rows; ++i) {
+        const std::string r = std::to_string(i);
+        S.Numbers[{i - 1, 0}] = i * 7 % 50;
+        S.Numbers[{i - 1, 1}] = i * 13 % 20;
+        S.Formulas[{i - 1, 2}] = "INDEX(T!C$1:C$1000,MATCH(1,INDEX((T!A$1:A$1000=A" + r +
+                                 ")*(T!B$1:B$1000=B" + r + "),0),0))";
+    }
+}
+
 void WriteTsv(const TSheet& S, const std::string& APath) {
     int32_t rows = 0, cols = 0;
     std::map<std::pair<int32_t, int32_t>, std::string> all;
@@ -287,15 +327,23 @@ std::size_t HeapInUse() {
     return mallinfo2().uordblks;
 }
 
+// CPU seconds of the process so far.
+double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string name = argc > 1 ? argv[1] : "";
-    if (argc < 4 || argc > 5 || (name != "W1" && name != "W2" && name != "W3")) {
-        std::fprintf(stderr, "usage: bench_xlsrecalc W1|W2|W3 DIR RUNS [ROWS]\n");
+    if (argc < 4 || argc > 5 ||
+        (name != "W1" && name != "W2" && name != "W3" && name != "W4" && name != "W5")) {
+        std::fprintf(stderr, "usage: bench_xlsrecalc W1|W2|W3|W4|W5 DIR RUNS [ROWS]\n");
         return 2;
     }
-    if (argc == 5) gW1Rows = gW2Rows = std::max(1, std::atoi(argv[4]));
+    if (argc == 5) gW1Rows = gW2Rows = gW5Rows = std::max(1, std::atoi(argv[4]));
     const bool w1 = name == "W1";
     const std::string dir = argv[2];
     const int runs = std::max(1, std::atoi(argv[3]));
@@ -304,12 +352,22 @@ int main(int argc, char** argv) {
         MakeW1(sheet);
     else if (name == "W2")
         MakeW2(sheet);
+    else if (name == "W4")
+        MakeW4(sheet);
+    else if (name == "W5")
+        MakeW5(sheet);
     else
         MakeW3(sheet);
     WriteTsv(sheet, dir + "/sheet.tsv");
     {
         TTabulon5 made(rtl::TFormatSettings::Invariant());
         TXLSWorksheet& s = *made.Items(0);
+        if (!sheet.SecondName.empty()) { // before the formulas that name it
+            TXLSWorksheet& t = *made.Add();
+            t.SetName(sheet.SecondName);
+            for (const auto& [k, v] : sheet.SecondNumbers)
+                t.SetAsFloat(k.second, k.first, v);
+        }
         for (const auto& [k, v] : sheet.Numbers)
             s.SetAsFloat(k.second, k.first, v);
         for (const auto& [k, v] : sheet.Texts)
@@ -358,13 +416,16 @@ int main(int argc, char** argv) {
     book.Formulas()->CCBuilder().Build(chain);
     const std::size_t orderBytes = HeapInUse() - before;
 
-    std::vector<double> times;
+    std::vector<double> times, cpus;
     for (int i = 0; i < runs; ++i) {
+        const double c0 = ProcessCpu();
         const auto t0 = coldrun::Clock::now();
         book.Calculate();
         times.push_back(coldrun::Since(t0));
+        cpus.push_back(ProcessCpu() - c0);
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpus.begin(), cpus.end());
 
     // The line over every formula cell, and over those HyperFormula's sheet holds.
     TXLSCellMMU& cells = book.Manager()->Worksheets()[0].Cells();
@@ -419,6 +480,7 @@ int main(int argc, char** argv) {
     std::fclose(values);
     for (const TTotals& t : {all, peer})
         std::printf("%.3f %ld %.6f %zu\n", times[times.size() / 2], t.Count, t.Sum, t.Chars);
+    std::printf("cpu: %.3f s (median of %d)\n", cpus[cpus.size() / 2], runs);
     std::printf("order: %.1f bytes per formula (%zu bytes for %ld formulas)\n",
                 static_cast<double>(orderBytes) / static_cast<double>(formulas), orderBytes,
                 formulas);

@@ -17,15 +17,18 @@
 # summed alone. W2 runs against LibreOffice alone (HyperFormula is left out: at a million
 # formulas it would take hours), and fails when a running or moving sum differs from its range
 # summed alone. Prints a summary line per book and peer (ours / peer, medians), and for W2 run at
-# several sizes the growth of each side's time from one size to the next.
-#   bench/xlsrecalc/run.sh BUILD-BENCH-DIR [W1|W3|W2[:ROWS]]...
+# several sizes the growth of each side's time from one size to the next. W4 (ten SUMPRODUCTs of
+# three 100,000-element arrays) and W5 (W5:ROWS rows, default 10,000, of a two-key
+# INDEX/MATCH over a 1,000-row table on another sheet) run against LibreOffice alone and print
+# CPU time beside wall time (the office's threads counted).
+#   bench/xlsrecalc/run.sh BUILD-BENCH-DIR [W1|W3|W4|W2[:ROWS]|W5[:ROWS]]...
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../summary.sh"
 build="$(cd "${1:-build-bench}" && pwd)"
 shift || true
 books=("$@")
-[ ${#books[@]} -gt 0 ] || books=(W1 W3 W2:1000 W2:10000 W2:100000)
+[ ${#books[@]} -gt 0 ] || books=(W1 W3 W4 W5 W2:1000 W2:10000 W2:100000)
 runs="${RUNS:-5}"
 if [[ " ${books[*]} " == *" W1 "* || " ${books[*]} " == *" W3 "* ]] &&
     [ ! -d "$here/node_modules/hyperformula" ]; then
@@ -45,9 +48,9 @@ for entry in "${books[@]}"; do
     ours="$(head -1 <<<"$out")"
     ourspeer="$(sed -n 2p <<<"$out")"
     tail -n +3 <<<"$out"
-    if [ "$w" = W2 ]; then
-        lo="$(/usr/bin/python3 "$here/../lo_calc.py" "$work/$w/book.xlsx" "$work/$w/profile" \
-            "$runs" "$work/$w/lo.tsv")"
+    if [ "$w" = W2 ] || [ "$w" = W4 ] || [ "$w" = W5 ]; then
+        lo="$(/usr/bin/python3 "$here/../lo_calc.py" --cpu "$work/$w/lo.cpu" \
+            "$work/$w/book.xlsx" "$work/$w/profile" "$runs" "$work/$w/lo.tsv")"
         lo_checked=equal
         /usr/bin/python3 "$here/../compare.py" ours "$ours" LibreOffice "$lo" || lo_checked=DIFFER
         /usr/bin/python3 "$here/../cells_compare.py" LibreOffice "$work/$w/cells.tsv" \
@@ -55,8 +58,17 @@ for entry in "${books[@]}"; do
         [ "$lo_checked" = equal ] || status=1
         read -r t_ours n_ours _ <<<"$ours"
         read -r t_lo _ <<<"$lo"
-        bench_summary xlsrecalc "W2 $n_ours formula cells recalculated (LibreOffice calculateAll)" \
+        bench_summary xlsrecalc "$w $n_ours formula cells recalculated (LibreOffice calculateAll)" \
             "$t_ours" "$t_lo" "$lo_checked"
+        if [ "$w" != W2 ]; then # the array sheets: CPU, the office's threads counted
+            c_ours="$(sed -n 's/^cpu: \([0-9.]*\).*/\1/p' <<<"$out")"
+            c_lo="$(cat "$work/$w/lo.cpu")"
+            echo "cpu: ours $c_ours s, LibreOffice $c_lo s"
+            bench_summary xlsrecalc "$w $n_ours formula cells recalculated (LibreOffice calculateAll)" \
+                "$c_ours" "$c_lo" "$lo_checked" cpu
+            rm -rf "$work/$w"
+            continue
+        fi
         if [ -n "${w2_prev:-}" ]; then # growth from the size before (target: linear)
             read -r p_ours p_n p_lo <<<"$w2_prev"
             awk -v a="$t_ours" -v b="$p_ours" -v c="$t_lo" -v d="$p_lo" -v n="$n_ours" -v m="$p_n" \

@@ -21,39 +21,86 @@ enum class TReading {
     CollectedA, // numbers, booleans, texts as their number or 0
 };
 
+// Hands one value of an argument to AVisit by AReading; false after pushing its error.
+template <class F>
+bool ReadValue(TValueStack& S, TXLSFormulaValueType AType, double ANum, bool ABool,
+               TXc12CellError AErr, const std::string* AStr, bool AFromCells, TReading AReading,
+               F& AVisit) {
+    switch (AType) {
+    case xfvtFloat:
+        AVisit(ANum);
+        break;
+    case xfvtError:
+        S.Push(AErr);
+        return false;
+    case xfvtBoolean:
+        if (AReading == TReading::A || AReading == TReading::CollectedA ||
+            (AReading == TReading::Collected && !AFromCells))
+            AVisit(ABool ? 1.0 : 0.0);
+        break;
+    case xfvtString: {
+        if (AReading == TReading::Number || (AReading == TReading::Collected && AFromCells)) break;
+        double d = 0;
+        const bool num = AReading != TReading::A && S.TextToFloat(*AStr, d);
+        if (num || AReading != TReading::Collected) AVisit(num ? d : 0.0);
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+// An array's values in reading order read where they lie: its held rows, then its tail once
+// for each element it stands for (an empty tail stands for nothing). Errors are passed over
+// where the iterator is told to ignore them (AGGREGATE).
+template <class F>
+bool ReadArray(TValueStack& S, const TXLSArrayItem& A, TReading AReading, F& AVisit) {
+    const int32_t w = A.Width(), rows = A.StoredRows();
+    const bool skipErrors = S.Iterator().IgnoreError;
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < w; ++c) {
+            const TXLSFormulaValueType k = A.KindAt(c, r);
+            const double d = A.Nums()[std::size_t(c) * std::size_t(rows) + std::size_t(r)];
+            if (k == xfvtFloat) {
+                AVisit(d);
+                continue;
+            }
+            if (k == xfvtError && skipErrors) continue;
+            const std::string* text = k == xfvtString ? &A.TextAt(d) : nullptr;
+            const auto err =
+                k == xfvtError ? static_cast<TXc12CellError>(static_cast<int>(d)) : errUnknown;
+            if (!ReadValue(S, k, d, d != 0, err, text, true, AReading, AVisit)) return false;
+        }
+    const TXLSVarValue& t = A.Tail();
+    if (!A.HasTail() || t.ValType == xfvtUnknown || (t.ValType == xfvtError && skipErrors))
+        return true;
+    // The tail read once: its error, or the number it gives each time (if any).
+    bool gives = false;
+    double x = 0;
+    auto once = [&](double AValue) { gives = true, x = AValue; };
+    if (!ReadValue(S, t.ValType, t.vFloat, t.vBool, t.vErr, &t.vStr, true, AReading, once))
+        return false;
+    const int64_t n = gives ? int64_t(A.Height() - rows) * w : 0;
+    for (int64_t i = 0; i < n; ++i)
+        AVisit(x);
+    return true;
+}
+
 // Visits the values of argument AArg by AReading, handing each number to AVisit; false after
 // pushing the first error met. AHalt: the iterator stops at the error (the order the
 // functions with the number and A readings report).
 template <class F>
 bool ReadArg(TValueStack& S, const TXLSFormulaValue& AArg, TReading AReading, F AVisit) {
+    if (AArg.RefType == xfrtArray) return ReadArray(S, *AArg.Array(), AReading, AVisit);
     TValStackIterator& it = S.Iterator();
     const bool fromCells = AArg.RefType != xfrtNone; // a cell, an area or an array
     it.BeginIterate(AArg, AReading == TReading::Number || AReading == TReading::A);
     while (it.Next()) {
         const TXLSFormulaValue& v = it.Result();
-        switch (v.ValType) {
-        case xfvtFloat:
-            AVisit(v.vFloat);
-            break;
-        case xfvtError:
-            S.Push(v.vErr);
+        if (!ReadValue(S, v.ValType, v.vFloat, v.vBool, v.vErr, &v.vStr, fromCells, AReading,
+                       AVisit))
             return false;
-        case xfvtBoolean:
-            if (AReading == TReading::A || AReading == TReading::CollectedA ||
-                (AReading == TReading::Collected && !fromCells))
-                AVisit(v.vBool ? 1.0 : 0.0);
-            break;
-        case xfvtString: {
-            if (AReading == TReading::Number || (AReading == TReading::Collected && fromCells))
-                break;
-            double d = 0;
-            const bool num = AReading != TReading::A && S.TextToFloat(v.vStr, d);
-            if (num || AReading != TReading::Collected) AVisit(num ? d : 0.0);
-            break;
-        }
-        default:
-            break;
-        }
     }
     return true;
 }
@@ -515,31 +562,41 @@ void fn::Skew(TXLSFormulaEvaluator& E, int32_t AArgCount) {
 // ---- SUMPRODUCT and the paired sums ------------------------------------------------------------
 
 namespace {
-// One argument of SUMPRODUCT as a grid: an area (or one cell) of a sheet, an array or a single
-// value.
+// One argument of SUMPRODUCT as an array read in place: its held values and kinds, and its
+// tail for the rows past them.
 struct TGrid {
-    const TXLSFormulaValue* V;
-    int32_t W = 1, H = 1;
+    const TXLSArrayItem* A = nullptr;
+    const double* Nums = nullptr;
+    const std::uint8_t* Kinds = nullptr; // nullptr: every held element of kind Uniform
+    TXLSFormulaValueType Uniform = xfvtUnknown;
+    int32_t Rows = 0;
+    explicit TGrid(const TXLSArrayItem* AArray)
+        : A(AArray), Nums(AArray->Nums()),
+          Kinds(AArray->Uniform() ? nullptr : AArray->Kinds().data()),
+          Uniform(AArray->UniformKind()), Rows(AArray->StoredRows()) {}
+    // The number at a held position (0 for any other kind), the error in AError.
+    double At(int32_t ACol, int32_t ARow, TXc12CellError& AError) const {
+        const std::size_t i = std::size_t(ACol) * std::size_t(Rows) + std::size_t(ARow);
+        const auto k = Kinds ? static_cast<TXLSFormulaValueType>(Kinds[i]) : Uniform;
+        if (k == xfvtFloat) return Nums[i];
+        if (k == xfvtError) AError = static_cast<TXc12CellError>(static_cast<int>(Nums[i]));
+        return 0;
+    }
 };
 } // namespace
 
 // Arguments of equal shape multiplied position by position and the products added. Areas, single
 // cells, arrays and single values are taken; a position without a number counts 0; an error is
-// the result.
+// the result (the first in reading order). An area is read down its columns once into a block;
+// rows past every argument's held rows (an area's rows past the used range, a whole column's
+// empty tail) multiply their tails once and count them.
 void fn::Sumproduct(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     TValueStack& S = E.Stack();
     std::vector<TGrid> grids;
-    std::vector<TXLSFormulaValue> args(static_cast<std::size_t>(AArgCount));
-    bool hasArray = false;
-    // An array made from a whole column is held to the sheet's used rows (ArrayLastRow); a
-    // whole-column area beside it is read to the same row, as its rows below are blank.
-    int32_t arrayRows = -1;
-    for (int32_t i = 0; i < AArgCount && arrayRows < 0; ++i)
-        if (S.Arg(i).RefType == xfrtArray) arrayRows = S.Arg(i).Array()->Height();
+    std::vector<std::unique_ptr<TXLSArrayItem>> owned;
     for (int32_t i = 0; i < AArgCount; ++i) {
-        args[static_cast<std::size_t>(i)] = S.Arg(i);
-        const TXLSFormulaValue& a = args[static_cast<std::size_t>(i)];
-        TGrid g{&a};
+        const TXLSFormulaValue& a = S.Arg(i);
+        const TXLSArrayItem* arr = nullptr;
         switch (a.RefType) {
         case xfrtNone:
             if (a.ValType == xfvtError) {
@@ -553,58 +610,67 @@ void fn::Sumproduct(TXLSFormulaEvaluator& E, int32_t AArgCount) {
                 S.Push(a.ValType == xfvtError ? a.vErr : errRef);
                 return;
             }
-            g.W = a.Col2 - a.Col1 + 1;
-            g.H = a.Row2 - a.Row1 + 1;
-            if (a.Row2 == XLS_MAXROW && arrayRows == ArrayLastRow(a) - a.Row1 + 1) g.H = arrayRows;
             break;
         case xfrtArray:
-            g.W = a.Array()->Width();
-            g.H = a.Array()->Height();
-            hasArray = true;
+            arr = a.Array();
             break;
         default:
             S.Push(errValue);
             return;
         }
-        if (!grids.empty() && (g.W != grids[0].W || g.H != grids[0].H)) {
+        if (!arr) {
+            owned.push_back(S.MakeArray(a, false));
+            arr = owned.back().get();
+        }
+        if (!grids.empty() &&
+            (arr->Width() != grids[0].A->Width() || arr->Height() != grids[0].A->Height())) {
             S.Push(errValue);
             return;
         }
-        grids.push_back(g);
+        grids.emplace_back(arr);
     }
     if (grids.empty()) {
         S.Push(errValue);
         return;
     }
-    // Rows past every area's used range hold no number: their products are 0.
-    int32_t rows = grids[0].H;
-    if (!hasArray)
-        for (const TGrid& g : grids)
-            if (g.V->RefType == xfrtArea || g.V->RefType == xfrtRef)
-                rows = std::min(rows, std::max(0, g.V->Cells->GetLastRow() - g.V->Row1 + 1));
-    TXLSFormulaValue cell;
+    const int32_t w = grids[0].A->Width(), h = grids[0].A->Height();
+    int32_t rows = 0;
+    for (const TGrid& g : grids)
+        rows = std::max(rows, g.Rows);
     double sum = 0;
     for (int32_t r = 0; r < rows; ++r)
-        for (int32_t c = 0; c < grids[0].W; ++c) {
+        for (int32_t c = 0; c < w; ++c) {
             double p = 1;
             for (const TGrid& g : grids) {
-                const TXLSFormulaValue* v = g.V;
-                TXLSFormulaValue elem;
-                if (v->RefType == xfrtArea || v->RefType == xfrtRef) {
-                    S.GetCellValue(v->Cells, v->Col1 + c, v->Row1 + r, cell);
-                    v = &cell;
-                } else if (v->RefType == xfrtArray) {
-                    elem = v->Array()->GetAsFormulaValue(c, r);
-                    v = &elem;
+                TXc12CellError err = errUnknown;
+                double d = 0;
+                if (r < g.Rows) {
+                    d = g.At(c, r, err);
+                } else {
+                    const TXLSVarValue& t = g.A->Tail();
+                    if (t.ValType == xfvtError) err = t.vErr;
+                    d = t.ValType == xfvtFloat ? t.vFloat : 0;
                 }
-                if (v->ValType == xfvtError) {
-                    S.Push(v->vErr);
+                if (err != errUnknown) {
+                    S.Push(err);
                     return;
                 }
-                p *= v->ValType == xfvtFloat ? v->vFloat : 0;
+                p *= d;
             }
             sum += p;
         }
+    if (rows < h && w > 0) { // every argument's tail
+        double p = 1;
+        for (const TGrid& g : grids) {
+            const TXLSVarValue& t = g.A->Tail();
+            if (t.ValType == xfvtError) {
+                S.Push(t.vErr);
+                return;
+            }
+            p *= t.ValType == xfvtFloat ? t.vFloat : 0;
+        }
+        if (p != 0) sum += p * (double(h - rows) * double(w));
+    }
     S.PushNum(sum);
 }
 

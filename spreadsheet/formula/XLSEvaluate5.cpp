@@ -15,17 +15,67 @@ namespace {
 // Arrays are bounded so that a formula over whole columns cannot exhaust memory.
 constexpr int64_t kMaxArrayElements = int64_t(1) << 22;
 
-// The columns of a new AWidth x AHeight array, its size tested and charged before anything is
-// allocated (a damaged size must not allocate first and fail after).
-std::vector<std::vector<TXLSVarValue>> CheckedColumns(int32_t AWidth, int32_t AHeight,
-                                                      TXLSArrayCharge& ACharge) {
-    const int64_t n = int64_t(std::max(AWidth, 0)) * std::max(AHeight, 0);
-    if (n > kMaxArrayElements) throw EXLSError("Array too large");
-    ACharge.Charge(n);
-    const auto w = static_cast<std::size_t>(std::max(AWidth, 0));
-    const auto h = w > 0 ? static_cast<std::size_t>(std::max(AHeight, 0)) : 0;
-    return std::vector<std::vector<TXLSVarValue>>(w, std::vector<TXLSVarValue>(h));
+// Blocks of doubles given back by arrays, taken again by the next arrays of their size: the
+// arrays of one evaluation after another reuse pages instead of faulting fresh ones in.
+struct TBlockPool {
+    static constexpr std::size_t kBlocks = 16;
+    static bool Closed();
+    std::vector<std::pair<double*, std::size_t>> Free; // block, capacity
+    ~TBlockPool();
+    double* Take(std::size_t ASize, std::size_t& ACapacity) {
+        if (Closed()) {
+            ACapacity = ASize;
+            return new double[ASize];
+        }
+        std::size_t best = Free.size();
+        for (std::size_t i = 0; i < Free.size(); ++i)
+            if (Free[i].second >= ASize &&
+                (best == Free.size() || Free[i].second < Free[best].second))
+                best = i;
+        if (best < Free.size()) {
+            double* p = Free[best].first;
+            ACapacity = Free[best].second;
+            Free.erase(Free.begin() + static_cast<std::ptrdiff_t>(best));
+            return p;
+        }
+        ACapacity = ASize;
+        return new double[ASize];
+    }
+    void Give(double* APtr, std::size_t ACapacity) {
+        if (!APtr) return;
+        if (Closed()) {
+            delete[] APtr;
+            return;
+        }
+        if (Free.size() >= kBlocks) { // the smallest goes
+            auto it = std::min_element(Free.begin(), Free.end(), [](const auto& x, const auto& y) {
+                return x.second < y.second;
+            });
+            if (it->second >= ACapacity) {
+                delete[] APtr;
+                return;
+            }
+            delete[] it->first;
+            Free.erase(it);
+        }
+        Free.emplace_back(APtr, ACapacity);
+    }
+};
+// Set when this thread's pool is gone (its end): arrays freed after it free their blocks.
+thread_local bool GPoolClosed = false;
+thread_local TBlockPool GPool;
+
+bool TBlockPool::Closed() {
+    return GPoolClosed;
 }
+
+TBlockPool::~TBlockPool() {
+    GPoolClosed = true;
+    for (auto& [p, n] : Free)
+        delete[] p;
+    Free.clear();
+}
+thread_local int64_t GElementsMade = 0;
 
 struct TBudgetState {
     bool Active = false;
@@ -107,81 +157,148 @@ void TXLSArrayCharge::Release() {
 }
 
 int32_t ArrayLastRow(const TXLSFormulaValue& AArea) {
-    if (AArea.Row2 < XLS_MAXROW || !AArea.Cells) return AArea.Row2;
-    return std::max(AArea.Row1, std::min(AArea.Row2, AArea.Cells->GetLastRow()));
+    if (!AArea.Cells) return AArea.Row2;
+    return std::max(AArea.Row1 - 1, std::min(AArea.Row2, AArea.Cells->GetLastRow()));
 }
 
 // ---- TXLSArrayItem -----------------------------------------------------------------------------
 
-TXLSArrayItem::TXLSArrayItem(int32_t AWidth, int32_t AHeight)
-    : FValues(CheckedColumns(AWidth, AHeight, FCharge)) {}
+void TXLSArrayItem::Allocate(int32_t AWidth, int32_t AHeight, int32_t AStoredRows) {
+    FWidth = std::max(AWidth, 0);
+    FHeight = FWidth > 0 ? std::max(AHeight, 0) : 0;
+    FRows = AStoredRows < 0 ? FHeight : std::min(AStoredRows, FHeight);
+    // The size is tested and charged before anything is allocated (a damaged size must not
+    // allocate first and fail after).
+    const int64_t n = int64_t(FWidth) * FRows;
+    if (n > kMaxArrayElements) throw EXLSError("Array too large");
+    FCharge.Charge(n + (FRows < FHeight ? 1 : 0));
+    GElementsMade += n;
+    if (n > 0) {
+        FNums = GPool.Take(static_cast<std::size_t>(n), FCapacity);
+        std::fill_n(FNums, n, 0.0);
+    }
+}
+
+TXLSArrayItem::TXLSArrayItem(int32_t AWidth, int32_t AHeight, int32_t AStoredRows) {
+    Allocate(AWidth, AHeight, AStoredRows);
+}
+
+TXLSArrayItem::TXLSArrayItem(TXLSFormulaValueType AKind, int32_t AWidth, int32_t AHeight,
+                             int32_t AStoredRows) {
+    Allocate(AWidth, AHeight, AStoredRows);
+    FUniform = AKind;
+}
+
+int64_t TXLSArrayItem::ElementsMade() {
+    return GElementsMade;
+}
+
+TXLSArrayItem::~TXLSArrayItem() {
+    GPool.Give(FNums, FCapacity);
+}
 
 namespace {
-std::pair<int32_t, int32_t> SizeOf(const TXLSFormulaValue& AValue) {
+// Width, height and held rows of an array made from a value.
+struct TArraySize {
+    int32_t W = 1, H = 1, Rows = -1;
+};
+TArraySize SizeOf(const TXLSFormulaValue& AValue) {
     switch (AValue.RefType) {
     case xfrtNone:
     case xfrtRef:
-        return {1, 1};
+        return {};
     case xfrtArea:
-        return {AValue.Col2 - AValue.Col1 + 1, ArrayLastRow(AValue) - AValue.Row1 + 1};
+        return {AValue.Col2 - AValue.Col1 + 1, AValue.Row2 - AValue.Row1 + 1,
+                ArrayLastRow(AValue) - AValue.Row1 + 1};
     case xfrtXArea:
         return {AValue.Col2 - AValue.Col1 + 1, AValue.Row2 - AValue.Row1 + 1};
     case xfrtArray:
-        return {AValue.Array()->Width(), AValue.Array()->Height()};
+        return {AValue.Array()->Width(), AValue.Array()->Height(), AValue.Array()->StoredRows()};
     default:
         throw EXLSError("Invalid value");
     }
 }
 } // namespace
 
-TXLSArrayItem::TXLSArrayItem(const TXLSFormulaValue& AValue)
-    : TXLSArrayItem(SizeOf(AValue).first, SizeOf(AValue).second) {}
-
-void TXLSArrayItem::Clear() {
-    for (auto& col : FValues)
-        for (auto& v : col)
-            v.Empty = true;
+TXLSArrayItem::TXLSArrayItem(const TXLSFormulaValue& AValue) {
+    const TArraySize z = SizeOf(AValue);
+    Allocate(z.W, z.H, z.Rows);
 }
 
-void TXLSArrayItem::Assign(const TXLSArrayItem& AValue) {
-    const int32_t w = std::min(Width(), AValue.Width()), h = std::min(Height(), AValue.Height());
-    for (int32_t c = 0; c < w; ++c)
-        for (int32_t r = 0; r < h; ++r) {
-            const TXLSVarValue& from = AValue.FValues[c][r];
-            FCharge.Charge(0, static_cast<int64_t>(from.vStr.size()));
-            Reset(c, r) = from;
-        }
+void TXLSArrayItem::SetTail(const TXLSVarValue& AValue) {
+    if (AValue.ValType == xfvtString) FCharge.Charge(0, static_cast<int64_t>(AValue.vStr.size()));
+    if (FTail.ValType == xfvtString) FCharge.GiveBytes(static_cast<int64_t>(FTail.vStr.size()));
+    FTail = AValue;
 }
 
-void TXLSArrayItem::MakeEqualSize(TXLSArrayItem& AValue) {
-    const std::size_t w = std::max(FValues.size(), AValue.FValues.size());
-    const std::size_t h = static_cast<std::size_t>(std::max(Height(), AValue.Height()));
-    for (TXLSArrayItem* a : {this, &AValue}) {
-        const int64_t grown = int64_t(w) * int64_t(h) - int64_t(a->Width()) * a->Height();
-        if (int64_t(w) * int64_t(h) > kMaxArrayElements) throw EXLSError("Array too large");
-        a->FCharge.Charge(grown);
-        a->FValues.resize(w);
-        for (auto& col : a->FValues)
-            col.resize(h);
+void TXLSArrayItem::HoldAll() {
+    if (FRows >= FHeight) return;
+    const int32_t rows = FRows;
+    const int64_t n = int64_t(FWidth) * FHeight;
+    if (n > kMaxArrayElements) throw EXLSError("Array too large");
+    FCharge.Charge(n - int64_t(FWidth) * rows - 1);
+    GElementsMade += n;
+    std::size_t cap = 0;
+    double* nums = GPool.Take(static_cast<std::size_t>(n), cap);
+    std::vector<std::uint8_t> kinds;
+    const bool mixed =
+        !FKinds.empty() || FTail.ValType == xfvtString || (FTail.ValType != FUniform && rows > 0);
+    if (mixed) kinds.assign(static_cast<std::size_t>(n), static_cast<std::uint8_t>(FTail.ValType));
+    double tail = 0;
+    switch (FTail.ValType) {
+    case xfvtFloat:
+        tail = FTail.vFloat;
+        break;
+    case xfvtBoolean:
+        tail = FTail.vBool;
+        break;
+    case xfvtError:
+        tail = FTail.vErr;
+        break;
+    default:
+        break;
     }
+    if (FTail.ValType == xfvtString) { // the tail's rows share one text (its bytes move there)
+        tail = static_cast<double>(FTexts.size());
+        FTexts.push_back(FTail.vStr);
+    }
+    for (int32_t c = 0; c < FWidth; ++c) {
+        double* to = nums + std::size_t(c) * std::size_t(FHeight);
+        std::copy_n(FNums + std::size_t(c) * std::size_t(rows), rows, to);
+        std::fill(to + rows, to + FHeight, tail);
+        if (!mixed) continue;
+        const std::size_t at = std::size_t(c) * std::size_t(FHeight);
+        if (FKinds.empty())
+            std::fill_n(kinds.begin() + static_cast<std::ptrdiff_t>(at), rows,
+                        static_cast<std::uint8_t>(FUniform));
+        else
+            std::copy_n(FKinds.begin() + static_cast<std::ptrdiff_t>(std::size_t(c) * rows), rows,
+                        kinds.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    if (!mixed) FUniform = FTail.ValType;
+    GPool.Give(FNums, FCapacity);
+    FNums = nums;
+    FCapacity = cap;
+    FKinds = std::move(kinds);
+    FRows = FHeight;
+    FTail = TXLSVarValue{};
 }
 
-void TXLSArrayItem::FillError(TXc12CellError AError) {
-    for (int32_t c = 0; c < Width(); ++c)
-        for (int32_t r = 0; r < Height(); ++r)
-            Add(c, r, AError);
-}
-
-TXLSVarValue& TXLSArrayItem::Reset(int32_t ACol, int32_t ARow) {
-    TXLSVarValue& v = Raw(ACol, ARow);
-    FCharge.GiveBytes(static_cast<int64_t>(v.vStr.size()));
-    v = TXLSVarValue{};
-    return v;
+std::size_t TXLSArrayItem::Prepare(int32_t ACol, int32_t ARow, TXLSFormulaValueType AKind) {
+    if (ACol < 0 || ACol >= FWidth || ARow < 0 || ARow >= FHeight)
+        throw EXLSError("Index out of range");
+    if (ARow >= FRows) HoldAll();
+    const std::size_t i = Index(ACol, ARow);
+    if (FKinds.empty()) {
+        if (AKind == FUniform && AKind != xfvtString) return i;
+        FKinds.assign(static_cast<std::size_t>(FWidth) * FRows,
+                      static_cast<std::uint8_t>(FUniform));
+    }
+    FKinds[i] = static_cast<std::uint8_t>(AKind);
+    return i;
 }
 
 bool TXLSArrayItem::Add(int32_t ACol, int32_t ARow, const TXLSFormulaValue& AValue) {
-    TXLSVarValue& v = Raw(ACol, ARow);
-    v.Empty = false;
     switch (AValue.ValType) {
     case xfvtFloat:
         Add(ACol, ARow, AValue.vFloat);
@@ -201,28 +318,32 @@ bool TXLSArrayItem::Add(int32_t ACol, int32_t ARow, const TXLSFormulaValue& AVal
 }
 
 void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, double AValue) {
-    TXLSVarValue& v = Reset(ACol, ARow);
-    v.ValType = xfvtFloat;
-    v.vFloat = AValue;
+    FNums[Prepare(ACol, ARow, xfvtFloat)] = AValue;
 }
 
 void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, bool AValue) {
-    TXLSVarValue& v = Reset(ACol, ARow);
-    v.ValType = xfvtBoolean;
-    v.vBool = AValue;
+    FNums[Prepare(ACol, ARow, xfvtBoolean)] = AValue ? 1 : 0;
 }
 
 void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, TXc12CellError AValue) {
-    TXLSVarValue& v = Reset(ACol, ARow);
-    v.ValType = xfvtError;
-    v.vErr = AValue;
+    FNums[Prepare(ACol, ARow, xfvtError)] = static_cast<double>(AValue);
 }
 
 void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, std::string AValue) {
     FCharge.Charge(0, static_cast<int64_t>(AValue.size())); // before the text is stored
-    TXLSVarValue& v = Reset(ACol, ARow);
-    v.ValType = xfvtString;
-    v.vStr = std::move(AValue);
+    const std::size_t i = Prepare(ACol, ARow, xfvtString);
+    FNums[i] = static_cast<double>(FTexts.size());
+    FTexts.push_back(std::move(AValue));
+}
+
+int32_t TXLSArrayItem::AddText(std::string AValue) {
+    FCharge.Charge(0, static_cast<int64_t>(AValue.size()));
+    FTexts.push_back(std::move(AValue));
+    return static_cast<int32_t>(FTexts.size() - 1);
+}
+
+void TXLSArrayItem::SetText(int32_t ACol, int32_t ARow, int32_t AText) {
+    FNums[Prepare(ACol, ARow, xfvtString)] = AText;
 }
 
 void TXLSArrayItem::CheckVectorMode(int32_t& ACol, int32_t& ARow) const {
@@ -231,68 +352,74 @@ void TXLSArrayItem::CheckVectorMode(int32_t& ACol, int32_t& ARow) const {
     if (ARow >= Height()) ARow = 0;
 }
 
-TXLSVarValue* TXLSArrayItem::GetItems(int32_t ACol, int32_t ARow) {
+TXLSVarValue TXLSArrayItem::Item(int32_t ACol, int32_t ARow) const {
     CheckVectorMode(ACol, ARow);
     if (ACol < 0 || ACol >= Width() || ARow < 0 || ARow >= Height())
         throw EXLSError("Index out of range");
-    return &Raw(ACol, ARow);
-}
-
-const TXLSVarValue& TXLSArrayItem::Item(int32_t ACol, int32_t ARow) const {
-    return const_cast<TXLSArrayItem*>(this)->GetItems(ACol, ARow)[0];
+    if (ARow >= FRows) return FTail;
+    TXLSVarValue v;
+    v.ValType = KindAt(ACol, ARow);
+    const double d = FNums[Index(ACol, ARow)];
+    switch (v.ValType) {
+    case xfvtFloat:
+        v.vFloat = d;
+        break;
+    case xfvtBoolean:
+        v.vBool = d != 0;
+        break;
+    case xfvtError:
+        v.vErr = static_cast<TXc12CellError>(static_cast<int>(d));
+        break;
+    case xfvtString:
+        v.vStr = TextAt(d);
+        break;
+    default:
+        break;
+    }
+    return v;
 }
 
 double TXLSArrayItem::GetAsFloat(int32_t ACol, int32_t ARow) const {
-    const TXLSVarValue& v = Item(ACol, ARow);
-    return v.ValType == xfvtFloat ? v.vFloat : 0;
+    CheckVectorMode(ACol, ARow);
+    if (ARow >= FRows) return FTail.ValType == xfvtFloat ? FTail.vFloat : 0;
+    return KindAt(ACol, ARow) == xfvtFloat ? FNums[Index(ACol, ARow)] : 0;
 }
 
 bool TXLSArrayItem::GetAsBoolean(int32_t ACol, int32_t ARow) const {
-    const TXLSVarValue& v = Item(ACol, ARow);
-    return v.ValType == xfvtBoolean && v.vBool;
+    CheckVectorMode(ACol, ARow);
+    if (ARow >= FRows) return FTail.ValType == xfvtBoolean && FTail.vBool;
+    return KindAt(ACol, ARow) == xfvtBoolean && FNums[Index(ACol, ARow)] != 0;
 }
 
 std::string TXLSArrayItem::GetAsString(int32_t ACol, int32_t ARow) const {
-    const TXLSVarValue& v = Item(ACol, ARow);
-    return v.ValType == xfvtString ? v.vStr : std::string();
+    CheckVectorMode(ACol, ARow);
+    if (ARow >= FRows) return FTail.ValType == xfvtString ? FTail.vStr : std::string();
+    return KindAt(ACol, ARow) == xfvtString ? TextAt(FNums[Index(ACol, ARow)]) : std::string();
 }
 
 TXc12CellError TXLSArrayItem::GetAsError(int32_t ACol, int32_t ARow) const {
-    const TXLSVarValue& v = Item(ACol, ARow);
-    return v.ValType == xfvtError ? v.vErr : errUnknown;
+    CheckVectorMode(ACol, ARow);
+    if (ARow >= FRows) return FTail.ValType == xfvtError ? FTail.vErr : errUnknown;
+    return KindAt(ACol, ARow) == xfvtError
+               ? static_cast<TXc12CellError>(static_cast<int>(FNums[Index(ACol, ARow)]))
+               : errUnknown;
 }
 
 TXLSFormulaValue TXLSArrayItem::GetAsFormulaValue(int32_t ACol, int32_t ARow) const {
-    const TXLSVarValue& v = Item(ACol, ARow);
+    TXLSVarValue v = Item(ACol, ARow);
     TXLSFormulaValue f;
+    f.Empty = v.ValType == xfvtUnknown;
     f.ValType = v.ValType;
     f.vFloat = v.vFloat;
     f.vBool = v.vBool;
     f.vErr = v.vErr;
-    f.vStr = v.vStr;
+    f.vStr = std::move(v.vStr);
     return f;
 }
 
 bool TXLSArrayItem::GetHit(int32_t ACol, int32_t ARow) const {
     CheckVectorMode(ACol, ARow);
     return ACol >= 0 && ARow >= 0 && ACol < Width() && ARow < Height();
-}
-
-// ---- TXLSArrayItemIterate ----------------------------------------------------------------------
-
-void TXLSArrayItemIterate::BeginIterate(bool ALoopOnVectors) {
-    FLoopOnVectors = ALoopOnVectors && IsVector();
-    FCol = -1;
-    FRow = 0;
-}
-
-bool TXLSArrayItemIterate::IterateNext() {
-    if (++FCol < Width()) return true;
-    FCol = 0;
-    if (++FRow < Height()) return true;
-    if (!FLoopOnVectors) return false;
-    FRow = 0;
-    return true;
 }
 
 // ---- TXLSCellsSource ---------------------------------------------------------------------------
@@ -317,7 +444,7 @@ double TXLSCellsSource::GetAsFloat(int32_t ACol, int32_t ARow) {
         FError = FCells->AsFloat(ACol, ARow, v, FEmpty);
         return FError == errUnknown ? v : 0;
     }
-    const TXLSVarValue& e = *FArray->GetItems(ACol, ARow);
+    const TXLSVarValue e = FArray->Item(ACol, ARow);
     switch (e.ValType) {
     case xfvtFloat:
         FEmpty = e.Empty;

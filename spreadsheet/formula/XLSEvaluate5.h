@@ -124,35 +124,65 @@ private:
     uint64_t FScope = 0;
 };
 
-// A rectangular array value, elements indexed [column][row]. In vector mode a vector (one row
-// or one column) answers an index past its end with its first element in that direction, which
-// is how a single value or a vector broadcasts over a larger array.
-// Text elements are charged to the array budget by their length in bytes.
+// A rectangular array value. Its elements are held column by column in one block of doubles
+// (a number, a Boolean as 1 or 0, an error's ordinal, a text's index into the array's texts)
+// with one kind byte per element, or without kinds while every held element is of one kind (a
+// block of numbers, of Booleans or of texts). An array may hold only its first StoredRows rows:
+// the rows below (an area's rows past its sheet's used range, down to the end of a whole column)
+// all hold one value, the tail, kept once with their count. In vector mode a vector (one row or
+// one column) answers an index past its end with its first element in that direction, which is
+// how a single value or a vector broadcasts over a larger array.
+// The budget is charged one element for each held element and one for the tail, and the bytes
+// of each text.
 class TXLSArrayItem {
 public:
-    TXLSArrayItem(int32_t AWidth, int32_t AHeight);
-    // Sized for a value without filling it: 1 x 1 for a plain value or cell, the area's size,
-    // the array's size; an area list or array argument raises "Invalid value".
+    // AWidth x AHeight empty elements, of which the first AStoredRows rows (all when negative)
+    // are held; the tail is empty.
+    TXLSArrayItem(int32_t AWidth, int32_t AHeight, int32_t AStoredRows = -1);
+    // As above with every held element of kind AKind (xfvtFloat, xfvtBoolean) and 0, written
+    // through Nums(); no kind per element until another kind is stored.
+    TXLSArrayItem(TXLSFormulaValueType AKind, int32_t AWidth, int32_t AHeight, int32_t AStoredRows);
+    // Sized for a value without filling it: 1 x 1 for a plain value or cell, the area's size
+    // (its rows past the sheet's used range as the tail), the array's size (and held rows); an
+    // area list or array argument raises "Invalid value".
     explicit TXLSArrayItem(const TXLSFormulaValue& AValue);
-    virtual ~TXLSArrayItem() = default;
+    ~TXLSArrayItem();
+    TXLSArrayItem(const TXLSArrayItem&) = delete;
+    TXLSArrayItem& operator=(const TXLSArrayItem&) = delete;
 
-    int32_t Width() const { return static_cast<int32_t>(FValues.size()); }
-    int32_t Height() const { return FValues.empty() ? 0 : static_cast<int32_t>(FValues[0].size()); }
+    int32_t Width() const { return FWidth; }
+    int32_t Height() const { return FHeight; }
+    // Rows held per column; rows from here to Height() hold the tail.
+    int32_t StoredRows() const { return FRows; }
+    bool HasTail() const { return FRows < FHeight; }
     bool IsVector() const { return Width() == 1 || Height() == 1; }
     bool VectorMode() const { return FVectorMode; }
     void SetVectorMode(bool A) { FVectorMode = A; }
     int32_t Tag = 0;
 
-    // Sets Empty on every element (kind and value stay).
-    void Clear();
-    // Copies the overlapping top-left block of AValue.
-    void Assign(const TXLSArrayItem& AValue);
-    // Both arrays grow to the larger width and height; new elements are zeroed.
-    void MakeEqualSize(TXLSArrayItem& AValue);
-    void FillError(TXc12CellError AError = errNA);
+    // The kind of every held element when they share one (no kind per element), else
+    // xfvtUnknown with Kinds() set. An array of no held element answers its block kind.
+    bool Uniform() const { return FKinds.empty(); }
+    TXLSFormulaValueType UniformKind() const { return FUniform; }
+    // The held elements' values, column after column, StoredRows() each.
+    const double* Nums() const { return FNums; }
+    double* Nums() { return FNums; }
+    // Kind per held element (empty while Uniform()).
+    const std::vector<std::uint8_t>& Kinds() const { return FKinds; }
+    const std::string& TextAt(double ANum) const { return FTexts[static_cast<std::size_t>(ANum)]; }
+    const TXLSVarValue& Tail() const { return FTail; }
+    // Takes AKind (xfvtFloat, xfvtBoolean) as the kind of every held element of a block of
+    // numbers whose values were rewritten in place (an operator writing into its operand).
+    void Retype(TXLSFormulaValueType AKind) { FUniform = AKind; }
+    // Sets the value of every row past StoredRows().
+    void SetTail(const TXLSVarValue& AValue);
+    // Elements held by the arrays made on this thread so far (each array's held elements when
+    // made, and again when its tail is written out): the work of array evaluation, for tests
+    // that bound it.
+    static int64_t ElementsMade();
 
     // Stores the carried value of AValue; false (element kept, Empty cleared) when it carries
-    // none.
+    // none. A row of the tail makes every row held first.
     bool Add(int32_t ACol, int32_t ARow, const TXLSFormulaValue& AValue);
     void Add(int32_t ACol, int32_t ARow, double AValue);
     void Add(int32_t ACol, int32_t ARow, bool AValue);
@@ -162,45 +192,58 @@ public:
     void SetAsBoolean(int32_t ACol, int32_t ARow, bool A) { Add(ACol, ARow, A); }
     void SetAsError(int32_t ACol, int32_t ARow, TXc12CellError A) { Add(ACol, ARow, A); }
     void SetAsString(int32_t ACol, int32_t ARow, const std::string& A) { Add(ACol, ARow, A); }
+    void SetEmpty(int32_t ACol, int32_t ARow) { Prepare(ACol, ARow, xfvtUnknown); }
+    // A text held once for any number of elements (a shared text of many cells): AddText keeps
+    // it and answers its number, SetText makes an element that text. Texts stay held (and
+    // charged) while the array lives, also when their elements are overwritten.
+    int32_t AddText(std::string AValue);
+    void SetText(int32_t ACol, int32_t ARow, int32_t AText);
+    int32_t TextCount() const { return static_cast<int32_t>(FTexts.size()); }
 
-    // Readers map their indices through CheckVectorMode. Items raises "Index out of range" for
-    // a column outside the array; the others expect indices inside (test Hit first).
-    TXLSVarValue* GetItems(int32_t ACol, int32_t ARow);
-    const TXLSVarValue& Item(int32_t ACol, int32_t ARow) const;
+    // Readers map their indices through CheckVectorMode. Item raises "Index out of range" for a
+    // position outside the array; the others expect positions inside (test GetHit first).
+    TXLSVarValue Item(int32_t ACol, int32_t ARow) const;
+    // The kind at a position inside the array (no vector mapping): held or the tail's.
+    TXLSFormulaValueType KindAt(int32_t ACol, int32_t ARow) const {
+        if (ARow >= FRows) return FTail.ValType;
+        return FKinds.empty() ? FUniform
+                              : static_cast<TXLSFormulaValueType>(FKinds[Index(ACol, ARow)]);
+    }
     double GetAsFloat(int32_t ACol, int32_t ARow) const;
     bool GetAsBoolean(int32_t ACol, int32_t ARow) const;
     std::string GetAsString(int32_t ACol, int32_t ARow) const;
     TXc12CellError GetAsError(int32_t ACol, int32_t ARow) const;
+    // An empty element gives an empty value with Empty set (a blank cell's value).
     TXLSFormulaValue GetAsFormulaValue(int32_t ACol, int32_t ARow) const;
     bool GetHit(int32_t ACol, int32_t ARow) const;
     void CheckVectorMode(int32_t& ACol, int32_t& ARow) const;
 
 private:
-    TXLSVarValue& Raw(int32_t ACol, int32_t ARow) { return FValues[ACol][ARow]; }
-    // The element at (ACol, ARow) emptied for a new value, its text's bytes given back.
-    TXLSVarValue& Reset(int32_t ACol, int32_t ARow);
-    TXLSArrayCharge FCharge; // before FValues: the constructor charges it first
-    std::vector<std::vector<TXLSVarValue>> FValues;
+    std::size_t Index(int32_t ACol, int32_t ARow) const {
+        return static_cast<std::size_t>(ACol) * static_cast<std::size_t>(FRows) +
+               static_cast<std::size_t>(ARow);
+    }
+    // The element at a held position made ready for a value of kind AKind: kinds per element
+    // made when the kinds differ.
+    std::size_t Prepare(int32_t ACol, int32_t ARow, TXLSFormulaValueType AKind);
+    // Every row held (a write into the tail).
+    void HoldAll();
+    void Allocate(int32_t AWidth, int32_t AHeight, int32_t AStoredRows);
+
+    TXLSArrayCharge FCharge;
+    int32_t FWidth = 0, FHeight = 0, FRows = 0;
+    double* FNums = nullptr; // FWidth * FRows values from a pool block
+    std::size_t FCapacity = 0;
+    TXLSFormulaValueType FUniform = xfvtUnknown;
+    std::vector<std::uint8_t> FKinds;
+    std::vector<std::string> FTexts;
+    TXLSVarValue FTail;
     bool FVectorMode = false;
 };
 
-// The last row an array made from an area takes: an area that reaches the sheet's last row (a
-// whole column) ends at its cell store's last used row, as the rows below hold nothing.
+// The last row an array made from an area holds: an area ends at its cell store's last used row,
+// as the rows below hold nothing (they make the array's tail).
 int32_t ArrayLastRow(const TXLSFormulaValue& AArea);
-
-// An array with a row-by-row walk; with looping on, a vector starts again after its end.
-class TXLSArrayItemIterate : public TXLSArrayItem {
-public:
-    using TXLSArrayItem::TXLSArrayItem;
-    void BeginIterate(bool ALoopOnVectors);
-    bool IterateNext();
-    double IterFloat() const { return GetAsFloat(FCol, FRow); }
-    TXc12CellError IterError() const { return GetAsError(FCol, FRow); }
-
-private:
-    int32_t FCol = -1, FRow = 0;
-    bool FLoopOnVectors = false;
-};
 
 // One numeric view over a block of cells or over an array. Reading sets LastWasEmpty and
 // LastError: a number gives itself; an error 0 and LastError; every other kind 0 and empty.

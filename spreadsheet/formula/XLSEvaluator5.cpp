@@ -7,6 +7,7 @@
 #include "spreadsheet/cells/XLSFormulaHelper.h"
 #include "spreadsheet/formula/XLSFmlaDebugData5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/formula/XLSFuncDispatch5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -72,7 +73,7 @@ TXLSFormulaValue TXLSFormulaEvaluator::Run(int32_t ASheetIndex, int32_t ACol, in
     FStack.Clear(ATargetArea != nullptr, ASheetIndex, ACol, ARow);
     TXLSArrayBudget budget;
     try {
-        MarkArrayArguments(APtgs, APtgsSize);
+        FindArrayArguments(APtgs, APtgsSize);
         TXLSFormulaValue v = DoEvaluate(APtgs, APtgsSize, false);
         if (v.RefType == xfrtArea && AKeepArray) { // an array formula over cells: their values
             auto cells = std::make_unique<TXLSArrayItem>(v);
@@ -201,35 +202,45 @@ TXLSFormulaValue TXLSFormulaEvaluator::DoEvaluate(const std::uint8_t* APtgs, int
 }
 
 namespace {
-// The arguments a function takes as arrays, first to last (0-based; -1: to the last).
-struct TArrayArgs {
-    int32_t FuncId, First, Last;
-};
-constexpr TArrayArgs kArrayArgs[] = {
-    {xfn5SUMPRODUCT, 0, -1},
-    {xfn5LOOKUP, 1, 2},
-    {xfn5INDEX, 0, 0},
-    {xfn5MATCH, 1, 1},
-};
+
+// Whether a token array may call a function that takes an argument as an array: a byte scan for
+// the function tokens of such functions (a byte inside another token may match too, never the
+// other way round). Most formulas call none and need no marking pass.
+bool MayTakeArrays(const std::uint8_t* APtgs, int32_t ASize) {
+    for (int32_t i = 0; i + 2 < ASize; ++i) {
+        int32_t id = -1;
+        if (APtgs[i] == xptgFuncVar && i + 3 < ASize)
+            id = APtgs[i + 2] | (APtgs[i + 3] << 8);
+        else if (APtgs[i] == xptgFunc)
+            id = APtgs[i + 1] | (APtgs[i + 2] << 8);
+        if (id >= 0 && XLSFunctionRecord(id).TakesArrays()) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void TXLSFormulaEvaluator::MarkArgs(int32_t AFuncId, const std::uint8_t* const* AStarts,
-                                    std::size_t ACount, const std::uint8_t* AFunc) {
-    for (const TArrayArgs& a : kArrayArgs) {
-        if (a.FuncId != AFuncId || static_cast<std::size_t>(a.First) >= ACount) continue;
-        const std::size_t last =
-            a.Last < 0 ? ACount - 1 : std::min(ACount - 1, std::size_t(a.Last));
+                                    std::size_t ACount, const std::uint8_t* AFunc,
+                                    const std::uint8_t* ABase, TArrayArgRanges& ARanges) {
+    const TXLSFuncRecord& rec = XLSFunctionRecord(AFuncId);
+    for (std::size_t k = 0; k < ACount; ++k) {
+        if (rec.ArrayArg(static_cast<int32_t>(k)) != 'A') continue;
         // An argument's tokens end where the next argument's begin (the last one's at the
         // function token).
-        FArrayArgs.emplace_back(AStarts[a.First], last + 1 < ACount ? AStarts[last + 1] : AFunc);
+        const std::uint8_t* end = k + 1 < ACount ? AStarts[k + 1] : AFunc;
+        ARanges.emplace_back(static_cast<int32_t>(AStarts[k] - ABase),
+                             static_cast<int32_t>(end - ABase));
     }
 }
 
-void TXLSFormulaEvaluator::MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize) {
-    FArrayArgs.clear();
-    FOperandStarts.clear();
-    std::vector<const std::uint8_t*>& starts = FOperandStarts;
-    // Each operand on the simulated stack is the address of its first token.
+// The marking pass: the token array is walked once with a simulated stack of operands, each the
+// address of its first token, so that a function token knows where each of its arguments began.
+TXLSFormulaEvaluator::TArrayArgRanges
+TXLSFormulaEvaluator::MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize) {
+    ++FMarkingPasses;
+    TArrayArgRanges ranges;
+    std::vector<const std::uint8_t*> starts;
     auto take = [&](std::size_t n, const std::uint8_t* p) {
         if (starts.size() < n) return false;
         const std::uint8_t* first = n ? starts[starts.size() - n] : p;
@@ -247,12 +258,17 @@ void TXLSFormulaEvaluator::MarkArrayArguments(const std::uint8_t* APtgs, int32_t
             } else if ((id >= xptgUPlus && id <= xptgParen) || id == xptgWS || id == xptgWSAfter) {
                 continue;
             } else if (id == xptgFunc) {
-                const TXc12FuncData* row = G_XLSExcelFuncNames().GetItems(p[1] | (p[2] << 8));
-                if (!row || !take(static_cast<std::size_t>(row->Max), p)) break;
+                const int32_t f = p[1] | (p[2] << 8);
+                const TXc12FuncData* row = G_XLSExcelFuncNames().GetItems(f);
+                const std::size_t n = row ? static_cast<std::size_t>(row->Max) : 0;
+                if (row && starts.size() >= n)
+                    MarkArgs(f, starts.data() + (starts.size() - n), n, p, APtgs, ranges);
+                if (!row || !take(n, p)) break;
             } else if (id == xptgFuncVar || id == xptgUserFunc) {
                 const std::size_t n = p[1];
                 if (id == xptgFuncVar && starts.size() >= n)
-                    MarkArgs(p[2] | (p[3] << 8), starts.data() + (starts.size() - n), n, p);
+                    MarkArgs(p[2] | (p[3] << 8), starts.data() + (starts.size() - n), n, p, APtgs,
+                             ranges);
                 if (!take(n, p)) break;
             } else if (id == xptgErr || id == xptgBool || id == xptgNum) {
                 starts.push_back(p);
@@ -266,11 +282,46 @@ void TXLSFormulaEvaluator::MarkArrayArguments(const std::uint8_t* APtgs, int32_t
     } catch (const std::exception&) {
         // A damaged array: the evaluation itself reports it.
     }
+    return ranges;
+}
+
+namespace {
+// FNV-1a of a token array: tells a token array from another made later at the same address.
+std::uint64_t TokensHash(const std::uint8_t* APtgs, std::size_t ASize) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < ASize; ++i)
+        h = (h ^ APtgs[i]) * 1099511628211ull;
+    return h;
+}
+} // namespace
+
+// The marks of a token array: none without a function that takes arrays; else the marks made
+// at its first evaluation, kept with its size and hash (a token array freed and another made at
+// its address is marked anew).
+void TXLSFormulaEvaluator::FindArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize) {
+    FArrayArgs = nullptr;
+    FArrayBase = APtgs;
+    if (APtgsSize <= 0 || !MayTakeArrays(APtgs, APtgsSize)) return;
+    const auto n = static_cast<std::size_t>(APtgsSize);
+    const std::uint64_t hash = TokensHash(APtgs, n);
+    auto it = FMarks.find(APtgs);
+    if (it != FMarks.end() && it->second.Size == n && it->second.Hash == hash) {
+        FArrayArgs = &it->second.Ranges;
+        return;
+    }
+    if (it == FMarks.end() && FMarks.size() >= kMaxMarkedFormulas) FMarks.clear();
+    TMarkedFormula& m = FMarks[APtgs];
+    m.Size = n;
+    m.Hash = hash;
+    m.Ranges = MarkArrayArguments(APtgs, APtgsSize);
+    FArrayArgs = &m.Ranges;
 }
 
 bool TXLSFormulaEvaluator::InArrayArgument(const std::uint8_t* P) const {
-    for (const auto& [first, end] : FArrayArgs)
-        if (P >= first && P < end) return true;
+    if (!FArrayArgs) return false;
+    const std::ptrdiff_t at = P - FArrayBase;
+    for (const auto& [first, end] : *FArrayArgs)
+        if (at >= first && at < end) return true;
     return false;
 }
 

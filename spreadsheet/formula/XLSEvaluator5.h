@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace xls {
@@ -124,6 +126,9 @@ public:
     int32_t SheetIndex() const { return FSheetIndex; }
     int32_t Col() const { return FCol; }
     int32_t Row() const { return FRow; }
+    // Marking passes run over this evaluator's life: one per compiled formula that calls a
+    // function taking arrays, however often it is evaluated.
+    int64_t MarkingPasses() const { return FMarkingPasses; }
 
     TUserFunctionEvent OnUserFunction;
     TQvGDIFormulaValueEvent OnGDIValue;
@@ -178,22 +183,39 @@ private:
     // A nested evaluation of a defined name's tokens; #NAME? past the nesting bound.
     void EvaluateName(const std::vector<std::uint8_t>& APtgs);
 
-    // Marks the tokens of the arguments that take arrays (every argument of SUMPRODUCT,
-    // LOOKUP's second and third, INDEX's first, MATCH's second): their operators and functions
-    // work on arrays also in a plain formula, while a reference given there stays a reference.
-    void MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize);
+    // The token ranges (offsets from the array's start, end excluded) of the arguments evaluated
+    // as arrays: those the function list's ArrayArgs column marks A (every argument of
+    // SUMPRODUCT, LOOKUP's second and third, INDEX's first, MATCH's second). Their operators and
+    // functions work on arrays also in a plain formula, while a reference given there stays a
+    // reference.
+    using TArrayArgRanges = std::vector<std::pair<int32_t, int32_t>>;
+    TArrayArgRanges MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize);
+    // Sets FArrayArgs for the token array about to run, marking it when it was not marked yet.
+    void FindArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize);
     // Marks the array arguments of one call of AFuncId: ACount arguments whose first tokens are
-    // AStarts[0..ACount), the function token at AFunc.
-    void MarkArgs(int32_t AFuncId, const std::uint8_t* const* AStarts, std::size_t ACount,
-                  const std::uint8_t* AFunc);
+    // AStarts[0..ACount), the function token at AFunc, the array beginning at ABase.
+    static void MarkArgs(int32_t AFuncId, const std::uint8_t* const* AStarts, std::size_t ACount,
+                         const std::uint8_t* AFunc, const std::uint8_t* ABase,
+                         TArrayArgRanges& ARanges);
     void Warn(const std::string& AText) const; // a warning of the workbook's error manager
     std::string CellName(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const;
     bool InArrayArgument(const std::uint8_t* P) const;
 
     TXc12Manager* FManager; // not owned
     int32_t FSheetIndex = 0, FCol = 0, FRow = 0;
-    std::vector<std::pair<const std::uint8_t*, const std::uint8_t*>> FArrayArgs;
-    std::vector<const std::uint8_t*> FOperandStarts;
+    // The marks of the token arrays run so far that call a function taking arrays, by the
+    // array's address, each with the size and hash of the tokens it was made for; at most
+    // kMaxMarkedFormulas (then they are made again).
+    struct TMarkedFormula {
+        std::size_t Size = 0;
+        std::uint64_t Hash = 0;
+        TArrayArgRanges Ranges;
+    };
+    static constexpr std::size_t kMaxMarkedFormulas = std::size_t(1) << 18;
+    std::unordered_map<const std::uint8_t*, TMarkedFormula> FMarks;
+    const TArrayArgRanges* FArrayArgs = nullptr; // the marks of the array running
+    const std::uint8_t* FArrayBase = nullptr;    // its first token
+    int64_t FMarkingPasses = 0;
     const TXLSFormulaArea* FTargetArea = nullptr;
     TFmlaDebugItems* FDebugData = nullptr;
     int32_t FDebugSteps = 0;

@@ -3,6 +3,7 @@
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSEvaluator5.h"
 #include "spreadsheet/formula/XLSFormulaTypes5.h"
+#include "spreadsheet/formula/XLSFuncDispatch5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 
 #include <algorithm>
@@ -119,6 +120,7 @@ bool TXLSFormulaEvaluator::ArrayOnStack(int32_t AArgCount) const {
 void TXLSFormulaEvaluator::DoArrayFunction(int32_t AFuncId, int32_t AArgCount,
                                            const std::string* AUserName, bool AArraysOnly) {
     const TXc12FuncData* row = AUserName ? nullptr : G_XLSExcelFuncNames().GetItems(AFuncId);
+    const TXLSFuncRecord& rec = XLSFunctionRecord(AUserName ? -1 : AFuncId);
     auto call = [&] {
         if (AUserName)
             DoFunction(*AUserName, AArgCount);
@@ -134,24 +136,26 @@ void TXLSFormulaEvaluator::DoArrayFunction(int32_t AFuncId, int32_t AArgCount,
     std::vector<TXLSFormulaValue> args(static_cast<std::size_t>(AArgCount));
     for (int32_t p = AArgCount - 1; p >= 0; --p)
         args[static_cast<std::size_t>(p)] = FStack.Pop();
-    std::vector<TXLSArrayItem*> arrays(args.size(), nullptr);
+    std::vector<const TXLSArrayItem*> arrays(args.size(), nullptr);
     int32_t w = 0, h = 0;
     for (int32_t p = 0; p < AArgCount; ++p) {
         bool tooMany = false;
         const TXLSFormulaValue& a = args[static_cast<std::size_t>(p)];
         const bool area = a.RefType == xfrtArea || a.RefType == xfrtXArea;
-        const bool each = ElementWise(row, p, AArraysOnly, tooMany);
-        if (tooMany && !AArraysOnly) { // more arguments than the function's classes describe
+        // The IS functions and IFERROR take each element in an array formula and inside an
+        // argument taken as an array (the list's E), whatever their argument classes say.
+        const bool each =
+            ElementWise(row, p, AArraysOnly, tooMany) || (!AArraysOnly && rec.ArrayArg(p) == 'E');
+        if (tooMany && !AArraysOnly) { // more arguments than the classes describe
             FStack.Push(errValue);
             return;
         }
         if (!each || !(a.RefType == xfrtArray || (area && !AArraysOnly))) continue;
-        auto item = std::make_unique<TXLSArrayItem>(a);
-        FStack.FillArrayItem(*item, a);
-        item->SetVectorMode(true);
+        const TXLSArrayItem* item =
+            a.RefType == xfrtArray ? a.Array() : FStack.AddGarbage(FStack.MakeArray(a, false));
         w = std::max(w, item->Width());
         h = std::max(h, item->Height());
-        arrays[static_cast<std::size_t>(p)] = FStack.AddGarbage(std::move(item));
+        arrays[static_cast<std::size_t>(p)] = item;
     }
     if (w == 0) { // no argument to walk: one ordinary call
         for (const TXLSFormulaValue& a : args)
@@ -162,28 +166,63 @@ void TXLSFormulaEvaluator::DoArrayFunction(int32_t AFuncId, int32_t AArgCount,
     TXLSFormulaValue na;
     na.ValType = xfvtError;
     na.vErr = errNA;
-    auto result = std::make_unique<TXLSArrayItem>(w, h);
-    for (int32_t i = 0; i < h; ++i)
-        for (int32_t j = 0; j < w; ++j) {
-            for (std::size_t p = 0; p < args.size(); ++p) {
-                const TXLSArrayItem* a = arrays[p];
-                if (!a) {
-                    FStack.Push(args[p]);
-                    continue;
-                }
-                const int32_t x = a->Width() == 1 ? 0 : j, y = a->Height() == 1 ? 0 : i;
-                FStack.Push(x < a->Width() && y < a->Height() ? a->GetAsFormulaValue(x, y) : na);
+    // The function's value for the elements at (j, i): an array's element where it has one
+    // there (a single row or column repeats), else #N/A.
+    auto at = [&](int32_t j, int32_t i) {
+        for (std::size_t p = 0; p < args.size(); ++p) {
+            const TXLSArrayItem* a = arrays[p];
+            if (!a) {
+                FStack.Push(args[p]);
+                continue;
             }
-            call();
-            TXLSFormulaValue v = FStack.Pop();
-            if (v.RefType == xfrtArea && !FStack.MakeIntersect(v)) v = na, v.vErr = errValue;
-            if (v.RefType == xfrtArray)
-                v = v.Array()->Width() > 0 && v.Array()->Height() > 0
-                        ? v.Array()->GetAsFormulaValue(0, 0)
-                        : na;
-            v.RefType = xfrtNone;
-            result->Add(j, i, v);
+            const int32_t x = a->Width() == 1 ? 0 : j, y = a->Height() == 1 ? 0 : i;
+            FStack.Push(x < a->Width() && y < a->Height() ? a->GetAsFormulaValue(x, y) : na);
         }
+        call();
+        TXLSFormulaValue v = FStack.Pop();
+        if (v.RefType == xfrtArea && !FStack.MakeIntersect(v)) v = na, v.vErr = errValue;
+        if (v.RefType == xfrtArray)
+            v = v.Array()->Width() > 0 && v.Array()->Height() > 0
+                    ? v.Array()->GetAsFormulaValue(0, 0)
+                    : na;
+        v.RefType = xfrtNone;
+        return v;
+    };
+    // Rows every walked argument holds are walked; below them (a whole column's tail) the
+    // function runs once, when every column gives the same value there.
+    int32_t rows = 0;
+    for (const TXLSArrayItem* a : arrays) {
+        if (!a) continue;
+        if (a->Height() == h)
+            rows = std::max(rows, a->StoredRows());
+        else if (a->Height() > 1)
+            rows = std::max(rows, a->Height());
+    }
+    // Every column sees the same elements below the held rows unless a walked argument is a
+    // row broadcast down or narrower than the result: only then is each column's tail asked.
+    bool sameTails = true;
+    for (const TXLSArrayItem* a : arrays)
+        if (a && (a->Height() != h || (a->Width() != w && a->Width() != 1))) sameTails = false;
+    TXLSVarValue tail;
+    if (rows < h) {
+        const TXLSFormulaValue t = at(0, h - 1);
+        tail.ValType = t.ValType;
+        tail.vFloat = t.vFloat;
+        tail.vBool = t.vBool;
+        tail.vErr = t.vErr;
+        tail.vStr = t.vStr;
+        for (int32_t j = 1; j < w && rows < h && !sameTails; ++j) {
+            const TXLSFormulaValue u = at(j, h - 1);
+            if (u.ValType != t.ValType || u.vFloat != t.vFloat || u.vBool != t.vBool ||
+                u.vErr != t.vErr || u.vStr != t.vStr)
+                rows = h;
+        }
+    }
+    auto result = std::make_unique<TXLSArrayItem>(w, h, rows);
+    for (int32_t j = 0; j < w; ++j)
+        for (int32_t i = 0; i < rows; ++i)
+            result->Add(j, i, at(j, i));
+    if (rows < h) result->SetTail(tail);
     FStack.Push(std::move(result));
 }
 

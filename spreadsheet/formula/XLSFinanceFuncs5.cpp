@@ -122,6 +122,10 @@ static void DoAnnuity(TValueStack& S, int32_t AFuncId, int32_t AArgCount) {
         return;
     const int t = type != 0 ? 1 : 0;
     if (AFuncId == xfn5RATE) {
+        if (a2 == 0 && a3 == 0) { // nothing paid and nothing lent: no rate
+            S.Push(errDiv0);
+            return;
+        }
         S.PushNum(a1 <= 0 ? NAN : rtl::AnnuityRATE(a1, a2, a3, a4, t));
         return;
     }

@@ -439,8 +439,7 @@ std::unique_ptr<TXLSArrayItem> TRecalc::DoDataTable(int32_t ASheet,
     DoDataTableFormula(closure); // the formulas' own values again
     for (int32_t r = 0; r < h; ++r)
         for (int32_t c = 0; c < w; ++c) {
-            TXLSVarValue* v = result->GetItems(c, r);
-            if (v && v->ValType == xfvtUnknown) result->Add(c, r, 0.0);
+            if (result->KindAt(c, r) == xfvtUnknown) result->Add(c, r, 0.0);
         }
     return result;
 }

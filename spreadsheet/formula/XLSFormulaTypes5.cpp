@@ -43,7 +43,7 @@ constexpr TXLSExcelFuncArgs MakeArgs(int32_t AId, const char* AText) {
 constexpr std::array<TXLSExcelFuncArgs, XLS_FUNCTION_ARGS_COUNT> MakeArgRows() {
     std::array<TXLSExcelFuncArgs, XLS_FUNCTION_ARGS_COUNT> r{};
     int n = 0;
-#define XLS5_ARGROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)                 \
+#define XLS5_ARGROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl, ArrayArgs)      \
     if (Args != nullptr) r[n++] = MakeArgs(Id, Args);
     XLS5_FUNCTION_LIST(XLS5_ARGROW)
 #undef XLS5_ARGROW
@@ -75,7 +75,7 @@ namespace {
 constexpr std::array<TXc12FuncData, XLS_FUNCTION_COUNT> MakeFuncRows() {
     std::array<TXc12FuncData, XLS_FUNCTION_COUNT> r{};
     int n = 0, k = 0;
-#define XLS5_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)                    \
+#define XLS5_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl, ArrayArgs)         \
     r[n++] = {Kind, Args != nullptr ? &Xc12FunctionArgs[k++] : nullptr, Id, Min, Max, Name, Prefix};
     XLS5_FUNCTION_LIST(XLS5_ROW)
 #undef XLS5_ROW

@@ -231,17 +231,18 @@ struct TXc12FuncData {
     bool Prefixed; // written behind "_xlfn." in the package form
 };
 
-#define XLS5_FUNCTION_ID(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)            \
+#define XLS5_FUNCTION_ID(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl, ArrayArgs) \
     xfn5##Ident = Id,
 enum TXLSFunctionId5 : int32_t { XLS5_FUNCTION_LIST(XLS5_FUNCTION_ID) };
 #undef XLS5_FUNCTION_ID
 
 // The sizes of the tables, counted from the list: its rows, the rows with argument classes,
 // and the ids (the last row's id + 1; the rows ascend by id).
-#define XLS5_COUNT_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl) +1
-#define XLS5_COUNT_ARGS(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)             \
+#define XLS5_COUNT_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl, ArrayArgs) +1
+#define XLS5_COUNT_ARGS(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl, ArrayArgs)  \
     +(Args != nullptr ? 1 : 0)
-#define XLS5_LAST_ID(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl) last = Id;
+#define XLS5_LAST_ID(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl, ArrayArgs)     \
+    last = Id;
 constexpr int32_t XLS_FUNCTION_COUNT = 0 XLS5_FUNCTION_LIST(XLS5_COUNT_ROW);
 constexpr int32_t XLS_FUNCTION_ARGS_COUNT = 0 XLS5_FUNCTION_LIST(XLS5_COUNT_ARGS);
 constexpr int32_t XLS_FUNCTION_ID_COUNT = [] {

@@ -25,10 +25,11 @@ struct TFuncTable {
 constexpr TFuncTable MakeFuncTable() {
     TFuncTable t;
     int32_t last = -1;
-#define XLS5_DISPATCH_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)           \
+#define XLS5_DISPATCH_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl,           \
+                          ArrayArgs)                                                               \
     t.Ascending = t.Ascending && Id > last && Id < XLS_FUNCTION_ID_COUNT;                          \
     last = Id;                                                                                     \
-    if (t.Ascending) t.ById[Id] = {&Impl, Volatile};                                               \
+    if (t.Ascending) t.ById[Id] = {&Impl, Volatile, ArrayArgs};                                    \
     t.VolatileImplemented = t.VolatileImplemented && (!Volatile || &Impl != &NotImplemented);
     XLS5_FUNCTION_LIST(XLS5_DISPATCH_ROW)
 #undef XLS5_DISPATCH_ROW

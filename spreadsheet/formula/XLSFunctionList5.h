@@ -1,5 +1,5 @@
 // The built-in worksheet functions of the spreadsheet formula engine, one row each. Each row:
-//   F(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)
+//   F(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl, ArrayArgs)
 // Ident    C++ name: xfn5<Ident> is the id constant.
 // Id       0-381 the file-format function numbers, 800-873 the engine's own for later functions;
 //          the rows ascend by id.
@@ -15,336 +15,342 @@
 // Impl     the implementation fn::<Impl> (XLSFuncDispatch5.h), defined in the source of the
 //          function's family and named as its Ident in title case (F_TEST: FTest); a function
 //          that works as another names that one (STDEV_S: Stdev); NotImplemented gives #N/A.
+// ArrayArgs the arguments taken as arrays, one letter each from the first ("*" after the last
+//          letter repeats it): A the argument is evaluated as an array (its operators and
+//          functions work on arrays also in a plain formula, a reference given there stays a
+//          reference); E where the call stands in an array formula or inside an A argument, the
+//          function runs element by element over this argument (an area or array given there is
+//          not taken whole); - neither. Decided once per compiled formula.
 #pragma once
 
 // clang-format off
 #define XLS5_FUNCTION_LIST(F) \
-    F(COUNT, 0, "COUNT", 1, 254, xeftNormal, false, "V:*", false, Count) \
-    F(IF, 1, "IF", 2, 3, xeftNormal, false, "V:VRR", false, If) \
-    F(ISNA, 2, "ISNA", 1, 1, xeftNormal, false, "V:A", false, Isna) \
-    F(ISERROR, 3, "ISERROR", 1, 1, xeftNormal, false, "V:A", false, Iserror) \
-    F(SUM, 4, "SUM", 1, 254, xeftNormal, false, "V:*", false, Sum) \
-    F(AVERAGE, 5, "AVERAGE", 1, 254, xeftNormal, false, "V:*", false, Average) \
-    F(MIN, 6, "MIN", 1, 254, xeftNormal, false, "V:*", false, Min) \
-    F(MAX, 7, "MAX", 1, 254, xeftNormal, false, "V:*", false, Max) \
-    F(ROW, 8, "ROW", 0, 1, xeftNormal, false, "V:R", false, Row) \
-    F(COLUMN, 9, "COLUMN", 0, 1, xeftNormal, false, "V:R", false, Column) \
-    F(NA, 10, "NA", 0, 0, xeftNormal, false, "V:", false, Na) \
-    F(NPV, 11, "NPV", 2, 254, xeftNormal, false, "V:*", false, Npv) \
-    F(STDEV, 12, "STDEV", 1, 254, xeftNormal, false, "V:*", false, Stdev) \
-    F(DOLLAR, 13, "DOLLAR", 1, 2, xeftNormal, false, "V:VA", false, Dollar) \
-    F(FIXED, 14, "FIXED", 1, 3, xeftNormal, false, "V:VAA", false, Fixed) \
-    F(SIN, 15, "SIN", 1, 1, xeftNormal, false, "V:V", false, Sin) \
-    F(COS, 16, "COS", 1, 1, xeftNormal, false, "V:V", false, Cos) \
-    F(TAN, 17, "TAN", 1, 1, xeftNormal, false, "V:V", false, Tan) \
-    F(ATAN, 18, "ATAN", 1, 1, xeftNormal, false, "V:V", false, Atan) \
-    F(PI, 19, "PI", 0, 0, xeftNormal, false, "V:", false, Pi) \
-    F(SQRT, 20, "SQRT", 1, 1, xeftNormal, false, "V:V", false, Sqrt) \
-    F(EXP, 21, "EXP", 1, 1, xeftNormal, false, "V:V", false, Exp) \
-    F(LN, 22, "LN", 1, 1, xeftNormal, false, "V:V", false, Ln) \
-    F(LOG10, 23, "LOG10", 1, 1, xeftNormal, false, "V:V", false, Log10) \
-    F(ABS, 24, "ABS", 1, 1, xeftNormal, false, "V:V", false, Abs) \
-    F(INT, 25, "INT", 1, 1, xeftNormal, false, "V:V", false, Int) \
-    F(SIGN, 26, "SIGN", 1, 1, xeftNormal, false, "V:V", false, Sign) \
-    F(ROUND, 27, "ROUND", 2, 2, xeftNormal, false, "V:VV", false, Round) \
-    F(LOOKUP, 28, "LOOKUP", 2, 3, xeftNormal, false, "A:AAA", false, Lookup) \
-    F(INDEX, 29, "INDEX", 2, 4, xeftNormal, false, "A:AVAA", false, Index) \
-    F(REPT, 30, "REPT", 2, 2, xeftNormal, false, "V:VV", false, Rept) \
-    F(MID, 31, "MID", 3, 3, xeftNormal, false, "V:VVV", false, Mid) \
-    F(LEN, 32, "LEN", 1, 1, xeftNormal, false, "V:V", false, Len) \
-    F(VALUE, 33, "VALUE", 1, 1, xeftNormal, false, "V:V", false, Value) \
-    F(TRUE, 34, "TRUE", 0, 0, xeftNormal, false, "V:", false, True) \
-    F(FALSE, 35, "FALSE", 0, 0, xeftNormal, false, "V:", false, False) \
-    F(AND, 36, "AND", 1, 254, xeftNormal, false, "V:*", false, And) \
-    F(OR, 37, "OR", 1, 254, xeftNormal, false, "V:*", false, Or) \
-    F(NOT, 38, "NOT", 1, 1, xeftNormal, false, "V:V", false, Not) \
-    F(MOD, 39, "MOD", 2, 2, xeftNormal, false, "V:VV", false, Mod) \
-    F(DCOUNT, 40, "DCOUNT", 3, 3, xeftNormal, false, "V:GAA", false, Dcount) \
-    F(DSUM, 41, "DSUM", 3, 3, xeftNormal, false, "V:GAA", false, Dsum) \
-    F(DAVERAGE, 42, "DAVERAGE", 3, 3, xeftNormal, false, "V:GAA", false, Daverage) \
-    F(DMIN, 43, "DMIN", 3, 3, xeftNormal, false, "V:GAA", false, Dmin) \
-    F(DMAX, 44, "DMAX", 3, 3, xeftNormal, false, "V:GAA", false, Dmax) \
-    F(DSTDEV, 45, "DSTDEV", 3, 3, xeftNormal, false, "V:GAA", false, Dstdev) \
-    F(VAR, 46, "VAR", 1, 254, xeftNormal, false, "V:*", false, Var) \
-    F(DVAR, 47, "DVAR", 3, 3, xeftNormal, false, "V:GAA", false, Dvar) \
-    F(TEXT, 48, "TEXT", 2, 2, xeftNormal, false, "V:AV", false, Text) \
-    F(LINEST, 49, "LINEST", 1, 4, xeftNormal, false, "A:AAAA", false, Linest) \
-    F(TREND, 50, "TREND", 1, 4, xeftNormal, false, "A:AAAA", false, Trend) \
-    F(LOGEST, 51, "LOGEST", 1, 4, xeftNormal, false, "A:AAAA", false, Logest) \
-    F(GROWTH, 52, "GROWTH", 1, 4, xeftNormal, false, "A:AAAA", false, Growth) \
-    F(PV, 56, "PV", 2, 5, xeftNormal, false, "V:VVVAA", false, Pv) \
-    F(FV, 57, "FV", 2, 5, xeftNormal, false, "V:VVVAA", false, Fv) \
-    F(NPER, 58, "NPER", 2, 5, xeftNormal, false, "V:VVVAA", false, Nper) \
-    F(PMT, 59, "PMT", 3, 5, xeftNormal, false, "V:VVVAA", false, Pmt) \
-    F(RATE, 60, "RATE", 3, 5, xeftNormal, false, "V:VVVAAA", false, Rate) \
-    F(MIRR, 61, "MIRR", 3, 3, xeftNormal, false, "V:AVV", false, Mirr) \
-    F(IRR, 62, "IRR", 1, 2, xeftNormal, false, "V:AA", false, Irr) \
-    F(RAND, 63, "RAND", 0, 0, xeftNormal, false, "V:", true, Rand) \
-    F(MATCH, 64, "MATCH", 2, 3, xeftNormal, false, "V:VAA", false, Match) \
-    F(DATE, 65, "DATE", 3, 3, xeftNormal, false, "V:VVV", true, Date) \
-    F(TIME, 66, "TIME", 3, 3, xeftNormal, false, "V:VVV", true, Time) \
-    F(DAY, 67, "DAY", 1, 1, xeftNormal, false, "V:V", true, Day) \
-    F(MONTH, 68, "MONTH", 1, 1, xeftNormal, false, "V:V", true, Month) \
-    F(YEAR, 69, "YEAR", 1, 1, xeftNormal, false, "V:V", true, Year) \
-    F(WEEKDAY, 70, "WEEKDAY", 1, 2, xeftNormal, false, "V:AA", false, Weekday) \
-    F(HOUR, 71, "HOUR", 1, 1, xeftNormal, false, "V:V", true, Hour) \
-    F(MINUTE, 72, "MINUTE", 1, 1, xeftNormal, false, "V:V", true, Minute) \
-    F(SECOND, 73, "SECOND", 1, 1, xeftNormal, false, "V:V", true, Second) \
-    F(NOW, 74, "NOW", 0, 0, xeftNormal, false, "V:", true, Now) \
-    F(AREAS, 75, "AREAS", 1, 1, xeftNormal, false, "V:R", false, Areas) \
-    F(ROWS, 76, "ROWS", 1, 1, xeftNormal, false, "V:R", false, Rows) \
-    F(COLUMNS, 77, "COLUMNS", 1, 1, xeftNormal, false, "V:R", false, Columns) \
-    F(OFFSET, 78, "OFFSET", 2, 5, xeftNormal, false, "V:RVVVV", false, Offset) \
-    F(SEARCH, 82, "SEARCH", 2, 3, xeftNormal, false, "V:VVA", false, Search) \
-    F(TRANSPOSE, 83, "TRANSPOSE", 1, 1, xeftNormal, false, "A:A", false, Transpose) \
-    F(TYPE, 86, "TYPE", 1, 1, xeftNormal, false, "V:A", false, Type) \
-    F(ATAN2, 97, "ATAN2", 2, 2, xeftNormal, false, "V:VV", false, Atan2) \
-    F(ASIN, 98, "ASIN", 1, 1, xeftNormal, false, "V:V", false, Asin) \
-    F(ACOS, 99, "ACOS", 1, 1, xeftNormal, false, "V:V", false, Acos) \
-    F(CHOOSE, 100, "CHOOSE", 2, 254, xeftNormal, false, "A:*", false, Choose) \
-    F(HLOOKUP, 101, "HLOOKUP", 3, 4, xeftNormal, false, "A:VAAA", false, Hlookup) \
-    F(VLOOKUP, 102, "VLOOKUP", 3, 4, xeftNormal, false, "A:VAAA", false, Vlookup) \
-    F(ISREF, 105, "ISREF", 1, 1, xeftNormal, false, "V:R", false, Isref) \
-    F(LOG, 109, "LOG", 1, 2, xeftNormal, false, "V:VA", false, Log) \
-    F(CHAR, 111, "CHAR", 1, 1, xeftNormal, false, "V:V", false, Char) \
-    F(LOWER, 112, "LOWER", 1, 1, xeftNormal, false, "V:V", false, Lower) \
-    F(UPPER, 113, "UPPER", 1, 1, xeftNormal, false, "V:V", false, Upper) \
-    F(PROPER, 114, "PROPER", 1, 1, xeftNormal, false, "V:V", false, Proper) \
-    F(LEFT, 115, "LEFT", 1, 2, xeftNormal, false, "V:VV", false, Left) \
-    F(RIGHT, 116, "RIGHT", 1, 2, xeftNormal, false, "V:VV", false, Right) \
-    F(EXACT, 117, "EXACT", 2, 2, xeftNormal, false, "V:VV", false, Exact) \
-    F(TRIM, 118, "TRIM", 1, 1, xeftNormal, false, "V:V", false, Trim) \
-    F(REPLACE, 119, "REPLACE", 4, 4, xeftNormal, false, "V:VVVV", false, Replace) \
-    F(SUBSTITUTE, 120, "SUBSTITUTE", 3, 4, xeftNormal, false, "V:VVVA", false, Substitute) \
-    F(CODE, 121, "CODE", 1, 1, xeftNormal, false, "V:V", false, Code) \
-    F(FIND, 124, "FIND", 2, 3, xeftNormal, false, "V:VVA", false, Find) \
-    F(CELL, 125, "CELL", 1, 2, xeftNormal, false, "V:VR", false, Cell) \
-    F(ISERR, 126, "ISERR", 1, 1, xeftNormal, false, "V:A", false, Iserr) \
-    F(ISTEXT, 127, "ISTEXT", 1, 1, xeftNormal, false, "V:A", false, Istext) \
-    F(ISNUMBER, 128, "ISNUMBER", 1, 1, xeftNormal, false, "V:A", false, Isnumber) \
-    F(ISBLANK, 129, "ISBLANK", 1, 1, xeftNormal, false, "V:V", false, Isblank) \
-    F(T, 130, "T", 1, 1, xeftNormal, false, "V:R", false, T) \
-    F(N, 131, "N", 1, 1, xeftNormal, false, "V:R", false, N) \
-    F(DATEVALUE, 140, "DATEVALUE", 1, 1, xeftNormal, false, "V:V", false, Datevalue) \
-    F(TIMEVALUE, 141, "TIMEVALUE", 1, 1, xeftNormal, false, "V:V", false, Timevalue) \
-    F(SLN, 142, "SLN", 3, 3, xeftNormal, false, "V:VVV", false, Sln) \
-    F(SYD, 143, "SYD", 4, 4, xeftNormal, false, "V:VVVV", false, Syd) \
-    F(DDB, 144, "DDB", 4, 5, xeftNormal, false, "V:VVVVA", false, Ddb) \
-    F(INDIRECT, 148, "INDIRECT", 1, 2, xeftNormal, false, "V:VV", false, Indirect) \
-    F(CLEAN, 162, "CLEAN", 1, 1, xeftNormal, false, "V:V", false, Clean) \
-    F(MDETERM, 163, "MDETERM", 1, 1, xeftNormal, false, "V:A", false, Mdeterm) \
-    F(MINVERSE, 164, "MINVERSE", 1, 1, xeftArray, false, "A:A", false, Minverse) \
-    F(MMULT, 165, "MMULT", 2, 2, xeftNormal, false, "A:AA", false, Mmult) \
-    F(IPMT, 167, "IPMT", 4, 6, xeftNormal, false, "V:VVVVAA", false, Ipmt) \
-    F(PPMT, 168, "PPMT", 4, 6, xeftNormal, false, "V:VVVVAA", false, Ppmt) \
-    F(COUNTA, 169, "COUNTA", 1, 254, xeftNormal, false, "V:*", false, Counta) \
-    F(PRODUCT, 183, "PRODUCT", 1, 254, xeftNormal, false, "V:*", false, Product) \
-    F(FACT, 184, "FACT", 1, 1, xeftNormal, false, "V:V", false, Fact) \
-    F(DPRODUCT, 189, "DPRODUCT", 3, 3, xeftNormal, false, "V:GAA", false, Dproduct) \
-    F(ISNONTEXT, 190, "ISNONTEXT", 1, 1, xeftNormal, false, "V:A", false, Isnontext) \
-    F(STDEVP, 193, "STDEVP", 1, 254, xeftNormal, false, "V:*", false, Stdevp) \
-    F(VARP, 194, "VARP", 1, 254, xeftNormal, false, "V:*", false, Varp) \
-    F(DSTDEVP, 195, "DSTDEVP", 3, 3, xeftNormal, false, "V:GAA", false, Dstdevp) \
-    F(DVARP, 196, "DVARP", 3, 3, xeftNormal, false, "V:GAA", false, Dvarp) \
-    F(TRUNC, 197, "TRUNC", 1, 2, xeftNormal, false, "V:VV", false, Trunc) \
-    F(ISLOGICAL, 198, "ISLOGICAL", 1, 1, xeftNormal, false, "V:A", false, Islogical) \
-    F(DCOUNTA, 199, "DCOUNTA", 3, 3, xeftNormal, false, "V:GAA", false, Dcounta) \
-    F(FINDB, 205, "FINDB", 2, 3, xeftNormal, false, "V:VVA", false, Find) \
-    F(SEARCHB, 206, "SEARCHB", 2, 3, xeftNormal, false, "V:VVA", false, Search) \
-    F(REPLACEB, 207, "REPLACEB", 4, 4, xeftNormal, false, "V:VVVV", false, Replace) \
-    F(LEFTB, 208, "LEFTB", 1, 2, xeftNormal, false, "V:VV", false, Left) \
-    F(RIGHTB, 209, "RIGHTB", 1, 2, xeftNormal, false, "V:VV", false, Right) \
-    F(MIDB, 210, "MIDB", 3, 3, xeftNormal, false, "V:VVV", false, Mid) \
-    F(LENB, 211, "LENB", 1, 1, xeftNormal, false, "V:V", false, Len) \
-    F(ROUNDUP, 212, "ROUNDUP", 2, 2, xeftNormal, false, "V:VV", false, Roundup) \
-    F(ROUNDDOWN, 213, "ROUNDDOWN", 2, 2, xeftNormal, false, "V:VV", false, Rounddown) \
-    F(RANK, 216, "RANK", 2, 3, xeftNormal, false, "V:VGA", false, Rank) \
-    F(ADDRESS, 219, "ADDRESS", 2, 5, xeftNormal, false, "V:VVVVV", false, Address) \
-    F(DAYS360, 220, "DAYS360", 2, 3, xeftNormal, false, "V:AAA", false, Days360) \
-    F(TODAY, 221, "TODAY", 0, 0, xeftNormal, false, "V:", true, Today) \
-    F(VDB, 222, "VDB", 5, 7, xeftNormal, false, "V:VVVVVAA", false, Vdb) \
-    F(MEDIAN, 227, "MEDIAN", 1, 254, xeftNormal, false, "V:*", false, Median) \
-    F(SUMPRODUCT, 228, "SUMPRODUCT", 1, 254, xeftNormal, false, "V:*", false, Sumproduct) \
-    F(SINH, 229, "SINH", 1, 1, xeftNormal, false, "V:V", false, Sinh) \
-    F(COSH, 230, "COSH", 1, 1, xeftNormal, false, "V:V", false, Cosh) \
-    F(TANH, 231, "TANH", 1, 1, xeftNormal, false, "V:V", false, Tanh) \
-    F(ASINH, 232, "ASINH", 1, 1, xeftNormal, false, "V:V", false, Asinh) \
-    F(ACOSH, 233, "ACOSH", 1, 1, xeftNormal, false, "V:V", false, Acosh) \
-    F(ATANH, 234, "ATANH", 1, 1, xeftNormal, false, "V:V", false, Atanh) \
-    F(DGET, 235, "DGET", 3, 3, xeftNormal, false, "A:GAA", false, Dget) \
-    F(INFO, 244, "INFO", 1, 1, xeftNormal, false, "V:V", false, Info) \
-    F(DB, 247, "DB", 4, 5, xeftNormal, false, "V:VVVVA", false, Db) \
-    F(FREQUENCY, 252, "FREQUENCY", 2, 2, xeftNormal, false, "A:AA", false, Frequency) \
-    F(ERROR_TYPE, 261, "ERROR.TYPE", 1, 1, xeftNormal, false, "V:V", false, ErrorType) \
-    F(AVEDEV, 269, "AVEDEV", 1, 254, xeftNormal, false, "V:*", false, Avedev) \
-    F(BETADIST, 270, "BETADIST", 3, 5, xeftNormal, false, "V:VVVAA", false, Betadist) \
-    F(GAMMALN, 271, "GAMMALN", 1, 1, xeftNormal, false, "V:V", false, Gammaln) \
-    F(BETAINV, 272, "BETAINV", 3, 5, xeftNormal, false, "V:VVVAA", false, Betainv) \
-    F(BINOMDIST, 273, "BINOMDIST", 4, 4, xeftNormal, false, "V:VVVV", false, Binomdist) \
-    F(CHIDIST, 274, "CHIDIST", 2, 2, xeftNormal, false, "V:VV", false, Chidist) \
-    F(CHIINV, 275, "CHIINV", 2, 2, xeftNormal, false, "V:VV", false, Chiinv) \
-    F(COMBIN, 276, "COMBIN", 2, 2, xeftNormal, false, "V:VV", false, Combin) \
-    F(CONFIDENCE, 277, "CONFIDENCE", 3, 3, xeftNormal, false, "V:VVV", false, Confidence) \
-    F(CRITBINOM, 278, "CRITBINOM", 3, 3, xeftNormal, false, "V:VVV", false, Critbinom) \
-    F(EVEN, 279, "EVEN", 1, 1, xeftNormal, false, "V:V", false, Even) \
-    F(EXPONDIST, 280, "EXPONDIST", 3, 3, xeftNormal, false, "V:VVV", false, Expondist) \
-    F(FDIST, 281, "FDIST", 3, 3, xeftNormal, false, "V:VVV", false, Fdist) \
-    F(FINV, 282, "FINV", 3, 3, xeftNormal, false, "V:VVV", false, Finv) \
-    F(FISHER, 283, "FISHER", 1, 1, xeftNormal, false, "V:V", false, Fisher) \
-    F(FISHERINV, 284, "FISHERINV", 1, 1, xeftNormal, false, "V:V", false, Fisherinv) \
-    F(FLOOR, 285, "FLOOR", 2, 2, xeftNormal, false, "V:VV", false, Floor) \
-    F(GAMMADIST, 286, "GAMMADIST", 4, 4, xeftNormal, false, "V:VVVV", false, Gammadist) \
-    F(GAMMAINV, 287, "GAMMAINV", 3, 3, xeftNormal, false, "V:VVV", false, Gammainv) \
-    F(CEILING, 288, "CEILING", 2, 2, xeftNormal, false, "V:VV", false, Ceiling) \
-    F(HYPGEOMDIST, 289, "HYPGEOMDIST", 4, 4, xeftNormal, false, "V:VVVV", false, Hypgeomdist) \
-    F(LOGNORMDIST, 290, "LOGNORMDIST", 3, 3, xeftNormal, false, "V:VVV", false, Lognormdist) \
-    F(LOGINV, 291, "LOGINV", 3, 3, xeftNormal, false, "V:VVV", false, Loginv) \
-    F(NEGBINOMDIST, 292, "NEGBINOMDIST", 3, 3, xeftNormal, false, "V:VVV", false, Negbinomdist) \
-    F(NORMDIST, 293, "NORMDIST", 4, 4, xeftNormal, false, "V:VVVV", false, Normdist) \
-    F(NORMSDIST, 294, "NORMSDIST", 1, 1, xeftNormal, false, "V:V", false, Normsdist) \
-    F(NORMINV, 295, "NORMINV", 3, 3, xeftNormal, false, "V:VVV", false, Norminv) \
-    F(NORMSINV, 296, "NORMSINV", 1, 1, xeftNormal, false, "V:V", false, Normsinv) \
-    F(STANDARDIZE, 297, "STANDARDIZE", 3, 3, xeftNormal, false, "V:VVV", false, Standardize) \
-    F(ODD, 298, "ODD", 1, 1, xeftNormal, false, "V:V", false, Odd) \
-    F(PERMUT, 299, "PERMUT", 2, 2, xeftNormal, false, "V:VV", false, Permut) \
-    F(POISSON, 300, "POISSON", 3, 3, xeftNormal, false, "V:VVV", false, Poisson) \
-    F(TDIST, 301, "TDIST", 3, 3, xeftNormal, false, "V:VVV", false, Tdist) \
-    F(WEIBULL, 302, "WEIBULL", 4, 4, xeftNormal, false, "V:VVVV", false, Weibull) \
-    F(SUMXMY2, 303, "SUMXMY2", 2, 2, xeftNormal, false, "V:AA", false, Sumxmy2) \
-    F(SUMX2MY2, 304, "SUMX2MY2", 2, 2, xeftNormal, false, "V:AA", false, Sumx2my2) \
-    F(SUMX2PY2, 305, "SUMX2PY2", 2, 2, xeftNormal, false, "V:AA", false, Sumx2py2) \
-    F(CHITEST, 306, "CHITEST", 2, 2, xeftNormal, false, "V:AA", false, Chitest) \
-    F(CORREL, 307, "CORREL", 2, 2, xeftNormal, false, "V:AA", false, Correl) \
-    F(COVAR, 308, "COVAR", 2, 2, xeftNormal, false, "V:AA", false, Covar) \
-    F(FORECAST, 309, "FORECAST", 3, 3, xeftNormal, false, "V:VAA", false, Forecast) \
-    F(FTEST, 310, "FTEST", 2, 2, xeftNormal, false, "V:AA", false, Ftest) \
-    F(INTERCEPT, 311, "INTERCEPT", 2, 2, xeftNormal, false, "V:AA", false, Intercept) \
-    F(PEARSON, 312, "PEARSON", 2, 2, xeftNormal, false, "V:AA", false, Correl) \
-    F(RSQ, 313, "RSQ", 2, 2, xeftNormal, false, "V:AA", false, Rsq) \
-    F(STEYX, 314, "STEYX", 2, 2, xeftNormal, false, "V:AA", false, Steyx) \
-    F(SLOPE, 315, "SLOPE", 2, 2, xeftNormal, false, "V:AA", false, Slope) \
-    F(TTEST, 316, "TTEST", 4, 4, xeftNormal, false, "V:AAVV", false, Ttest) \
-    F(PROB, 317, "PROB", 3, 4, xeftNormal, false, "V:AAVA", false, Prob) \
-    F(DEVSQ, 318, "DEVSQ", 1, 254, xeftNormal, false, "V:*", false, Devsq) \
-    F(GEOMEAN, 319, "GEOMEAN", 1, 254, xeftNormal, false, "V:*", false, Geomean) \
-    F(HARMEAN, 320, "HARMEAN", 1, 254, xeftNormal, false, "V:*", false, Harmean) \
-    F(SUMSQ, 321, "SUMSQ", 1, 254, xeftNormal, false, "V:*", false, Sumsq) \
-    F(KURT, 322, "KURT", 1, 254, xeftNormal, false, "V:*", false, Kurt) \
-    F(SKEW, 323, "SKEW", 1, 254, xeftNormal, false, "V:*", false, Skew) \
-    F(ZTEST, 324, "ZTEST", 2, 3, xeftNormal, false, "V:AVA", false, Ztest) \
-    F(LARGE, 325, "LARGE", 2, 2, xeftNormal, false, "V:AV", false, Large) \
-    F(SMALL, 326, "SMALL", 2, 2, xeftNormal, false, "V:AV", false, Small) \
-    F(QUARTILE, 327, "QUARTILE", 2, 2, xeftNormal, false, "V:AV", false, Quartile) \
-    F(PERCENTILE, 328, "PERCENTILE", 2, 2, xeftNormal, false, "V:AV", false, Percentile) \
-    F(PERCENTRANK, 329, "PERCENTRANK", 2, 3, xeftNormal, false, "V:AVA", false, Percentrank) \
-    F(MODE, 330, "MODE", 1, 254, xeftNormal, false, "V:*", false, Mode) \
-    F(TRIMMEAN, 331, "TRIMMEAN", 2, 2, xeftNormal, false, "V:AV", false, Trimmean) \
-    F(TINV, 332, "TINV", 2, 2, xeftNormal, false, "V:VV", false, Tinv) \
-    F(CONCATENATE, 336, "CONCATENATE", 1, 254, xeftNormal, false, "V:*", false, Concatenate) \
-    F(POWER, 337, "POWER", 2, 2, xeftNormal, false, "V:VV", false, Power) \
-    F(RADIANS, 342, "RADIANS", 1, 1, xeftNormal, false, "V:V", false, Radians) \
-    F(DEGREES, 343, "DEGREES", 1, 1, xeftNormal, false, "V:V", false, Degrees) \
-    F(SUBTOTAL, 344, "SUBTOTAL", 2, 254, xeftNormal, false, "V:*", false, Subtotal) \
-    F(SUMIF, 345, "SUMIF", 2, 3, xeftNormal, false, "V:GVA", false, Sumif) \
-    F(COUNTIF, 346, "COUNTIF", 2, 2, xeftNormal, false, "V:GV", false, Countif) \
-    F(COUNTBLANK, 347, "COUNTBLANK", 1, 1, xeftNormal, false, "V:G", false, Countblank) \
-    F(ISPMT, 350, "ISPMT", 4, 4, xeftNormal, false, "V:VVVV", false, Ispmt) \
-    F(ROMAN, 354, "ROMAN", 1, 2, xeftNormal, false, "V:VA", false, Roman) \
-    F(HYPERLINK, 359, "HYPERLINK", 1, 2, xeftNormal, false, nullptr, false, Hyperlink) \
-    F(PHONETIC, 360, "PHONETIC", 1, 1, xeftNormal, false, "V:G", false, Phonetic) \
-    F(AVERAGEA, 361, "AVERAGEA", 1, 254, xeftNormal, false, "V:*", false, Averagea) \
-    F(MAXA, 362, "MAXA", 1, 254, xeftNormal, false, "V:*", false, Maxa) \
-    F(MINA, 363, "MINA", 1, 254, xeftNormal, false, "V:*", false, Mina) \
-    F(STDEVPA, 364, "STDEVPA", 1, 254, xeftNormal, false, "V:*", false, Stdevpa) \
-    F(VARPA, 365, "VARPA", 1, 254, xeftNormal, false, "V:*", false, Varpa) \
-    F(STDEVA, 366, "STDEVA", 1, 254, xeftNormal, false, "V:*", false, Stdeva) \
-    F(VARA, 367, "VARA", 1, 254, xeftNormal, false, "V:*", false, Vara) \
-    F(BAHTTEXT, 368, "BAHTTEXT", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(THAIDAYOFWEEK, 369, "THAIDAYOFWEEK", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(THAIDIGIT, 370, "THAIDIGIT", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(THAIMONTHOFYEAR, 371, "THAIMONTHOFYEAR", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(THAINUMSOUND, 372, "THAINUMSOUND", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(THAINUMSTRING, 373, "THAINUMSTRING", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(THAISTRINGLENGTH, 374, "THAISTRINGLENGTH", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(ISTHAIDIGIT, 375, "ISTHAIDIGIT", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(ROUNDBAHTDOWN, 376, "ROUNDBAHTDOWN", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(ROUNDBAHTUP, 377, "ROUNDBAHTUP", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(THAIYEAR, 378, "THAIYEAR", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(RTD, 379, "RTD", 1, 254, xeftNormal, false, "A:*", false, NotImplemented) \
-    F(ISHYPERLINK, 380, "ISHYPERLINK", 1, 1, xeftNormal, false, "V:V", false, NotImplemented) \
-    F(QUOTIENT, 381, "QUOTIENT", 2, 2, xeftNormal, false, nullptr, false, Quotient) \
-    F(T_DIST_2T, 800, "T.DIST.2T", 2, 2, xeftNormal, true, nullptr, false, TDist2t) \
-    F(T_DIST_RT, 801, "T.DIST.RT", 2, 2, xeftNormal, true, nullptr, false, TDistRt) \
-    F(T_DIST, 802, "T.DIST", 3, 3, xeftNormal, true, nullptr, false, TDist) \
-    F(T_INV, 803, "T.INV", 2, 2, xeftNormal, true, nullptr, false, TInv) \
-    F(T_INV_2T, 804, "T.INV.2T", 2, 2, xeftNormal, true, nullptr, false, Tinv) \
-    F(CHISQ_INV, 805, "CHISQ.INV", 2, 2, xeftNormal, true, nullptr, false, ChisqInv) \
-    F(CHISQ_INV_RT, 806, "CHISQ.INV.RT", 2, 2, xeftNormal, true, nullptr, false, Chiinv) \
-    F(GAMMA_INV, 807, "GAMMA.INV", 3, 3, xeftNormal, true, nullptr, false, Gammainv) \
-    F(LOGNORM_INV, 808, "LOGNORM.INV", 3, 3, xeftNormal, true, nullptr, false, Loginv) \
-    F(NORM_INV, 809, "NORM.INV", 3, 3, xeftNormal, true, nullptr, false, Norminv) \
-    F(NORM_S_INV, 810, "NORM.S.INV", 1, 1, xeftNormal, true, nullptr, false, Normsinv) \
-    F(F_INV, 811, "F.INV", 3, 3, xeftNormal, true, nullptr, false, FInv) \
-    F(F_INV_RT, 812, "F.INV.RT", 3, 3, xeftNormal, true, nullptr, false, Finv) \
-    F(BINOM_INV, 813, "BINOM.INV", 3, 3, xeftNormal, true, nullptr, false, Critbinom) \
-    F(LOGNORM_DIST, 814, "LOGNORM.DIST", 4, 4, xeftNormal, true, nullptr, false, LognormDist) \
-    F(F_TEST, 815, "F.TEST", 2, 2, xeftNormal, true, nullptr, false, Ftest) \
-    F(ERFC, 816, "ERFC", 1, 1, xeftNormal, false, "V:A", false, Erfc) \
-    F(ERFC_PRECISE, 817, "ERFC.PRECISE", 1, 1, xeftNormal, true, nullptr, false, Erfc) \
-    F(AGGREGATE, 818, "AGGREGATE", 3, 254, xeftNormal, true, nullptr, false, Aggregate) \
-    F(STDEV_S, 819, "STDEV.S", 1, 254, xeftNormal, true, nullptr, false, Stdev) \
-    F(STDEV_P, 820, "STDEV.P", 1, 254, xeftNormal, true, nullptr, false, Stdevp) \
-    F(VAR_S, 821, "VAR.S", 1, 254, xeftNormal, true, nullptr, false, Var) \
-    F(VAR_P, 822, "VAR.P", 1, 254, xeftNormal, true, nullptr, false, Varp) \
-    F(MODE_SNGL, 823, "MODE.SNGL", 1, 254, xeftNormal, true, nullptr, false, ModeSngl) \
-    F(PERCENTILE_INC, 824, "PERCENTILE.INC", 2, 2, xeftNormal, true, nullptr, false, Percentile) \
-    F(QUARTILE_INC, 825, "QUARTILE.INC", 2, 2, xeftNormal, true, nullptr, false, Quartile) \
-    F(PERCENTILE_EXC, 826, "PERCENTILE.EXC", 2, 2, xeftNormal, true, nullptr, false, PercentileExc) \
-    F(QUARTILE_EXC, 827, "QUARTILE.EXC", 2, 2, xeftNormal, true, nullptr, false, QuartileExc) \
-    F(AVERAGEIF, 828, "AVERAGEIF", 2, 3, xeftNormal, false, "V:GVA", false, Averageif) \
-    F(AVERAGEIFS, 829, "AVERAGEIFS", 2, 254, xeftNormal, false, "V:*", false, Averageifs) \
-    F(CEILING_PRECISE, 830, "CEILING.PRECISE", 1, 2, xeftNormal, true, nullptr, false, CeilingPrecise) \
-    F(CHISQ_DIST, 831, "CHISQ.DIST", 3, 3, xeftNormal, true, nullptr, false, ChisqDist) \
-    F(CONFIDENCE_T, 832, "CONFIDENCE.T", 3, 3, xeftNormal, true, nullptr, false, ConfidenceT) \
-    F(COUNTIFS, 833, "COUNTIFS", 2, 254, xeftNormal, false, "V:*", false, Countifs) \
-    F(COVARIANCE_S, 834, "COVARIANCE.S", 2, 2, xeftNormal, true, nullptr, false, CovarianceS) \
-    F(ERF_PRECISE, 835, "ERF.PRECISE", 1, 1, xeftNormal, true, nullptr, false, ErfPrecise) \
-    F(F_DIST, 836, "F.DIST", 4, 4, xeftNormal, true, nullptr, false, FDist) \
-    F(FLOOR_PRECISE, 837, "FLOOR.PRECISE", 1, 2, xeftNormal, true, nullptr, false, FloorPrecise) \
-    F(GAMMALN_PRECISE, 838, "GAMMALN.PRECISE", 1, 1, xeftNormal, true, nullptr, false, GammalnPrecise) \
-    F(IFERROR, 839, "IFERROR", 2, 2, xeftNormal, false, "A:AA", false, Iferror) \
-    F(ISO_CEILING, 840, "ISO.CEILING", 1, 2, xeftNormal, false, nullptr, false, IsoCeiling) \
-    F(MODE_MULT, 841, "MODE.MULT", 1, 254, xeftNormal, true, nullptr, false, ModeMult) \
-    F(NETWORKDAYS_INTL, 842, "NETWORKDAYS.INTL", 2, 4, xeftNormal, false, nullptr, false, NetworkdaysIntl) \
-    F(PERCENTRANK_EXC, 843, "PERCENTRANK.EXC", 2, 3, xeftNormal, true, nullptr, false, PercentrankExc) \
-    F(SUMIFS, 844, "SUMIFS", 3, 254, xeftNormal, false, "V:*", false, Sumifs) \
-    F(WORKDAY_INTL, 845, "WORKDAY.INTL", 2, 4, xeftNormal, false, nullptr, false, WorkdayIntl) \
-    F(BETA_DIST, 846, "BETA.DIST", 4, 6, xeftNormal, true, nullptr, false, BetaDist) \
-    F(BETA_INV, 847, "BETA.INV", 3, 5, xeftNormal, true, nullptr, false, Betainv) \
-    F(BINOM_DIST, 848, "BINOM.DIST", 4, 4, xeftNormal, true, nullptr, false, Binomdist) \
-    F(CHISQ_DIST_RT, 849, "CHISQ.DIST.RT", 2, 2, xeftNormal, true, nullptr, false, Chidist) \
-    F(CHISQ_TEST, 850, "CHISQ.TEST", 2, 2, xeftNormal, true, nullptr, false, Chitest) \
-    F(CONFIDENCE_NORM, 851, "CONFIDENCE.NORM", 3, 3, xeftNormal, true, nullptr, false, Confidence) \
-    F(COVARIANCE_P, 852, "COVARIANCE.P", 2, 2, xeftNormal, true, nullptr, false, Covar) \
-    F(EXPON_DIST, 853, "EXPON.DIST", 3, 3, xeftNormal, true, nullptr, false, Expondist) \
-    F(F_DIST_RT, 854, "F.DIST.RT", 3, 3, xeftNormal, true, nullptr, false, Fdist) \
-    F(GAMMA_DIST, 855, "GAMMA.DIST", 4, 4, xeftNormal, true, nullptr, false, Gammadist) \
-    F(HYPGEOM_DIST, 856, "HYPGEOM.DIST", 5, 5, xeftNormal, true, nullptr, false, HypgeomDist) \
-    F(NEGBINOM_DIST, 857, "NEGBINOM.DIST", 4, 4, xeftNormal, true, nullptr, false, NegbinomDist) \
-    F(NORM_DIST, 858, "NORM.DIST", 4, 4, xeftNormal, true, nullptr, false, Normdist) \
-    F(NORM_S_DIST, 859, "NORM.S.DIST", 2, 2, xeftNormal, true, nullptr, false, NormSDist) \
-    F(PERCENTRANK_INC, 860, "PERCENTRANK.INC", 2, 3, xeftNormal, true, nullptr, false, Percentrank) \
-    F(POISSON_DIST, 861, "POISSON.DIST", 3, 3, xeftNormal, true, nullptr, false, Poisson) \
-    F(RANK_EQ, 862, "RANK.EQ", 2, 3, xeftNormal, true, nullptr, false, Rank) \
-    F(T_TEST, 863, "T.TEST", 4, 4, xeftNormal, true, nullptr, false, Ttest) \
-    F(WEIBULL_DIST, 864, "WEIBULL.DIST", 4, 4, xeftNormal, true, nullptr, false, Weibull) \
-    F(Z_TEST, 865, "Z.TEST", 2, 3, xeftNormal, true, nullptr, false, Ztest) \
-    F(WORKDAY, 866, "WORKDAY", 2, 3, xeftNormal, false, "V:AAA", false, Workday) \
-    F(NETWORKDAYS, 867, "NETWORKDAYS", 2, 3, xeftNormal, false, "V:AAA", false, Networkdays) \
-    F(ACCRINT, 868, "ACCRINT", 4, 7, xeftNormal, false, "V:AAAAAAA", false, Accrint) \
-    F(EOMONTH, 869, "EOMONTH", 2, 2, xeftNormal, false, nullptr, false, Eomonth) \
-    F(YEARFRAC, 870, "YEARFRAC", 2, 3, xeftNormal, false, nullptr, false, Yearfrac) \
-    F(XIRR, 871, "XIRR", 2, 3, xeftNormal, false, nullptr, false, Xirr) \
-    F(XNPV, 872, "XNPV", 3, 3, xeftNormal, false, nullptr, false, Xnpv) \
-    F(EDATE, 873, "EDATE", 2, 2, xeftNormal, false, nullptr, false, Edate)
+    F(COUNT, 0, "COUNT", 1, 254, xeftNormal, false, "V:*", false, Count, "") \
+    F(IF, 1, "IF", 2, 3, xeftNormal, false, "V:VRR", false, If, "") \
+    F(ISNA, 2, "ISNA", 1, 1, xeftNormal, false, "V:A", false, Isna, "E") \
+    F(ISERROR, 3, "ISERROR", 1, 1, xeftNormal, false, "V:A", false, Iserror, "E") \
+    F(SUM, 4, "SUM", 1, 254, xeftNormal, false, "V:*", false, Sum, "") \
+    F(AVERAGE, 5, "AVERAGE", 1, 254, xeftNormal, false, "V:*", false, Average, "") \
+    F(MIN, 6, "MIN", 1, 254, xeftNormal, false, "V:*", false, Min, "") \
+    F(MAX, 7, "MAX", 1, 254, xeftNormal, false, "V:*", false, Max, "") \
+    F(ROW, 8, "ROW", 0, 1, xeftNormal, false, "V:R", false, Row, "") \
+    F(COLUMN, 9, "COLUMN", 0, 1, xeftNormal, false, "V:R", false, Column, "") \
+    F(NA, 10, "NA", 0, 0, xeftNormal, false, "V:", false, Na, "") \
+    F(NPV, 11, "NPV", 2, 254, xeftNormal, false, "V:*", false, Npv, "") \
+    F(STDEV, 12, "STDEV", 1, 254, xeftNormal, false, "V:*", false, Stdev, "") \
+    F(DOLLAR, 13, "DOLLAR", 1, 2, xeftNormal, false, "V:VA", false, Dollar, "") \
+    F(FIXED, 14, "FIXED", 1, 3, xeftNormal, false, "V:VAA", false, Fixed, "") \
+    F(SIN, 15, "SIN", 1, 1, xeftNormal, false, "V:V", false, Sin, "") \
+    F(COS, 16, "COS", 1, 1, xeftNormal, false, "V:V", false, Cos, "") \
+    F(TAN, 17, "TAN", 1, 1, xeftNormal, false, "V:V", false, Tan, "") \
+    F(ATAN, 18, "ATAN", 1, 1, xeftNormal, false, "V:V", false, Atan, "") \
+    F(PI, 19, "PI", 0, 0, xeftNormal, false, "V:", false, Pi, "") \
+    F(SQRT, 20, "SQRT", 1, 1, xeftNormal, false, "V:V", false, Sqrt, "") \
+    F(EXP, 21, "EXP", 1, 1, xeftNormal, false, "V:V", false, Exp, "") \
+    F(LN, 22, "LN", 1, 1, xeftNormal, false, "V:V", false, Ln, "") \
+    F(LOG10, 23, "LOG10", 1, 1, xeftNormal, false, "V:V", false, Log10, "") \
+    F(ABS, 24, "ABS", 1, 1, xeftNormal, false, "V:V", false, Abs, "") \
+    F(INT, 25, "INT", 1, 1, xeftNormal, false, "V:V", false, Int, "") \
+    F(SIGN, 26, "SIGN", 1, 1, xeftNormal, false, "V:V", false, Sign, "") \
+    F(ROUND, 27, "ROUND", 2, 2, xeftNormal, false, "V:VV", false, Round, "") \
+    F(LOOKUP, 28, "LOOKUP", 2, 3, xeftNormal, false, "A:AAA", false, Lookup, "-AA") \
+    F(INDEX, 29, "INDEX", 2, 4, xeftNormal, false, "A:AVAA", false, Index, "A") \
+    F(REPT, 30, "REPT", 2, 2, xeftNormal, false, "V:VV", false, Rept, "") \
+    F(MID, 31, "MID", 3, 3, xeftNormal, false, "V:VVV", false, Mid, "") \
+    F(LEN, 32, "LEN", 1, 1, xeftNormal, false, "V:V", false, Len, "") \
+    F(VALUE, 33, "VALUE", 1, 1, xeftNormal, false, "V:V", false, Value, "") \
+    F(TRUE, 34, "TRUE", 0, 0, xeftNormal, false, "V:", false, True, "") \
+    F(FALSE, 35, "FALSE", 0, 0, xeftNormal, false, "V:", false, False, "") \
+    F(AND, 36, "AND", 1, 254, xeftNormal, false, "V:*", false, And, "") \
+    F(OR, 37, "OR", 1, 254, xeftNormal, false, "V:*", false, Or, "") \
+    F(NOT, 38, "NOT", 1, 1, xeftNormal, false, "V:V", false, Not, "") \
+    F(MOD, 39, "MOD", 2, 2, xeftNormal, false, "V:VV", false, Mod, "") \
+    F(DCOUNT, 40, "DCOUNT", 3, 3, xeftNormal, false, "V:GAA", false, Dcount, "") \
+    F(DSUM, 41, "DSUM", 3, 3, xeftNormal, false, "V:GAA", false, Dsum, "") \
+    F(DAVERAGE, 42, "DAVERAGE", 3, 3, xeftNormal, false, "V:GAA", false, Daverage, "") \
+    F(DMIN, 43, "DMIN", 3, 3, xeftNormal, false, "V:GAA", false, Dmin, "") \
+    F(DMAX, 44, "DMAX", 3, 3, xeftNormal, false, "V:GAA", false, Dmax, "") \
+    F(DSTDEV, 45, "DSTDEV", 3, 3, xeftNormal, false, "V:GAA", false, Dstdev, "") \
+    F(VAR, 46, "VAR", 1, 254, xeftNormal, false, "V:*", false, Var, "") \
+    F(DVAR, 47, "DVAR", 3, 3, xeftNormal, false, "V:GAA", false, Dvar, "") \
+    F(TEXT, 48, "TEXT", 2, 2, xeftNormal, false, "V:AV", false, Text, "") \
+    F(LINEST, 49, "LINEST", 1, 4, xeftNormal, false, "A:AAAA", false, Linest, "") \
+    F(TREND, 50, "TREND", 1, 4, xeftNormal, false, "A:AAAA", false, Trend, "") \
+    F(LOGEST, 51, "LOGEST", 1, 4, xeftNormal, false, "A:AAAA", false, Logest, "") \
+    F(GROWTH, 52, "GROWTH", 1, 4, xeftNormal, false, "A:AAAA", false, Growth, "") \
+    F(PV, 56, "PV", 2, 5, xeftNormal, false, "V:VVVAA", false, Pv, "") \
+    F(FV, 57, "FV", 2, 5, xeftNormal, false, "V:VVVAA", false, Fv, "") \
+    F(NPER, 58, "NPER", 2, 5, xeftNormal, false, "V:VVVAA", false, Nper, "") \
+    F(PMT, 59, "PMT", 3, 5, xeftNormal, false, "V:VVVAA", false, Pmt, "") \
+    F(RATE, 60, "RATE", 3, 5, xeftNormal, false, "V:VVVAAA", false, Rate, "") \
+    F(MIRR, 61, "MIRR", 3, 3, xeftNormal, false, "V:AVV", false, Mirr, "") \
+    F(IRR, 62, "IRR", 1, 2, xeftNormal, false, "V:AA", false, Irr, "") \
+    F(RAND, 63, "RAND", 0, 0, xeftNormal, false, "V:", true, Rand, "") \
+    F(MATCH, 64, "MATCH", 2, 3, xeftNormal, false, "V:VAA", false, Match, "-A") \
+    F(DATE, 65, "DATE", 3, 3, xeftNormal, false, "V:VVV", true, Date, "") \
+    F(TIME, 66, "TIME", 3, 3, xeftNormal, false, "V:VVV", true, Time, "") \
+    F(DAY, 67, "DAY", 1, 1, xeftNormal, false, "V:V", true, Day, "") \
+    F(MONTH, 68, "MONTH", 1, 1, xeftNormal, false, "V:V", true, Month, "") \
+    F(YEAR, 69, "YEAR", 1, 1, xeftNormal, false, "V:V", true, Year, "") \
+    F(WEEKDAY, 70, "WEEKDAY", 1, 2, xeftNormal, false, "V:AA", false, Weekday, "") \
+    F(HOUR, 71, "HOUR", 1, 1, xeftNormal, false, "V:V", true, Hour, "") \
+    F(MINUTE, 72, "MINUTE", 1, 1, xeftNormal, false, "V:V", true, Minute, "") \
+    F(SECOND, 73, "SECOND", 1, 1, xeftNormal, false, "V:V", true, Second, "") \
+    F(NOW, 74, "NOW", 0, 0, xeftNormal, false, "V:", true, Now, "") \
+    F(AREAS, 75, "AREAS", 1, 1, xeftNormal, false, "V:R", false, Areas, "") \
+    F(ROWS, 76, "ROWS", 1, 1, xeftNormal, false, "V:R", false, Rows, "") \
+    F(COLUMNS, 77, "COLUMNS", 1, 1, xeftNormal, false, "V:R", false, Columns, "") \
+    F(OFFSET, 78, "OFFSET", 2, 5, xeftNormal, false, "V:RVVVV", false, Offset, "") \
+    F(SEARCH, 82, "SEARCH", 2, 3, xeftNormal, false, "V:VVA", false, Search, "") \
+    F(TRANSPOSE, 83, "TRANSPOSE", 1, 1, xeftNormal, false, "A:A", false, Transpose, "") \
+    F(TYPE, 86, "TYPE", 1, 1, xeftNormal, false, "V:A", false, Type, "") \
+    F(ATAN2, 97, "ATAN2", 2, 2, xeftNormal, false, "V:VV", false, Atan2, "") \
+    F(ASIN, 98, "ASIN", 1, 1, xeftNormal, false, "V:V", false, Asin, "") \
+    F(ACOS, 99, "ACOS", 1, 1, xeftNormal, false, "V:V", false, Acos, "") \
+    F(CHOOSE, 100, "CHOOSE", 2, 254, xeftNormal, false, "A:*", false, Choose, "") \
+    F(HLOOKUP, 101, "HLOOKUP", 3, 4, xeftNormal, false, "A:VAAA", false, Hlookup, "") \
+    F(VLOOKUP, 102, "VLOOKUP", 3, 4, xeftNormal, false, "A:VAAA", false, Vlookup, "") \
+    F(ISREF, 105, "ISREF", 1, 1, xeftNormal, false, "V:R", false, Isref, "") \
+    F(LOG, 109, "LOG", 1, 2, xeftNormal, false, "V:VA", false, Log, "") \
+    F(CHAR, 111, "CHAR", 1, 1, xeftNormal, false, "V:V", false, Char, "") \
+    F(LOWER, 112, "LOWER", 1, 1, xeftNormal, false, "V:V", false, Lower, "") \
+    F(UPPER, 113, "UPPER", 1, 1, xeftNormal, false, "V:V", false, Upper, "") \
+    F(PROPER, 114, "PROPER", 1, 1, xeftNormal, false, "V:V", false, Proper, "") \
+    F(LEFT, 115, "LEFT", 1, 2, xeftNormal, false, "V:VV", false, Left, "") \
+    F(RIGHT, 116, "RIGHT", 1, 2, xeftNormal, false, "V:VV", false, Right, "") \
+    F(EXACT, 117, "EXACT", 2, 2, xeftNormal, false, "V:VV", false, Exact, "") \
+    F(TRIM, 118, "TRIM", 1, 1, xeftNormal, false, "V:V", false, Trim, "") \
+    F(REPLACE, 119, "REPLACE", 4, 4, xeftNormal, false, "V:VVVV", false, Replace, "") \
+    F(SUBSTITUTE, 120, "SUBSTITUTE", 3, 4, xeftNormal, false, "V:VVVA", false, Substitute, "") \
+    F(CODE, 121, "CODE", 1, 1, xeftNormal, false, "V:V", false, Code, "") \
+    F(FIND, 124, "FIND", 2, 3, xeftNormal, false, "V:VVA", false, Find, "") \
+    F(CELL, 125, "CELL", 1, 2, xeftNormal, false, "V:VR", false, Cell, "") \
+    F(ISERR, 126, "ISERR", 1, 1, xeftNormal, false, "V:A", false, Iserr, "E") \
+    F(ISTEXT, 127, "ISTEXT", 1, 1, xeftNormal, false, "V:A", false, Istext, "E") \
+    F(ISNUMBER, 128, "ISNUMBER", 1, 1, xeftNormal, false, "V:A", false, Isnumber, "E") \
+    F(ISBLANK, 129, "ISBLANK", 1, 1, xeftNormal, false, "V:V", false, Isblank, "E") \
+    F(T, 130, "T", 1, 1, xeftNormal, false, "V:R", false, T, "") \
+    F(N, 131, "N", 1, 1, xeftNormal, false, "V:R", false, N, "") \
+    F(DATEVALUE, 140, "DATEVALUE", 1, 1, xeftNormal, false, "V:V", false, Datevalue, "") \
+    F(TIMEVALUE, 141, "TIMEVALUE", 1, 1, xeftNormal, false, "V:V", false, Timevalue, "") \
+    F(SLN, 142, "SLN", 3, 3, xeftNormal, false, "V:VVV", false, Sln, "") \
+    F(SYD, 143, "SYD", 4, 4, xeftNormal, false, "V:VVVV", false, Syd, "") \
+    F(DDB, 144, "DDB", 4, 5, xeftNormal, false, "V:VVVVA", false, Ddb, "") \
+    F(INDIRECT, 148, "INDIRECT", 1, 2, xeftNormal, false, "V:VV", false, Indirect, "") \
+    F(CLEAN, 162, "CLEAN", 1, 1, xeftNormal, false, "V:V", false, Clean, "") \
+    F(MDETERM, 163, "MDETERM", 1, 1, xeftNormal, false, "V:A", false, Mdeterm, "") \
+    F(MINVERSE, 164, "MINVERSE", 1, 1, xeftArray, false, "A:A", false, Minverse, "") \
+    F(MMULT, 165, "MMULT", 2, 2, xeftNormal, false, "A:AA", false, Mmult, "") \
+    F(IPMT, 167, "IPMT", 4, 6, xeftNormal, false, "V:VVVVAA", false, Ipmt, "") \
+    F(PPMT, 168, "PPMT", 4, 6, xeftNormal, false, "V:VVVVAA", false, Ppmt, "") \
+    F(COUNTA, 169, "COUNTA", 1, 254, xeftNormal, false, "V:*", false, Counta, "") \
+    F(PRODUCT, 183, "PRODUCT", 1, 254, xeftNormal, false, "V:*", false, Product, "") \
+    F(FACT, 184, "FACT", 1, 1, xeftNormal, false, "V:V", false, Fact, "") \
+    F(DPRODUCT, 189, "DPRODUCT", 3, 3, xeftNormal, false, "V:GAA", false, Dproduct, "") \
+    F(ISNONTEXT, 190, "ISNONTEXT", 1, 1, xeftNormal, false, "V:A", false, Isnontext, "E") \
+    F(STDEVP, 193, "STDEVP", 1, 254, xeftNormal, false, "V:*", false, Stdevp, "") \
+    F(VARP, 194, "VARP", 1, 254, xeftNormal, false, "V:*", false, Varp, "") \
+    F(DSTDEVP, 195, "DSTDEVP", 3, 3, xeftNormal, false, "V:GAA", false, Dstdevp, "") \
+    F(DVARP, 196, "DVARP", 3, 3, xeftNormal, false, "V:GAA", false, Dvarp, "") \
+    F(TRUNC, 197, "TRUNC", 1, 2, xeftNormal, false, "V:VV", false, Trunc, "") \
+    F(ISLOGICAL, 198, "ISLOGICAL", 1, 1, xeftNormal, false, "V:A", false, Islogical, "E") \
+    F(DCOUNTA, 199, "DCOUNTA", 3, 3, xeftNormal, false, "V:GAA", false, Dcounta, "") \
+    F(FINDB, 205, "FINDB", 2, 3, xeftNormal, false, "V:VVA", false, Find, "") \
+    F(SEARCHB, 206, "SEARCHB", 2, 3, xeftNormal, false, "V:VVA", false, Search, "") \
+    F(REPLACEB, 207, "REPLACEB", 4, 4, xeftNormal, false, "V:VVVV", false, Replace, "") \
+    F(LEFTB, 208, "LEFTB", 1, 2, xeftNormal, false, "V:VV", false, Left, "") \
+    F(RIGHTB, 209, "RIGHTB", 1, 2, xeftNormal, false, "V:VV", false, Right, "") \
+    F(MIDB, 210, "MIDB", 3, 3, xeftNormal, false, "V:VVV", false, Mid, "") \
+    F(LENB, 211, "LENB", 1, 1, xeftNormal, false, "V:V", false, Len, "") \
+    F(ROUNDUP, 212, "ROUNDUP", 2, 2, xeftNormal, false, "V:VV", false, Roundup, "") \
+    F(ROUNDDOWN, 213, "ROUNDDOWN", 2, 2, xeftNormal, false, "V:VV", false, Rounddown, "") \
+    F(RANK, 216, "RANK", 2, 3, xeftNormal, false, "V:VGA", false, Rank, "") \
+    F(ADDRESS, 219, "ADDRESS", 2, 5, xeftNormal, false, "V:VVVVV", false, Address, "") \
+    F(DAYS360, 220, "DAYS360", 2, 3, xeftNormal, false, "V:AAA", false, Days360, "") \
+    F(TODAY, 221, "TODAY", 0, 0, xeftNormal, false, "V:", true, Today, "") \
+    F(VDB, 222, "VDB", 5, 7, xeftNormal, false, "V:VVVVVAA", false, Vdb, "") \
+    F(MEDIAN, 227, "MEDIAN", 1, 254, xeftNormal, false, "V:*", false, Median, "") \
+    F(SUMPRODUCT, 228, "SUMPRODUCT", 1, 254, xeftNormal, false, "V:*", false, Sumproduct, "A*") \
+    F(SINH, 229, "SINH", 1, 1, xeftNormal, false, "V:V", false, Sinh, "") \
+    F(COSH, 230, "COSH", 1, 1, xeftNormal, false, "V:V", false, Cosh, "") \
+    F(TANH, 231, "TANH", 1, 1, xeftNormal, false, "V:V", false, Tanh, "") \
+    F(ASINH, 232, "ASINH", 1, 1, xeftNormal, false, "V:V", false, Asinh, "") \
+    F(ACOSH, 233, "ACOSH", 1, 1, xeftNormal, false, "V:V", false, Acosh, "") \
+    F(ATANH, 234, "ATANH", 1, 1, xeftNormal, false, "V:V", false, Atanh, "") \
+    F(DGET, 235, "DGET", 3, 3, xeftNormal, false, "A:GAA", false, Dget, "") \
+    F(INFO, 244, "INFO", 1, 1, xeftNormal, false, "V:V", false, Info, "") \
+    F(DB, 247, "DB", 4, 5, xeftNormal, false, "V:VVVVA", false, Db, "") \
+    F(FREQUENCY, 252, "FREQUENCY", 2, 2, xeftNormal, false, "A:AA", false, Frequency, "") \
+    F(ERROR_TYPE, 261, "ERROR.TYPE", 1, 1, xeftNormal, false, "V:V", false, ErrorType, "") \
+    F(AVEDEV, 269, "AVEDEV", 1, 254, xeftNormal, false, "V:*", false, Avedev, "") \
+    F(BETADIST, 270, "BETADIST", 3, 5, xeftNormal, false, "V:VVVAA", false, Betadist, "") \
+    F(GAMMALN, 271, "GAMMALN", 1, 1, xeftNormal, false, "V:V", false, Gammaln, "") \
+    F(BETAINV, 272, "BETAINV", 3, 5, xeftNormal, false, "V:VVVAA", false, Betainv, "") \
+    F(BINOMDIST, 273, "BINOMDIST", 4, 4, xeftNormal, false, "V:VVVV", false, Binomdist, "") \
+    F(CHIDIST, 274, "CHIDIST", 2, 2, xeftNormal, false, "V:VV", false, Chidist, "") \
+    F(CHIINV, 275, "CHIINV", 2, 2, xeftNormal, false, "V:VV", false, Chiinv, "") \
+    F(COMBIN, 276, "COMBIN", 2, 2, xeftNormal, false, "V:VV", false, Combin, "") \
+    F(CONFIDENCE, 277, "CONFIDENCE", 3, 3, xeftNormal, false, "V:VVV", false, Confidence, "") \
+    F(CRITBINOM, 278, "CRITBINOM", 3, 3, xeftNormal, false, "V:VVV", false, Critbinom, "") \
+    F(EVEN, 279, "EVEN", 1, 1, xeftNormal, false, "V:V", false, Even, "") \
+    F(EXPONDIST, 280, "EXPONDIST", 3, 3, xeftNormal, false, "V:VVV", false, Expondist, "") \
+    F(FDIST, 281, "FDIST", 3, 3, xeftNormal, false, "V:VVV", false, Fdist, "") \
+    F(FINV, 282, "FINV", 3, 3, xeftNormal, false, "V:VVV", false, Finv, "") \
+    F(FISHER, 283, "FISHER", 1, 1, xeftNormal, false, "V:V", false, Fisher, "") \
+    F(FISHERINV, 284, "FISHERINV", 1, 1, xeftNormal, false, "V:V", false, Fisherinv, "") \
+    F(FLOOR, 285, "FLOOR", 2, 2, xeftNormal, false, "V:VV", false, Floor, "") \
+    F(GAMMADIST, 286, "GAMMADIST", 4, 4, xeftNormal, false, "V:VVVV", false, Gammadist, "") \
+    F(GAMMAINV, 287, "GAMMAINV", 3, 3, xeftNormal, false, "V:VVV", false, Gammainv, "") \
+    F(CEILING, 288, "CEILING", 2, 2, xeftNormal, false, "V:VV", false, Ceiling, "") \
+    F(HYPGEOMDIST, 289, "HYPGEOMDIST", 4, 4, xeftNormal, false, "V:VVVV", false, Hypgeomdist, "") \
+    F(LOGNORMDIST, 290, "LOGNORMDIST", 3, 3, xeftNormal, false, "V:VVV", false, Lognormdist, "") \
+    F(LOGINV, 291, "LOGINV", 3, 3, xeftNormal, false, "V:VVV", false, Loginv, "") \
+    F(NEGBINOMDIST, 292, "NEGBINOMDIST", 3, 3, xeftNormal, false, "V:VVV", false, Negbinomdist, "") \
+    F(NORMDIST, 293, "NORMDIST", 4, 4, xeftNormal, false, "V:VVVV", false, Normdist, "") \
+    F(NORMSDIST, 294, "NORMSDIST", 1, 1, xeftNormal, false, "V:V", false, Normsdist, "") \
+    F(NORMINV, 295, "NORMINV", 3, 3, xeftNormal, false, "V:VVV", false, Norminv, "") \
+    F(NORMSINV, 296, "NORMSINV", 1, 1, xeftNormal, false, "V:V", false, Normsinv, "") \
+    F(STANDARDIZE, 297, "STANDARDIZE", 3, 3, xeftNormal, false, "V:VVV", false, Standardize, "") \
+    F(ODD, 298, "ODD", 1, 1, xeftNormal, false, "V:V", false, Odd, "") \
+    F(PERMUT, 299, "PERMUT", 2, 2, xeftNormal, false, "V:VV", false, Permut, "") \
+    F(POISSON, 300, "POISSON", 3, 3, xeftNormal, false, "V:VVV", false, Poisson, "") \
+    F(TDIST, 301, "TDIST", 3, 3, xeftNormal, false, "V:VVV", false, Tdist, "") \
+    F(WEIBULL, 302, "WEIBULL", 4, 4, xeftNormal, false, "V:VVVV", false, Weibull, "") \
+    F(SUMXMY2, 303, "SUMXMY2", 2, 2, xeftNormal, false, "V:AA", false, Sumxmy2, "") \
+    F(SUMX2MY2, 304, "SUMX2MY2", 2, 2, xeftNormal, false, "V:AA", false, Sumx2my2, "") \
+    F(SUMX2PY2, 305, "SUMX2PY2", 2, 2, xeftNormal, false, "V:AA", false, Sumx2py2, "") \
+    F(CHITEST, 306, "CHITEST", 2, 2, xeftNormal, false, "V:AA", false, Chitest, "") \
+    F(CORREL, 307, "CORREL", 2, 2, xeftNormal, false, "V:AA", false, Correl, "") \
+    F(COVAR, 308, "COVAR", 2, 2, xeftNormal, false, "V:AA", false, Covar, "") \
+    F(FORECAST, 309, "FORECAST", 3, 3, xeftNormal, false, "V:VAA", false, Forecast, "") \
+    F(FTEST, 310, "FTEST", 2, 2, xeftNormal, false, "V:AA", false, Ftest, "") \
+    F(INTERCEPT, 311, "INTERCEPT", 2, 2, xeftNormal, false, "V:AA", false, Intercept, "") \
+    F(PEARSON, 312, "PEARSON", 2, 2, xeftNormal, false, "V:AA", false, Correl, "") \
+    F(RSQ, 313, "RSQ", 2, 2, xeftNormal, false, "V:AA", false, Rsq, "") \
+    F(STEYX, 314, "STEYX", 2, 2, xeftNormal, false, "V:AA", false, Steyx, "") \
+    F(SLOPE, 315, "SLOPE", 2, 2, xeftNormal, false, "V:AA", false, Slope, "") \
+    F(TTEST, 316, "TTEST", 4, 4, xeftNormal, false, "V:AAVV", false, Ttest, "") \
+    F(PROB, 317, "PROB", 3, 4, xeftNormal, false, "V:AAVA", false, Prob, "") \
+    F(DEVSQ, 318, "DEVSQ", 1, 254, xeftNormal, false, "V:*", false, Devsq, "") \
+    F(GEOMEAN, 319, "GEOMEAN", 1, 254, xeftNormal, false, "V:*", false, Geomean, "") \
+    F(HARMEAN, 320, "HARMEAN", 1, 254, xeftNormal, false, "V:*", false, Harmean, "") \
+    F(SUMSQ, 321, "SUMSQ", 1, 254, xeftNormal, false, "V:*", false, Sumsq, "") \
+    F(KURT, 322, "KURT", 1, 254, xeftNormal, false, "V:*", false, Kurt, "") \
+    F(SKEW, 323, "SKEW", 1, 254, xeftNormal, false, "V:*", false, Skew, "") \
+    F(ZTEST, 324, "ZTEST", 2, 3, xeftNormal, false, "V:AVA", false, Ztest, "") \
+    F(LARGE, 325, "LARGE", 2, 2, xeftNormal, false, "V:AV", false, Large, "") \
+    F(SMALL, 326, "SMALL", 2, 2, xeftNormal, false, "V:AV", false, Small, "") \
+    F(QUARTILE, 327, "QUARTILE", 2, 2, xeftNormal, false, "V:AV", false, Quartile, "") \
+    F(PERCENTILE, 328, "PERCENTILE", 2, 2, xeftNormal, false, "V:AV", false, Percentile, "") \
+    F(PERCENTRANK, 329, "PERCENTRANK", 2, 3, xeftNormal, false, "V:AVA", false, Percentrank, "") \
+    F(MODE, 330, "MODE", 1, 254, xeftNormal, false, "V:*", false, Mode, "") \
+    F(TRIMMEAN, 331, "TRIMMEAN", 2, 2, xeftNormal, false, "V:AV", false, Trimmean, "") \
+    F(TINV, 332, "TINV", 2, 2, xeftNormal, false, "V:VV", false, Tinv, "") \
+    F(CONCATENATE, 336, "CONCATENATE", 1, 254, xeftNormal, false, "V:*", false, Concatenate, "") \
+    F(POWER, 337, "POWER", 2, 2, xeftNormal, false, "V:VV", false, Power, "") \
+    F(RADIANS, 342, "RADIANS", 1, 1, xeftNormal, false, "V:V", false, Radians, "") \
+    F(DEGREES, 343, "DEGREES", 1, 1, xeftNormal, false, "V:V", false, Degrees, "") \
+    F(SUBTOTAL, 344, "SUBTOTAL", 2, 254, xeftNormal, false, "V:*", false, Subtotal, "") \
+    F(SUMIF, 345, "SUMIF", 2, 3, xeftNormal, false, "V:GVA", false, Sumif, "") \
+    F(COUNTIF, 346, "COUNTIF", 2, 2, xeftNormal, false, "V:GV", false, Countif, "") \
+    F(COUNTBLANK, 347, "COUNTBLANK", 1, 1, xeftNormal, false, "V:G", false, Countblank, "") \
+    F(ISPMT, 350, "ISPMT", 4, 4, xeftNormal, false, "V:VVVV", false, Ispmt, "") \
+    F(ROMAN, 354, "ROMAN", 1, 2, xeftNormal, false, "V:VA", false, Roman, "") \
+    F(HYPERLINK, 359, "HYPERLINK", 1, 2, xeftNormal, false, nullptr, false, Hyperlink, "") \
+    F(PHONETIC, 360, "PHONETIC", 1, 1, xeftNormal, false, "V:G", false, Phonetic, "") \
+    F(AVERAGEA, 361, "AVERAGEA", 1, 254, xeftNormal, false, "V:*", false, Averagea, "") \
+    F(MAXA, 362, "MAXA", 1, 254, xeftNormal, false, "V:*", false, Maxa, "") \
+    F(MINA, 363, "MINA", 1, 254, xeftNormal, false, "V:*", false, Mina, "") \
+    F(STDEVPA, 364, "STDEVPA", 1, 254, xeftNormal, false, "V:*", false, Stdevpa, "") \
+    F(VARPA, 365, "VARPA", 1, 254, xeftNormal, false, "V:*", false, Varpa, "") \
+    F(STDEVA, 366, "STDEVA", 1, 254, xeftNormal, false, "V:*", false, Stdeva, "") \
+    F(VARA, 367, "VARA", 1, 254, xeftNormal, false, "V:*", false, Vara, "") \
+    F(BAHTTEXT, 368, "BAHTTEXT", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(THAIDAYOFWEEK, 369, "THAIDAYOFWEEK", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(THAIDIGIT, 370, "THAIDIGIT", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(THAIMONTHOFYEAR, 371, "THAIMONTHOFYEAR", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(THAINUMSOUND, 372, "THAINUMSOUND", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(THAINUMSTRING, 373, "THAINUMSTRING", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(THAISTRINGLENGTH, 374, "THAISTRINGLENGTH", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(ISTHAIDIGIT, 375, "ISTHAIDIGIT", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(ROUNDBAHTDOWN, 376, "ROUNDBAHTDOWN", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(ROUNDBAHTUP, 377, "ROUNDBAHTUP", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(THAIYEAR, 378, "THAIYEAR", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(RTD, 379, "RTD", 1, 254, xeftNormal, false, "A:*", false, NotImplemented, "") \
+    F(ISHYPERLINK, 380, "ISHYPERLINK", 1, 1, xeftNormal, false, "V:V", false, NotImplemented, "") \
+    F(QUOTIENT, 381, "QUOTIENT", 2, 2, xeftNormal, false, nullptr, false, Quotient, "") \
+    F(T_DIST_2T, 800, "T.DIST.2T", 2, 2, xeftNormal, true, nullptr, false, TDist2t, "") \
+    F(T_DIST_RT, 801, "T.DIST.RT", 2, 2, xeftNormal, true, nullptr, false, TDistRt, "") \
+    F(T_DIST, 802, "T.DIST", 3, 3, xeftNormal, true, nullptr, false, TDist, "") \
+    F(T_INV, 803, "T.INV", 2, 2, xeftNormal, true, nullptr, false, TInv, "") \
+    F(T_INV_2T, 804, "T.INV.2T", 2, 2, xeftNormal, true, nullptr, false, Tinv, "") \
+    F(CHISQ_INV, 805, "CHISQ.INV", 2, 2, xeftNormal, true, nullptr, false, ChisqInv, "") \
+    F(CHISQ_INV_RT, 806, "CHISQ.INV.RT", 2, 2, xeftNormal, true, nullptr, false, Chiinv, "") \
+    F(GAMMA_INV, 807, "GAMMA.INV", 3, 3, xeftNormal, true, nullptr, false, Gammainv, "") \
+    F(LOGNORM_INV, 808, "LOGNORM.INV", 3, 3, xeftNormal, true, nullptr, false, Loginv, "") \
+    F(NORM_INV, 809, "NORM.INV", 3, 3, xeftNormal, true, nullptr, false, Norminv, "") \
+    F(NORM_S_INV, 810, "NORM.S.INV", 1, 1, xeftNormal, true, nullptr, false, Normsinv, "") \
+    F(F_INV, 811, "F.INV", 3, 3, xeftNormal, true, nullptr, false, FInv, "") \
+    F(F_INV_RT, 812, "F.INV.RT", 3, 3, xeftNormal, true, nullptr, false, Finv, "") \
+    F(BINOM_INV, 813, "BINOM.INV", 3, 3, xeftNormal, true, nullptr, false, Critbinom, "") \
+    F(LOGNORM_DIST, 814, "LOGNORM.DIST", 4, 4, xeftNormal, true, nullptr, false, LognormDist, "") \
+    F(F_TEST, 815, "F.TEST", 2, 2, xeftNormal, true, nullptr, false, Ftest, "") \
+    F(ERFC, 816, "ERFC", 1, 1, xeftNormal, false, "V:A", false, Erfc, "") \
+    F(ERFC_PRECISE, 817, "ERFC.PRECISE", 1, 1, xeftNormal, true, nullptr, false, Erfc, "") \
+    F(AGGREGATE, 818, "AGGREGATE", 3, 254, xeftNormal, true, nullptr, false, Aggregate, "") \
+    F(STDEV_S, 819, "STDEV.S", 1, 254, xeftNormal, true, nullptr, false, Stdev, "") \
+    F(STDEV_P, 820, "STDEV.P", 1, 254, xeftNormal, true, nullptr, false, Stdevp, "") \
+    F(VAR_S, 821, "VAR.S", 1, 254, xeftNormal, true, nullptr, false, Var, "") \
+    F(VAR_P, 822, "VAR.P", 1, 254, xeftNormal, true, nullptr, false, Varp, "") \
+    F(MODE_SNGL, 823, "MODE.SNGL", 1, 254, xeftNormal, true, nullptr, false, ModeSngl, "") \
+    F(PERCENTILE_INC, 824, "PERCENTILE.INC", 2, 2, xeftNormal, true, nullptr, false, Percentile, "") \
+    F(QUARTILE_INC, 825, "QUARTILE.INC", 2, 2, xeftNormal, true, nullptr, false, Quartile, "") \
+    F(PERCENTILE_EXC, 826, "PERCENTILE.EXC", 2, 2, xeftNormal, true, nullptr, false, PercentileExc, "") \
+    F(QUARTILE_EXC, 827, "QUARTILE.EXC", 2, 2, xeftNormal, true, nullptr, false, QuartileExc, "") \
+    F(AVERAGEIF, 828, "AVERAGEIF", 2, 3, xeftNormal, false, "V:GVA", false, Averageif, "") \
+    F(AVERAGEIFS, 829, "AVERAGEIFS", 2, 254, xeftNormal, false, "V:*", false, Averageifs, "") \
+    F(CEILING_PRECISE, 830, "CEILING.PRECISE", 1, 2, xeftNormal, true, nullptr, false, CeilingPrecise, "") \
+    F(CHISQ_DIST, 831, "CHISQ.DIST", 3, 3, xeftNormal, true, nullptr, false, ChisqDist, "") \
+    F(CONFIDENCE_T, 832, "CONFIDENCE.T", 3, 3, xeftNormal, true, nullptr, false, ConfidenceT, "") \
+    F(COUNTIFS, 833, "COUNTIFS", 2, 254, xeftNormal, false, "V:*", false, Countifs, "") \
+    F(COVARIANCE_S, 834, "COVARIANCE.S", 2, 2, xeftNormal, true, nullptr, false, CovarianceS, "") \
+    F(ERF_PRECISE, 835, "ERF.PRECISE", 1, 1, xeftNormal, true, nullptr, false, ErfPrecise, "") \
+    F(F_DIST, 836, "F.DIST", 4, 4, xeftNormal, true, nullptr, false, FDist, "") \
+    F(FLOOR_PRECISE, 837, "FLOOR.PRECISE", 1, 2, xeftNormal, true, nullptr, false, FloorPrecise, "") \
+    F(GAMMALN_PRECISE, 838, "GAMMALN.PRECISE", 1, 1, xeftNormal, true, nullptr, false, GammalnPrecise, "") \
+    F(IFERROR, 839, "IFERROR", 2, 2, xeftNormal, false, "A:AA", false, Iferror, "EE") \
+    F(ISO_CEILING, 840, "ISO.CEILING", 1, 2, xeftNormal, false, nullptr, false, IsoCeiling, "") \
+    F(MODE_MULT, 841, "MODE.MULT", 1, 254, xeftNormal, true, nullptr, false, ModeMult, "") \
+    F(NETWORKDAYS_INTL, 842, "NETWORKDAYS.INTL", 2, 4, xeftNormal, false, nullptr, false, NetworkdaysIntl, "") \
+    F(PERCENTRANK_EXC, 843, "PERCENTRANK.EXC", 2, 3, xeftNormal, true, nullptr, false, PercentrankExc, "") \
+    F(SUMIFS, 844, "SUMIFS", 3, 254, xeftNormal, false, "V:*", false, Sumifs, "") \
+    F(WORKDAY_INTL, 845, "WORKDAY.INTL", 2, 4, xeftNormal, false, nullptr, false, WorkdayIntl, "") \
+    F(BETA_DIST, 846, "BETA.DIST", 4, 6, xeftNormal, true, nullptr, false, BetaDist, "") \
+    F(BETA_INV, 847, "BETA.INV", 3, 5, xeftNormal, true, nullptr, false, Betainv, "") \
+    F(BINOM_DIST, 848, "BINOM.DIST", 4, 4, xeftNormal, true, nullptr, false, Binomdist, "") \
+    F(CHISQ_DIST_RT, 849, "CHISQ.DIST.RT", 2, 2, xeftNormal, true, nullptr, false, Chidist, "") \
+    F(CHISQ_TEST, 850, "CHISQ.TEST", 2, 2, xeftNormal, true, nullptr, false, Chitest, "") \
+    F(CONFIDENCE_NORM, 851, "CONFIDENCE.NORM", 3, 3, xeftNormal, true, nullptr, false, Confidence, "") \
+    F(COVARIANCE_P, 852, "COVARIANCE.P", 2, 2, xeftNormal, true, nullptr, false, Covar, "") \
+    F(EXPON_DIST, 853, "EXPON.DIST", 3, 3, xeftNormal, true, nullptr, false, Expondist, "") \
+    F(F_DIST_RT, 854, "F.DIST.RT", 3, 3, xeftNormal, true, nullptr, false, Fdist, "") \
+    F(GAMMA_DIST, 855, "GAMMA.DIST", 4, 4, xeftNormal, true, nullptr, false, Gammadist, "") \
+    F(HYPGEOM_DIST, 856, "HYPGEOM.DIST", 5, 5, xeftNormal, true, nullptr, false, HypgeomDist, "") \
+    F(NEGBINOM_DIST, 857, "NEGBINOM.DIST", 4, 4, xeftNormal, true, nullptr, false, NegbinomDist, "") \
+    F(NORM_DIST, 858, "NORM.DIST", 4, 4, xeftNormal, true, nullptr, false, Normdist, "") \
+    F(NORM_S_DIST, 859, "NORM.S.DIST", 2, 2, xeftNormal, true, nullptr, false, NormSDist, "") \
+    F(PERCENTRANK_INC, 860, "PERCENTRANK.INC", 2, 3, xeftNormal, true, nullptr, false, Percentrank, "") \
+    F(POISSON_DIST, 861, "POISSON.DIST", 3, 3, xeftNormal, true, nullptr, false, Poisson, "") \
+    F(RANK_EQ, 862, "RANK.EQ", 2, 3, xeftNormal, true, nullptr, false, Rank, "") \
+    F(T_TEST, 863, "T.TEST", 4, 4, xeftNormal, true, nullptr, false, Ttest, "") \
+    F(WEIBULL_DIST, 864, "WEIBULL.DIST", 4, 4, xeftNormal, true, nullptr, false, Weibull, "") \
+    F(Z_TEST, 865, "Z.TEST", 2, 3, xeftNormal, true, nullptr, false, Ztest, "") \
+    F(WORKDAY, 866, "WORKDAY", 2, 3, xeftNormal, false, "V:AAA", false, Workday, "") \
+    F(NETWORKDAYS, 867, "NETWORKDAYS", 2, 3, xeftNormal, false, "V:AAA", false, Networkdays, "") \
+    F(ACCRINT, 868, "ACCRINT", 4, 7, xeftNormal, false, "V:AAAAAAA", false, Accrint, "") \
+    F(EOMONTH, 869, "EOMONTH", 2, 2, xeftNormal, false, nullptr, false, Eomonth, "") \
+    F(YEARFRAC, 870, "YEARFRAC", 2, 3, xeftNormal, false, nullptr, false, Yearfrac, "") \
+    F(XIRR, 871, "XIRR", 2, 3, xeftNormal, false, nullptr, false, Xirr, "") \
+    F(XNPV, 872, "XNPV", 3, 3, xeftNormal, false, nullptr, false, Xnpv, "") \
+    F(EDATE, 873, "EDATE", 2, 2, xeftNormal, false, nullptr, false, Edate, "")
 // clang-format on

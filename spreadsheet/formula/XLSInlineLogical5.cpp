@@ -77,9 +77,14 @@ void fn::Isref(TXLSFormulaEvaluator& E, int32_t) {
     S.Push(t == xfrtRef || t == xfrtArea || t == xfrtXArea);
 }
 
+// ISBLANK: a blank cell, or an empty element of an array taken element by element.
 void fn::Isblank(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     TXLSFormulaValue v = S.PopRes();
+    if (v.RefType == xfrtNone) {
+        S.Push(v.Empty && v.ValType == xfvtUnknown);
+        return;
+    }
     if (v.RefType == xfrtArea) S.MakeIntersect(v);
     S.Push(v.RefType == xfrtRef && v.Cells && S.GetCellBlank(v.Cells, v.Col1, v.Row1));
 }
@@ -104,13 +109,10 @@ namespace {
 // to ALast + 1 as a column (ADown) or a row.
 void PushNumbers(TValueStack& S, int32_t AFirst, int32_t ALast, bool ADown) {
     const int32_t n = ALast - AFirst + 1;
-    auto a = std::make_unique<TXLSArrayItem>(ADown ? 1 : n, ADown ? n : 1);
-    TXLSFormulaValue x;
-    x.ValType = xfvtFloat;
-    for (int32_t i = 0; i < n; ++i) {
-        x.vFloat = AFirst + i + 1;
-        a->Add(ADown ? 0 : i, ADown ? i : 0, x);
-    }
+    auto a = std::make_unique<TXLSArrayItem>(xfvtFloat, ADown ? 1 : n, ADown ? n : 1, -1);
+    double* d = a->Nums(); // a column or a row: the numbers lie in a row either way
+    for (int32_t i = 0; i < n; ++i)
+        d[i] = AFirst + i + 1;
     S.Push(std::move(a));
 }
 } // namespace

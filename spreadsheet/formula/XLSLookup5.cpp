@@ -245,6 +245,33 @@ void fn::Match(TXLSFormulaEvaluator& E, int32_t AArgCount) {
             S.Push(static_cast<double>(i + 1));
         return;
     }
+    if (g.Arr && type == 0 && (value.ValType == xfvtFloat || value.ValType == xfvtBoolean)) {
+        // A number or Boolean looked up exactly in an array: its elements read where they lie.
+        const TXLSArrayItem& a = *g.Arr;
+        const double key = value.ValType == xfvtFloat ? value.vFloat : value.vBool ? 1 : 0;
+        const int32_t rows = a.StoredRows();
+        int32_t found = -1;
+        for (int32_t i = 0; i < len; ++i) {
+            const int32_t c = down ? 0 : i, r = down ? i : 0;
+            if (r >= rows) { // the tail stands for every position from here
+                const TXLSVarValue& t = a.Tail();
+                if (t.ValType == value.ValType &&
+                    (t.ValType == xfvtFloat ? t.vFloat == key : t.vBool == (key != 0)))
+                    found = i;
+                break;
+            }
+            if (a.KindAt(c, r) == value.ValType &&
+                a.Nums()[std::size_t(c) * std::size_t(rows) + std::size_t(r)] == key) {
+                found = i;
+                break;
+            }
+        }
+        if (found < 0)
+            S.Push(errNA);
+        else
+            S.Push(static_cast<double>(found + 1));
+        return;
+    }
     TXLSVarValue v;
     FVToVarValue(value, v);
     const TXLSCriterion eq(xdcoEQ, v);
@@ -347,6 +374,10 @@ void fn::Index(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     const int32_t r1 = r < 0 ? 0 : r, r2 = r < 0 ? g.H - 1 : r;
     if (g.IsCells()) {
         S.Push(g.Cells, g.Col + c1, g.Row + r1, g.Col + c2, g.Row + r2);
+        return;
+    }
+    if (c1 == 0 && r1 == 0 && c2 == g.W - 1 && r2 == g.H - 1) { // the whole array, as it is
+        S.Push(ref);
         return;
     }
     auto arr = std::make_unique<TXLSArrayItem>(c2 - c1 + 1, r2 - r1 + 1);

@@ -269,12 +269,44 @@ namespace {
 
 enum { kArith, kCompare, kConcat };
 
-// The element of an operand at a position of the result: a dimension of size 1 broadcasts;
-// past the end of a longer one there is none.
-const TXLSVarValue* ElementAt(const TXLSArrayItem& A, int32_t ACol, int32_t ARow) {
-    const int32_t c = A.Width() == 1 ? 0 : ACol, r = A.Height() == 1 ? 0 : ARow;
-    if (c >= A.Width() || r >= A.Height()) return nullptr;
-    return &A.Item(c, r);
+// An operand of an array operator read in place: an array on the stack, or an array made from
+// an area or a value for the operator alone (Owned, which the result may take over). AFloat
+// reads each element as a number (FillArrayItemFloat: a Boolean 1 or 0, empty 0, a text that
+// reads as no number #VALUE!).
+struct TOperand {
+    const TXLSArrayItem* A = nullptr;
+    std::unique_ptr<TXLSArrayItem> Owned;
+    bool Float = false;
+    // The element's position for a result position: a dimension of size 1 broadcasts; false past
+    // the end of a longer one.
+    bool Map(int32_t ACol, int32_t ARow, int32_t& ACol2, int32_t& ARow2) const {
+        ACol2 = A->Width() == 1 ? 0 : ACol;
+        ARow2 = A->Height() == 1 ? 0 : ARow;
+        return ACol2 < A->Width() && ARow2 < A->Height();
+    }
+    // Read straight from its block: every held element a number (a Boolean too when read as
+    // numbers) and the array of the result's shape.
+    bool Block(int32_t AW, int32_t AH, int32_t ARows) const {
+        return A->Uniform() && A->Width() == AW && A->Height() == AH && A->StoredRows() == ARows &&
+               (A->UniformKind() == xfvtFloat || (Float && A->UniformKind() == xfvtBoolean));
+    }
+    bool Scalar() const { return A->Width() == 1 && A->Height() == 1; }
+};
+
+bool SameVar(const TXLSVarValue& A, const TXLSVarValue& B) {
+    if (A.ValType != B.ValType) return false;
+    switch (A.ValType) {
+    case xfvtFloat:
+        return A.vFloat == B.vFloat || (A.vFloat != A.vFloat && B.vFloat != B.vFloat);
+    case xfvtBoolean:
+        return A.vBool == B.vBool;
+    case xfvtError:
+        return A.vErr == B.vErr;
+    case xfvtString:
+        return A.vStr == B.vStr;
+    default:
+        return true;
+    }
 }
 
 TXLSFormulaValue AsValue(const TXLSVarValue& AItem) {
@@ -289,51 +321,264 @@ TXLSFormulaValue AsValue(const TXLSVarValue& AItem) {
 
 } // namespace
 
+// The operand on top of the stack, popped: an array is read where it lies.
+static TOperand PopOperand(TValueStack& S, bool AFloat, const TXLSFormulaValue& AValue) {
+    TOperand o;
+    o.Float = AFloat;
+    if (AValue.RefType == xfrtArray) {
+        o.A = AValue.Array();
+    } else {
+        o.Owned = S.MakeArray(AValue, AFloat);
+        o.A = o.Owned.get();
+        o.Float = false; // already numbers
+    }
+    return o;
+}
+
+// An element as arithmetic reads it: a number or an error; a Boolean 1 or 0, empty 0, a text
+// its number (or date), else #VALUE!.
+namespace {
+// The number AValue, or the error AError when there is one.
+TXLSVarValue NumberOrError(double AValue, TXc12CellError AError) {
+    TXLSVarValue n;
+    if (AError != errUnknown) {
+        n.ValType = xfvtError;
+        n.vErr = AError;
+    } else {
+        n.ValType = xfvtFloat;
+        n.vFloat = AValue;
+    }
+    return n;
+}
+} // namespace
+
+TXLSVarValue TValueStack::AsNumber(const TXLSVarValue& AValue) const {
+    if (AValue.ValType == xfvtFloat || AValue.ValType == xfvtError) return AValue;
+    double d = 0;
+    TXc12CellError err;
+    if (!GetAsFloat(AsValue(AValue), d, err)) d = 0;
+    return NumberOrError(d, err);
+}
+
+// L op R for two elements: an error operand is the result (the left first); arithmetic on two
+// numbers, a comparison, or the texts joined.
+TXLSVarValue TValueStack::ElementOp(std::uint8_t AOperator, int AKind, const TXLSVarValue& L,
+                                    const TXLSVarValue& R) const {
+    TXLSVarValue res;
+    if (L.ValType == xfvtError || R.ValType == xfvtError) {
+        res.ValType = xfvtError;
+        res.vErr = L.ValType == xfvtError ? L.vErr : R.vErr;
+        return res;
+    }
+    if (AKind == kArith) {
+        double d = 0;
+        TXc12CellError e = errValue;
+        if (L.ValType == xfvtFloat && R.ValType == xfvtFloat)
+            e = Arith(AOperator, L.vFloat, R.vFloat, d);
+        return NumberOrError(d, e);
+    }
+    if (AKind == kCompare) {
+        const TXLSFormulaValue c = CompareValues(AsValue(L), AsValue(R), AOperator);
+        res.ValType = c.ValType;
+        res.vBool = c.vBool;
+        res.vErr = c.vErr;
+        return res;
+    }
+    // A text element is taken as it stands, without a detour through a value.
+    std::string ls, rs;
+    if (L.ValType == xfvtString)
+        ls = L.vStr;
+    else
+        GetAsString(AsValue(L), ls);
+    if (R.ValType == xfvtString)
+        rs = R.vStr;
+    else
+        GetAsString(AsValue(R), rs);
+    ls += rs;
+    // A text's UTF-16 length is at most its byte length: only long ones are counted.
+    if (ls.size() > XLS_MAX_TEXT_LENGTH && rtl::Utf16Length(ls) > XLS_MAX_TEXT_LENGTH) {
+        res.ValType = xfvtError;
+        res.vErr = errValue;
+    } else {
+        res.ValType = xfvtString;
+        res.vStr = std::move(ls);
+    }
+    return res;
+}
+
+namespace {
+
+void Store(TXLSArrayItem& ARes, int32_t ACol, int32_t ARow, TXLSVarValue&& AValue) {
+    switch (AValue.ValType) {
+    case xfvtFloat:
+        ARes.Add(ACol, ARow, AValue.vFloat);
+        break;
+    case xfvtBoolean:
+        ARes.Add(ACol, ARow, AValue.vBool);
+        break;
+    case xfvtError:
+        ARes.Add(ACol, ARow, AValue.vErr);
+        break;
+    case xfvtString:
+        ARes.Add(ACol, ARow, std::move(AValue.vStr));
+        break;
+    default:
+        ARes.SetEmpty(ACol, ARow);
+    }
+}
+
+// The comparison's outcome for an order sign.
+inline bool Compared(std::uint8_t AOperator, int ASign) {
+    return CompareResult(AOperator, ASign);
+}
+
+} // namespace
+
 void TValueStack::ArrayBinary(std::uint8_t AOperator, int AKind) {
     if (FStackPtr < 1) throw EXLSError("Empty stack");
-    // An element as text; a text element is taken as it stands, without a detour through a value.
-    auto AsText = [this](const TXLSVarValue& AItem, std::string& AText) {
-        if (AItem.ValType == xfvtString)
-            AText = AItem.vStr;
-        else
-            GetAsString(AsValue(AItem), AText);
+    const bool asFloat = AKind == kArith;
+    TOperand r = PopOperand(*this, asFloat, FStack[FStackPtr]);
+    TOperand l = PopOperand(*this, asFloat, FStack[FStackPtr - 1]);
+    FStackPtr -= 2;
+    const int32_t w = std::max(l.A->Width(), r.A->Width()),
+                  h = std::max(l.A->Height(), r.A->Height());
+    // Held rows of the result: those an operand of the full height holds, and all rows of a
+    // shorter one (past which there is no element); the rest is one tail when every column's
+    // tail is the same.
+    int32_t rows = 0;
+    for (const TOperand* o : {&l, &r}) {
+        if (o->A->Height() == h)
+            rows = std::max(rows, o->A->StoredRows());
+        else if (o->A->Height() > 1)
+            rows = std::max(rows, o->A->Height());
+    }
+    auto element = [&](const TOperand& O, int32_t c, int32_t row) {
+        int32_t x, y;
+        if (O.Map(c, row, x, y)) return O.Float ? AsNumber(O.A->Item(x, y)) : O.A->Item(x, y);
+        TXLSVarValue na;
+        na.ValType = xfvtError;
+        na.vErr = errNA;
+        return na;
     };
-    std::unique_ptr<TXLSArrayItem> la, ra;
-    PopArrays(la, ra, AKind == kArith);
-    const int32_t w = std::max(la->Width(), ra->Width()), h = std::max(la->Height(), ra->Height());
-    auto res = std::make_unique<TXLSArrayItem>(w, h);
-    for (int32_t r = 0; r < h; ++r)
-        for (int32_t c = 0; c < w; ++c) {
-            const TXLSVarValue *l = ElementAt(*la, c, r), *rv = ElementAt(*ra, c, r);
-            if (!l || !rv) {
-                res->Add(c, r, errNA);
-            } else if (l->ValType == xfvtError) {
-                res->Add(c, r, l->vErr);
-            } else if (rv->ValType == xfvtError) {
-                res->Add(c, r, rv->vErr);
-            } else if (AKind == kArith) {
-                double d = 0;
-                TXc12CellError e = errValue;
-                if (l->ValType == xfvtFloat && rv->ValType == xfvtFloat)
-                    e = Arith(AOperator, l->vFloat, rv->vFloat, d);
-                if (e != errUnknown)
-                    res->Add(c, r, e);
-                else
-                    res->Add(c, r, d);
-            } else if (AKind == kCompare) {
-                res->Add(c, r, CompareValues(AsValue(*l), AsValue(*rv), AOperator));
-            } else {
-                std::string ls, rs;
-                AsText(*l, ls);
-                AsText(*rv, rs);
-                ls += rs;
-                // A text's UTF-16 length is at most its byte length: only long ones are counted.
-                if (ls.size() > XLS_MAX_TEXT_LENGTH && rtl::Utf16Length(ls) > XLS_MAX_TEXT_LENGTH)
-                    res->Add(c, r, errValue);
-                else
-                    res->Add(c, r, std::move(ls));
+    TXLSVarValue tail;
+    if (rows < h && w > 0) {
+        tail = ElementOp(AOperator, AKind, element(l, 0, h - 1), element(r, 0, h - 1));
+        for (int32_t c = 1; c < w && rows < h; ++c)
+            if (!SameVar(tail,
+                         ElementOp(AOperator, AKind, element(l, c, h - 1), element(r, c, h - 1))))
+                rows = h; // the columns' tails differ: every row held
+    }
+    const TXLSFormulaValueType kind = AKind == kArith     ? xfvtFloat
+                                      : AKind == kCompare ? xfvtBoolean
+                                                          : xfvtUnknown;
+    // A single number on one side (a Boolean too when read as numbers), a single text.
+    auto number = [](const TOperand& O) {
+        if (!O.Scalar() || O.A->StoredRows() != 1) return false;
+        const TXLSFormulaValueType k = O.A->KindAt(0, 0);
+        return k == xfvtFloat || (O.Float && k == xfvtBoolean);
+    };
+    auto text = [](const TOperand& O) {
+        return O.Scalar() && O.A->StoredRows() == 1 && O.A->KindAt(0, 0) == xfvtString;
+    };
+    const bool lb = l.Block(w, h, rows), rb = r.Block(w, h, rows);
+    const bool ls = number(l), rs = number(r);
+    // Numbers on both sides, one of them a block of the result's shape.
+    const bool numbers =
+        (lb || ls) && (rb || rs) && (lb || rb) &&
+        (AKind == kArith ||
+         (AKind == kCompare && l.A->UniformKind() == xfvtFloat && r.A->UniformKind() == xfvtFloat));
+    // The result is written into an operand made for this operator when it has the result's
+    // shape and holds numbers (read through the pointers taken below); otherwise into a new
+    // block.
+    std::unique_ptr<TXLSArrayItem> res;
+    if (numbers)
+        for (TOperand* o : {&l, &r})
+            if (!res && o->Owned && o->Block(w, h, rows)) {
+                res = std::move(o->Owned);
+                res->Retype(kind);
             }
+    if (!res)
+        res = kind == xfvtUnknown ? std::make_unique<TXLSArrayItem>(w, h, rows)
+                                  : std::make_unique<TXLSArrayItem>(kind, w, h, rows);
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(rows);
+    const double* ln = l.A->Nums();
+    const double* rn = r.A->Nums();
+    double* out = res->Nums();
+    if (numbers && AKind == kArith) {
+        // One pass over the blocks.
+        const double lk = ls ? ln[0] : 0, rk = rs ? rn[0] : 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double a = lb ? ln[i] : lk, b = rb ? rn[i] : rk;
+            double d;
+            if (AOperator == xptgMul) {
+                d = a * b;
+                if (std::isfinite(d)) {
+                    out[i] = d;
+                    continue;
+                }
+            }
+            const TXc12CellError e = Arith(AOperator, a, b, d);
+            const auto c = static_cast<int32_t>(i / static_cast<std::size_t>(rows)),
+                       row = static_cast<int32_t>(i % static_cast<std::size_t>(rows));
+            if (e != errUnknown)
+                res->Add(c, row, e);
+            else if (res->Uniform())
+                res->Nums()[i] = d;
+            else
+                res->Add(c, row, d);
         }
+    } else if (numbers) {
+        // Numbers compared with numbers.
+        const double lk = ls ? ln[0] : 0, rk = rs ? rn[0] : 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double a = lb ? ln[i] : lk, b = rb ? rn[i] : rk;
+            out[i] = Compared(AOperator, a < b ? -1 : a > b ? 1 : 0) ? 1 : 0;
+        }
+    } else if (AKind == kCompare && (text(l) || text(r)) && (text(l) ? r : l).A->Width() == w &&
+               (text(l) ? r : l).A->Height() == h && (text(l) ? r : l).A->StoredRows() == rows) {
+        // Texts of an array compared with one text: each of the array's texts once (many
+        // cells share one).
+        const bool lt = text(l);
+        const TOperand& arr = lt ? r : l;
+        const TXLSVarValue key = (lt ? l : r).A->Item(0, 0);
+        const std::string& txt = key.vStr;
+        std::vector<std::int8_t> signs(static_cast<std::size_t>(arr.A->TextCount()), 2);
+        const int empty = lt ? rtl::CompareText(txt, {}) : rtl::CompareText({}, txt);
+        const double* an = arr.A->Nums();
+        for (int32_t c = 0; c < w; ++c)
+            for (int32_t row = 0; row < rows; ++row) {
+                const std::size_t i = static_cast<std::size_t>(c) * rows + row;
+                const TXLSFormulaValueType k = arr.A->KindAt(c, row);
+                int sign;
+                if (k == xfvtString) {
+                    std::int8_t& known = signs[static_cast<std::size_t>(an[i])];
+                    if (known == 2) {
+                        const std::string& t = arr.A->TextAt(an[i]);
+                        const int d = lt ? rtl::CompareText(txt, t) : rtl::CompareText(t, txt);
+                        known = static_cast<std::int8_t>((d > 0) - (d < 0));
+                    }
+                    sign = known;
+                } else if (k == xfvtUnknown) {
+                    sign = empty;
+                } else {
+                    TXLSVarValue e = arr.A->Item(c, row);
+                    Store(*res, c, row,
+                          lt ? ElementOp(AOperator, AKind, key, e)
+                             : ElementOp(AOperator, AKind, e, key));
+                    continue;
+                }
+                if (res->Uniform())
+                    out[i] = Compared(AOperator, sign) ? 1 : 0;
+                else
+                    res->Add(c, row, Compared(AOperator, sign));
+            }
+    } else {
+        for (int32_t c = 0; c < w; ++c)
+            for (int32_t row = 0; row < rows; ++row)
+                Store(*res, c, row,
+                      ElementOp(AOperator, AKind, element(l, c, row), element(r, c, row)));
+    }
+    if (rows < h) res->SetTail(tail);
     Push(std::move(res));
 }
 
@@ -352,14 +597,32 @@ void TValueStack::OpArrayConcat() {
 void TValueStack::OpArrayUnary(std::uint8_t AOperator) {
     if (FStackPtr < 0) throw EXLSError("Empty stack");
     std::unique_ptr<TXLSArrayItem> a = PopArray(true);
-    for (int32_t c = 0; c < a->Width(); ++c)
-        for (int32_t r = 0; r < a->Height(); ++r) {
-            const TXLSVarValue& v = a->Item(c, r);
-            if (v.ValType == xfvtFloat)
-                a->Add(c, r, AOperator == xptgUMinus ? -v.vFloat : v.vFloat * 0.01);
-            else if (v.ValType != xfvtError)
-                a->Add(c, r, errValue);
-        }
+    const bool minus = AOperator == xptgUMinus;
+    if (a->Uniform() && a->UniformKind() == xfvtFloat) {
+        double* d = a->Nums();
+        const std::size_t n =
+            static_cast<std::size_t>(a->Width()) * static_cast<std::size_t>(a->StoredRows());
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = minus ? -d[i] : d[i] * 0.01;
+    } else {
+        for (int32_t c = 0; c < a->Width(); ++c)
+            for (int32_t r = 0; r < a->StoredRows(); ++r) {
+                const TXLSFormulaValueType k = a->KindAt(c, r);
+                const double v = a->GetAsFloat(c, r);
+                if (k == xfvtFloat)
+                    a->Add(c, r, minus ? -v : v * 0.01);
+                else if (k != xfvtError)
+                    a->Add(c, r, errValue);
+            }
+    }
+    if (a->HasTail()) {
+        TXLSVarValue t = a->Tail();
+        if (t.ValType == xfvtFloat)
+            t.vFloat = minus ? -t.vFloat : t.vFloat * 0.01;
+        else if (t.ValType != xfvtError)
+            t.ValType = xfvtError, t.vErr = errValue;
+        a->SetTail(t);
+    }
     Push(std::move(a));
 }
 

@@ -259,8 +259,9 @@ static void DoPercentRank(TValueStack& S, int32_t AArgCount, bool AExclusive) {
     S.PushNum(std::floor(r * scale + 1e-9) / scale);
 }
 
-// Tied values share the best rank: 1 + the number of values above (below, ascending). Texts,
-// booleans and empty cells in the reference are skipped; an error there is the result.
+// Tied values share the best rank: 1 + the number of values above (below, ascending). A text
+// that reads as a number counts as that number; other texts, booleans and empty cells in the
+// reference are skipped; an error there is the result.
 void fn::Rank(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     TValueStack& S = E.Stack();
     int32_t order = 0;
@@ -277,9 +278,15 @@ void fn::Rank(TXLSFormulaEvaluator& E, int32_t AArgCount) {
             S.Push(v.vErr);
             return;
         }
-        if (v.ValType != xfvtFloat) continue;
-        if (v.vFloat == x) found = true;
-        if (order == 0 ? v.vFloat > x : v.vFloat < x) ++before;
+        double d = v.vFloat;
+        if (v.ValType == xfvtString) {
+            TXc12CellError err;
+            if (!S.GetAsFloat(v, d, err) || err != errUnknown) continue;
+        } else if (v.ValType != xfvtFloat) {
+            continue;
+        }
+        if (d == x) found = true;
+        if (order == 0 ? d > x : d < x) ++before;
     }
     if (!found)
         S.Push(errNA);

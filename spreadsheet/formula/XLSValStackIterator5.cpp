@@ -182,7 +182,10 @@ bool TValStackIterator::Step() {
                 FCol = 0;
                 ++FRow;
             }
-            FDone = FRow >= a.Height() || a.Width() == 0;
+            // An empty tail (a whole column's rows past the used range) holds nothing to
+            // visit, as an area's rows there.
+            FDone = FRow >= a.Height() || a.Width() == 0 ||
+                    (FRow >= a.StoredRows() && a.Tail().ValType == xfvtUnknown);
             if (FDone) return false;
             FResult = a.GetAsFormulaValue(FCol, FRow);
             FFromCell = false;

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSColumnCache5.h"
 #include "spreadsheet/model/XLSCellAreas5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -399,13 +400,8 @@ bool TValueStack::PopResult(TXLSFormulaValue& AValue) {
 
 std::unique_ptr<TXLSArrayItem> TValueStack::PopArray(bool AFloat) {
     if (FStackPtr < 0) EmptyStack();
-    const TXLSFormulaValue& v = FStack[FStackPtr];
-    auto a = std::make_unique<TXLSArrayItem>(v);
+    std::unique_ptr<TXLSArrayItem> a = MakeArray(FStack[FStackPtr], AFloat);
     a->SetVectorMode(true);
-    if (AFloat)
-        FillArrayItemFloat(*a, v);
-    else
-        FillArrayItem(*a, v);
     --FStackPtr;
     return a;
 }
@@ -419,10 +415,183 @@ void TValueStack::PopArrays(std::unique_ptr<TXLSArrayItem>& AArr1,
 
 namespace {
 
-// Calls AVisit(col, row, value) for every value an array is filled from: the carried value of a
-// plain value or cell, every cell of an area, every element of an array; each as a plain value.
-template <class F>
-void VisitValues(const TValueStack& S, const TXLSFormulaValue& AValue, F AVisit) {
+// A value as an array element as FillArrayItemFloat takes it: a number, an error, or (empty)
+// 0; a text that reads as no number #VALUE!.
+void AddAsFloat(const TValueStack& S, TXLSArrayItem& AArr, int32_t ACol, int32_t ARow,
+                const TXLSFormulaValue& AValue) {
+    double d = 0;
+    TXc12CellError err;
+    if (!S.GetAsFloat(AValue, d, err)) d = 0;
+    if (err != errUnknown)
+        AArr.Add(ACol, ARow, err);
+    else
+        AArr.Add(ACol, ARow, d);
+}
+
+// Areas of at most this many columns are read down their columns through the column readers.
+constexpr int32_t kColumnReaderAreas = 4;
+
+// The text of each shared-string index met while one area is read into one array, held once in
+// the array: slot per index, valid while its stamp is the read's.
+struct TSharedTexts {
+    std::vector<std::pair<uint32_t, int32_t>> Slots; // stamp, the array's text
+    uint32_t Stamp = 0;
+    void Begin() {
+        if (++Stamp == 0) { // wrapped: no slot may look current
+            std::fill(Slots.begin(), Slots.end(), std::pair<uint32_t, int32_t>{0, 0});
+            Stamp = 1;
+        }
+    }
+    // The array's text for shared string AIndex of ACells, added at its first use.
+    int32_t Slot(TXLSArrayItem& AArr, const TXLSCellMMU& ACells, int32_t AIndex) {
+        const auto i = static_cast<std::size_t>(AIndex);
+        if (i >= Slots.size()) Slots.resize(i + 1, {0, 0});
+        if (Slots[i].first != Stamp) Slots[i] = {Stamp, AArr.AddText(ACells.SharedText(AIndex))};
+        return Slots[i].second;
+    }
+};
+thread_local TSharedTexts GSharedTexts;
+
+} // namespace
+
+// The held rows of an area are read down each column straight into the array (a number or a
+// Boolean written in place, a text copied once); a one-column area read again in a
+// recalculation pass comes from the pass's copy of its values. The rows past the sheet's used
+// range are the tail, empty (0 as numbers).
+void TValueStack::FillFromArea(TXLSArrayItem& AArr, const TXLSFormulaValue& AArea,
+                               bool AFloat) const {
+    TXLSCellMMU* cells = AArea.Cells;
+    const int32_t rows = AArr.StoredRows(),
+                  width = std::min(AArr.Width(), AArea.Col2 - AArea.Col1 + 1);
+    const TXLSColumnCache::TColumn* copy =
+        width == 1 && ColumnCache && cells
+            ? ColumnCache->Find(cells, AArea.Col1, AArea.Row1, AArea.Row2, rows)
+            : nullptr;
+    GSharedTexts.Begin();
+    // A number goes straight into the block while the array holds numbers only.
+    double* nums = AArr.Uniform() && AArr.UniformKind() == xfvtFloat ? AArr.Nums() : nullptr;
+    auto number = [&](int32_t c, int32_t r, double d) {
+        if (nums && AArr.Uniform())
+            nums[std::size_t(c) * std::size_t(rows) + std::size_t(r)] = d;
+        else
+            AArr.Add(c, r, d);
+    };
+    TXLSFormulaValue v;
+    for (int32_t c = 0; c < width; ++c) {
+        TXLSCellColumnReader* reader =
+            cells && width <= kColumnReaderAreas ? &Columns().Get(cells, AArea.Col1 + c) : nullptr;
+        for (int32_t r = 0; r < rows; ++r) {
+            if (copy) {
+                using TKind = TXLSColumnCache::TKind;
+                const TXLSColumnCache::TValue x = static_cast<std::size_t>(r) < copy->Values.size()
+                                                      ? copy->Values[static_cast<std::size_t>(r)]
+                                                      : TXLSColumnCache::TValue{};
+                ++CellReads;
+                if (x.Kind == TKind::Number) {
+                    number(c, r, x.Number);
+                    continue;
+                }
+                if (x.Kind == TKind::Text && !AFloat) {
+                    AArr.SetText(c, r, GSharedTexts.Slot(AArr, *cells, x.Code));
+                    continue;
+                }
+                if (x.Kind == TKind::Boolean) {
+                    AFloat ? AArr.Add(c, r, x.Code ? 1.0 : 0.0) : AArr.Add(c, r, x.Code != 0);
+                    continue;
+                }
+                if (x.Kind == TKind::Error) {
+                    AArr.Add(c, r, static_cast<TXc12CellError>(x.Code));
+                    continue;
+                }
+                if (x.Kind == TKind::Absent) {
+                    AFloat ? AArr.Add(c, r, 0.0) : AArr.SetEmpty(c, r);
+                    continue;
+                }
+            }
+            TXLSCellItem item;
+            if (reader)
+                reader->Find(AArea.Row1 + r, item);
+            else if (cells)
+                cells->FindCell(AArea.Col1 + c, AArea.Row1 + r, item);
+            if (item.Data) {
+                const TXLSCellType t = cells->CellType(item);
+                if (t == xctFloat || t == xctFloatFormula) { // the common case, without a copy
+                    ++CellReads;
+                    number(c, r,
+                           t == xctFloat ? cells->GetFloat(item) : cells->GetFormulaValFloat(item));
+                    continue;
+                }
+                const int32_t sst = t == xctString && !AFloat ? cells->GetStringSST(item) : -1;
+                if (sst >= 0) { // a shared text, held once in the array
+                    ++CellReads;
+                    AArr.SetText(c, r, GSharedTexts.Slot(AArr, *cells, sst));
+                    continue;
+                }
+            }
+            ItemValue(cells, item, v);
+            if (AFloat)
+                AddAsFloat(*this, AArr, c, r, v);
+            else if (v.ValType == xfvtString)
+                AArr.Add(c, r, std::move(v.vStr));
+            else if (!AArr.Add(c, r, v))
+                AArr.SetEmpty(c, r);
+        }
+    }
+    if (AArr.HasTail()) {
+        TXLSVarValue tail;
+        if (AFloat) tail.ValType = xfvtFloat;
+        AArr.SetTail(tail);
+    }
+}
+
+std::unique_ptr<TXLSArrayItem> TValueStack::MakeArray(const TXLSFormulaValue& AValue,
+                                                      bool AFloat) const {
+    switch (AValue.RefType) {
+    case xfrtArea: {
+        // Held as a block of numbers until another kind is met.
+        auto a = std::make_unique<TXLSArrayItem>(xfvtFloat, AValue.Col2 - AValue.Col1 + 1,
+                                                 AValue.Row2 - AValue.Row1 + 1,
+                                                 ArrayLastRow(AValue) - AValue.Row1 + 1);
+        FillFromArea(*a, AValue, AFloat);
+        return a;
+    }
+    case xfrtArray: {
+        const TXLSArrayItem& s = *AValue.Array();
+        const TXLSFormulaValueType k = s.UniformKind();
+        if (!s.Uniform() || (k != xfvtFloat && k != xfvtBoolean)) break;
+        // A block of numbers or Booleans copied whole.
+        auto a = std::make_unique<TXLSArrayItem>(AFloat ? xfvtFloat : k, s.Width(), s.Height(),
+                                                 s.StoredRows());
+        std::copy_n(s.Nums(), std::size_t(s.Width()) * std::size_t(s.StoredRows()), a->Nums());
+        if (a->HasTail()) a->SetTail(AFloat ? AsNumber(s.Tail()) : s.Tail());
+        return a;
+    }
+    case xfrtNone:
+    case xfrtRef:
+        if (AValue.ValType == xfvtFloat || AValue.ValType == xfvtBoolean) {
+            const bool number = AFloat || AValue.ValType == xfvtFloat;
+            auto a = std::make_unique<TXLSArrayItem>(number ? xfvtFloat : xfvtBoolean, 1, 1, 1);
+            a->Nums()[0] = AValue.ValType == xfvtFloat ? AValue.vFloat : AValue.vBool ? 1 : 0;
+            return a;
+        }
+        break;
+    default:
+        break;
+    }
+    auto a = std::make_unique<TXLSArrayItem>(AValue);
+    if (AFloat)
+        FillArrayItemFloat(*a, AValue);
+    else
+        FillArrayItem(*a, AValue);
+    return a;
+}
+
+namespace {
+
+// Calls AVisit(col, row, value) for every held value an array is filled from: the carried value
+// of a plain value or cell, every element of an array; each as a plain value. Areas are read by
+// FillFromArea.
+template <class F> void VisitValues(const TXLSFormulaValue& AValue, F AVisit) {
     TXLSFormulaValue v;
     switch (AValue.RefType) {
     case xfrtNone:
@@ -431,19 +600,13 @@ void VisitValues(const TValueStack& S, const TXLSFormulaValue& AValue, F AVisit)
         v.RefType = xfrtNone;
         AVisit(0, 0, v);
         break;
-    case xfrtArea:
-        for (int32_t r = AValue.Row1, last = ArrayLastRow(AValue); r <= last; ++r)
-            for (int32_t c = AValue.Col1; c <= AValue.Col2; ++c) {
-                S.GetCellValue(AValue.Cells, c, r, v);
-                v.RefType = xfrtNone;
-                AVisit(c - AValue.Col1, r - AValue.Row1, v);
-            }
+    case xfrtArray: {
+        const TXLSArrayItem& a = *AValue.Array();
+        for (int32_t c = 0; c < a.Width(); ++c)
+            for (int32_t r = 0; r < a.StoredRows(); ++r)
+                AVisit(c, r, a.GetAsFormulaValue(c, r));
         break;
-    case xfrtArray:
-        for (int32_t r = 0; r < AValue.Array()->Height(); ++r)
-            for (int32_t c = 0; c < AValue.Array()->Width(); ++c)
-                AVisit(c, r, AValue.Array()->GetAsFormulaValue(c, r));
-        break;
+    }
     case xfrtAreaList:
         throw EXLSError("Invalid value");
     default:
@@ -453,22 +616,27 @@ void VisitValues(const TValueStack& S, const TXLSFormulaValue& AValue, F AVisit)
 
 } // namespace
 
-void TValueStack::FillArrayItem(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue) {
-    VisitValues(*this, AValue,
+void TValueStack::FillArrayItem(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue) const {
+    if (AValue.RefType == xfrtArea) {
+        FillFromArea(AArr, AValue, false);
+        return;
+    }
+    VisitValues(AValue,
                 [&](int32_t c, int32_t r, const TXLSFormulaValue& v) { AArr.Add(c, r, v); });
+    if (AValue.RefType == xfrtArray && AArr.HasTail()) AArr.SetTail(AValue.Array()->Tail());
 }
 
 // Every value as a number: an error or a text that is no number its error, empty 0.
-void TValueStack::FillArrayItemFloat(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue) {
-    VisitValues(*this, AValue, [&](int32_t c, int32_t r, const TXLSFormulaValue& v) {
-        double d = 0;
-        TXc12CellError err;
-        if (!GetAsFloat(v, d, err)) d = 0;
-        if (err != errUnknown)
-            AArr.Add(c, r, err);
-        else
-            AArr.Add(c, r, d);
+void TValueStack::FillArrayItemFloat(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue) const {
+    if (AValue.RefType == xfrtArea) {
+        FillFromArea(AArr, AValue, true);
+        return;
+    }
+    VisitValues(AValue, [&](int32_t c, int32_t r, const TXLSFormulaValue& v) {
+        AddAsFloat(*this, AArr, c, r, v);
     });
+    if (AValue.RefType == xfrtArray && AArr.HasTail())
+        AArr.SetTail(AsNumber(AValue.Array()->Tail()));
 }
 
 } // namespace xls

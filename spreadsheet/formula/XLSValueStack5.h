@@ -160,8 +160,12 @@ public:
     std::unique_ptr<TXLSArrayItem> PopArray(bool AFloat);
     void PopArrays(std::unique_ptr<TXLSArrayItem>& AArr1, std::unique_ptr<TXLSArrayItem>& AArr2,
                    bool AFloat);
-    void FillArrayItem(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue);
-    void FillArrayItemFloat(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue);
+    void FillArrayItem(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue) const;
+    void FillArrayItemFloat(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue) const;
+    // A new array of a value's elements (AFloat: each as a number, FillArrayItemFloat); an area
+    // is read down its columns into a block of numbers that takes kinds only where another
+    // kind is met, its rows past the used range the tail.
+    std::unique_ptr<TXLSArrayItem> MakeArray(const TXLSFormulaValue& AValue, bool AFloat) const;
 
     // ---- Cells and conversions
     // The cell store of a sheet, nullptr for an index outside the workbook.
@@ -288,6 +292,13 @@ private:
     void PushBlock(const TXLSFormulaValue& ALeft, int32_t ACol1, int32_t ARow1, int32_t ACol2,
                    int32_t ARow2);
     void ArrayBinary(std::uint8_t AOperator, int AKind);
+    // An element as arithmetic reads it (a number or an error) and L op R of two elements
+    // (XLSOperators5.cpp).
+    TXLSVarValue AsNumber(const TXLSVarValue& AValue) const;
+    TXLSVarValue ElementOp(std::uint8_t AOperator, int AKind, const TXLSVarValue& L,
+                           const TXLSVarValue& R) const;
+    // Reads the held rows of the area AArea into AArr (sized for it) and sets its tail.
+    void FillFromArea(TXLSArrayItem& AArr, const TXLSFormulaValue& AArea, bool AFloat) const;
 
     TXc12Manager* FManager; // not owned
     const rtl::TFormatSettings* FFormat;

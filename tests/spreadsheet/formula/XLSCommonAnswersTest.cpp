@@ -238,6 +238,70 @@ TEST(XLSCommonAnswers, EverydayIdiomsInArrayFormulas) {
     });
 }
 
+// The IS functions and IFERROR look at each element where an argument is taken as an array (an
+// array formula, SUMPRODUCT's arguments, LOOKUP's and MATCH's vectors, INDEX's reference, and
+// operands nested in them); a whole column counts its empty cells; RANK reads numbers stored as
+// text; RATE with nothing paid divides by zero. The oracle's case file arrays.tsv holds the same
+// cases with LibreOffice's answers.
+TEST(XLSCommonAnswers, IsFunctionsAndIferrorInArrays) {
+    const char* errs = "A1=1;A2=#N/A;A3=3";
+    const char* col = "A1=\"a\";A2=\"b\";A3=\"a\";A4=\"c\";A5=1";
+    ExpectAnswers({
+        {"A1=4;A2=\"q\";A4=9;A6=\"z\"", "SUMPRODUCT(--ISNUMBER(A1:A9))", "", "n 2",
+         "count the numbers"},
+        {"A1=\"ab\";A2=\"cd\";A3=\"xa\";B1=1;B2=2;B3=3",
+         "SUMPRODUCT(ISNUMBER(SEARCH(\"a\",A1:A3))*B1:B3)", "", "n 4", "sum where a word occurs"},
+        {errs, "SUM(IFERROR(A1:A3,0))", "Z1:Z1", "n 4", "sum ignoring errors"},
+        {errs, "SUM(IF(ISERROR(A1:A3),0,A1:A3))", "Z1:Z1", "n 4", "the same with IF/ISERROR"},
+        {"A1=4;A2=\"q\";A3=9", "LOOKUP(2,1/ISNUMBER(A1:A9),A1:A9)", "", "n 9", "last number"},
+        {"A1=1;A3=5", "ISBLANK(A1:A3)", "Z1:Z3", "b FALSE | b TRUE | b FALSE",
+         "blanks as an array"},
+        {"A1=1;A2=5;B1=3", "SUMPRODUCT(--ISNA(MATCH(A1:A2,B1:B1,0)))", "", "n 2",
+         "values missing from a list"},
+        {"A1=\"q\";A2=4;A3=9", "INDEX(A1:A3,MATCH(TRUE,ISNUMBER(A1:A3),0))", "Z1:Z1", "n 4",
+         "first number's position"},
+        {"A1=\"7\";B1=\"7\";B2=3;B3=9", "RANK(A1,B1:B3)", "", "n 2",
+         "a text number in RANK's list"},
+        {"", "RATE(24,0,0)", "", "e #DIV/0!", "RATE with nothing paid"},
+        {col, "SUMPRODUCT(--(A:A=\"\"))", "", "n 1048571", "empty cells of a whole column count"},
+        {col, "SUMPRODUCT(--(A:A<>\"a\"))", "", "n 1048574", "the same with <>"},
+    });
+}
+
+TEST(XLSCommonAnswers, IsFunctionsOverWholeColumnsAndInNestedIfs) {
+    const char* mixed = "A1=4;A2=\"q\";A3=9";
+    const char* quot = "A1=2;A2=0;A3=4";
+    const char* kinds = "A1=2;A2=0;A3=\"x\";A4=5;B1=\"x\";B2=TRUE;B3=3;C1=#N/A;C2=#DIV/0!;C3=1";
+    ExpectAnswers({
+        {mixed, "SUMPRODUCT(--ISNUMBER(A:A))", "", "n 2", "numbers of a whole column"},
+        {mixed, "SUMPRODUCT(--ISTEXT(A:A))", "", "n 1", "texts of a whole column"},
+        {mixed, "SUMPRODUCT(--ISBLANK(A:A))", "", "n 1048573", "blanks of a whole column"},
+        {mixed, "SUMPRODUCT(--ISNONTEXT(A:A))", "", "n 1048575", "all but the text"},
+        {quot, "SUMPRODUCT(IFERROR(1/A:A,0))", "", "n 0.75", "errors of a whole column"},
+        {quot, "SUM(IFERROR(1/A:A,0))", "Z1:Z1", "n 0.75", "the same array-entered"},
+        {kinds, "SUM(IF(ISNUMBER(A1:A4),IF(ISERROR(1/A1:A4),100,A1:A4),0))", "Z1:Z1", "n 107",
+         "IS functions in nested IFs"},
+        {kinds, "SUM(IF(ISTEXT(B1:B4),1,0)+IF(ISLOGICAL(B1:B4),10,0))", "Z1:Z1", "n 11",
+         "ISTEXT and ISLOGICAL per element"},
+        {kinds, "SUMPRODUCT(--ISERR(C1:C3))", "", "n 1", "ISERR passes over #N/A"},
+        {kinds, "IFERROR(1/A1:A3,\"none\")", "Z1:Z3", "n 0.5 | s none | s none",
+         "IFERROR per element"},
+    });
+}
+
+// Outside every argument taken as an array the IS functions see an area as one value, which is
+// no number, text or Boolean: FALSE.
+TEST(XLSCommonAnswers, IsFunctionsOfAnAreaInAPlainFormula) {
+    const char* nums = "A1=1;A2=\"x\";A3=TRUE";
+    ExpectAnswers({
+        {nums, "ISNUMBER(A1:A3)", "", "b FALSE", "an area is no number"},
+        {nums, "ISTEXT(A1:A3)", "", "b FALSE", "an area is no text"},
+        {nums, "ISLOGICAL(A1:A3)", "", "b FALSE", "an area is no Boolean"},
+        {nums, "IF(ISNUMBER(A1:A3),1,0)", "", "n 0", "nor inside IF"},
+        {nums, "ISNUMBER(A1)", "", "b TRUE", "a single cell is read"},
+    });
+}
+
 // The engine's own rules where a literal reading would differ, as users of spreadsheets expect
 // them; the oracle's case file kept.tsv holds the same cases with LibreOffice's answers, and
 // differences.tsv the few where LibreOffice answers otherwise (errors of a domain, rounding of

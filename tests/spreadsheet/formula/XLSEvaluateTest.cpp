@@ -125,6 +125,82 @@ TEST(XLSEvaluate, ArrayWorkIsBoundedAsAWhole) {
     EXPECT_EQ(eval(kTwo), "396");
 }
 
+// Arrays of numbers and Booleans are built once and written in place: in a SUMPRODUCT of three
+// 10,000-row arrays (a comparison, a column of numbers, a comparison of texts) each area is read
+// once into a block, which an operator on numbers writes its result into; the texts'
+// comparison and the last product take a block each: five blocks (the code before built about
+// eleven, copying each operand again). A whole column's empty rows are held once, however many.
+TEST(XLSEvaluate, ArraysAreBuiltOnceAndWholeColumnsKeepTheirEmptyRowsOnce) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    book.AddSheet("Sheet2");
+    TXLSCellMMU& cells = book.Manager().Worksheets()[0].Cells();
+    for (int32_t r = 0; r < 10000; ++r) {
+        cells.StoreFloat(0, r, 0, r % 10);
+        cells.StoreFloat(1, r, 0, 2);
+        cells.StoreString(2, r, 0, r % 2 ? "x" : "y");
+    }
+    for (int32_t r = 0; r < 5; ++r)
+        book.Manager().Worksheets()[1].Cells().StoreString(0, r, 0, "a");
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    struct {
+        const char* Formula;
+        const char* Value;
+        int64_t MaxElements;
+    } const kCases[] = {
+        // Rows with A above 5 (6 to 9 of every ten) and C "x" (odd rows): 2,000 rows of 2.
+        {"SUMPRODUCT((A1:A10000>5)*(B1:B10000)*(C1:C10000=\"x\"))", "4000", 5 * 10000 + 16},
+        // A block for the comparison, one for each minus, one for B.
+        {"SUMPRODUCT(--(A:A>5),B:B)", "8000", 4 * 10000 + 16},
+        {"SUMPRODUCT(--(Sheet2!A:A=\"\"))", "1048571", 64},
+        {"SUMPRODUCT(--ISBLANK(Sheet2!B:B))", "1048576", 64},
+    };
+    for (const auto& c : kCases) {
+        TXLSPtgBytes ptgs;
+        ASSERT_GT(handler.EncodeFormula(c.Formula, ptgs, 0), 0) << c.Formula;
+        const int64_t before = TXLSArrayItem::ElementsMade();
+        EXPECT_EQ(handler.EvaluateFormulaStr(nullptr, 0, 5, 0, ptgs.data(), int32_t(ptgs.size())),
+                  c.Value)
+            << c.Formula;
+        EXPECT_LE(TXLSArrayItem::ElementsMade() - before, c.MaxElements) << c.Formula;
+    }
+}
+
+// The arguments taken as arrays are marked once per compiled formula, however often it runs; a
+// formula calling no function that takes arrays is never marked.
+TEST(XLSEvaluate, ArrayArgumentsAreMarkedOncePerFormula) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    TXLSCellMMU& cells = book.Manager().Worksheets()[0].Cells();
+    for (int32_t r = 0; r < 5; ++r)
+        cells.StoreFloat(0, r, 0, r);
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    TXLSPtgBytes sum, plain, other;
+    ASSERT_GT(
+        handler.EncodeFormula("SUMPRODUCT(--(A1:A5>1))+LOOKUP(2,1/(A1:A5<>\"\"),A1:A5)", sum, 0),
+        0);
+    ASSERT_GT(handler.EncodeFormula("SUM(A1:A5)*2", plain, 0), 0);
+    ASSERT_GT(handler.EncodeFormula("INDEX(A1:A5*10,2)", other, 0), 0);
+    const int64_t before = handler.Evaluator().MarkingPasses();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(handler.EvaluateFormulaStr(nullptr, 0, 5, i, sum.data(), int32_t(sum.size())),
+                  "7");
+        EXPECT_EQ(handler.EvaluateFormulaStr(nullptr, 0, 5, i, plain.data(), int32_t(plain.size())),
+                  "20");
+        EXPECT_EQ(handler.EvaluateFormulaStr(nullptr, 0, 5, i, other.data(), int32_t(other.size())),
+                  "10");
+    }
+    EXPECT_EQ(handler.Evaluator().MarkingPasses() - before, 2);
+    // Another formula at the same address is marked anew.
+    TXLSPtgBytes changed;
+    ASSERT_GT(handler.EncodeFormula("INDEX(A1:A5*100,2)", changed, 0), 0);
+    ASSERT_EQ(changed.size(), other.size());
+    other = changed;
+    EXPECT_EQ(handler.EvaluateFormulaStr(nullptr, 0, 5, 0, other.data(), int32_t(other.size())),
+              "100");
+    EXPECT_EQ(handler.Evaluator().MarkingPasses() - before, 3);
+}
+
 // Texts held by arrays count by their bytes: LEN over REPT("x",30)&ROW(A1:A100) holds 3,192
 // bytes of text in its concatenation, and more again in LEN's copy of it. Under a byte bound
 // that fits (lowered here to 10,000) it answers right, and again after a refusal; past one
