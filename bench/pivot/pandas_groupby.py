@@ -9,13 +9,9 @@ then the median of RUNS. Prints the seconds and the grand total of the sum; with
 every cell as pandas_pivot.py does, for pivot_compare.py.
 
 usage: pandas_groupby.py ROWS [CELLS [RUNS]]"""
-import statistics
 import sys
-import time
 
-import numpy as np
-
-from pandas_pivot import frame
+from pandas_pivot import frame, timed
 
 
 def report(raw):
@@ -50,18 +46,12 @@ def report(raw):
 def main():
     rows = int(sys.argv[1])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    raw = frame(rows)
-    report(raw)
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        cells = report(raw)
-        times.append(time.perf_counter() - start)
+    seconds, cells = timed(report, frame(rows), runs)
     if len(sys.argv) > 2:
         with open(sys.argv[2], "w", encoding="utf-8") as out:
             for (row, col), v in sorted(cells.items()):
                 out.write("%s\t%s\t%s\n" % (row, col, "" if v is None else repr(float(v))))
-    print(statistics.median(times), repr(float(cells[("All", "sum|All")])))
+    print(seconds, repr(float(cells[("All", "sum|All")])))
 
 
 if __name__ == "__main__":
