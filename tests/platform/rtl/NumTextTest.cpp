@@ -4,6 +4,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -149,7 +150,16 @@ TEST(FloatToStr, CharsKeepTheirTextsForAwkwardNumbers) {
         ASSERT_NE(tab, nullptr) << line;
         *tab = '\0';
         const std::string_view expected(tab + 1, std::strcspn(tab + 1, "\r\n"));
-        const double v = std::strtod(line, nullptr);
+        // The value in hexadecimal floating point, read without the process locale.
+        std::string_view hex(line);
+        const bool negative = hex.starts_with('-');
+        hex.remove_prefix(negative ? 3 : 2); // "-0x" or "0x"
+        double v = 0;
+        ASSERT_EQ(
+            std::from_chars(hex.data(), hex.data() + hex.size(), v, std::chars_format::hex).ec,
+            std::errc())
+            << line;
+        if (negative) v = -v;
         char buf[kFloatChars];
         ASSERT_EQ(std::string_view(buf, size_t(FloatToChars(buf, v) - buf)), expected) << line;
         ++count;
