@@ -2,10 +2,11 @@
 // A pivot table part whose first field has ITEMS items, with ITEMS row items, read through the
 // table collection and written back, beside the bare streaming reader and openpyxl's
 // TableDefinition.from_tree and to_tree; all sides must count the same items, and the parts
-// written back are compared element by element (bench/part_compare.py): ours with the part
-// read and with openpyxl's. Every side is timed warm, the median of five runs (ours after a
-// first read that measures what the table holds, openpyxl after a run that is not counted; our
-// write goes to a sink that keeps only the size, so the writer is timed, not a growing buffer).
+// written back are compared: ours with the part read element by element
+// (bench/part_compare.py), and with openpyxl's through openpyxl (it reads ours and must write
+// the bytes it wrote from the part read). Every side is timed warm, the median of five runs (ours
+// after a first read that measures what the table holds, openpyxl after a run that is not counted;
+// our write goes to a sink that keeps only the size, so the writer is timed, not a growing buffer).
 // Prints the bytes the table holds per item (target: at most 64). Every side's time is its CPU time
 // (the machine may be shared); wall times are printed beside.
 #include "bench/Measure.h"
@@ -152,10 +153,11 @@ int main(int argc, char** argv) {
             std::system((compare + "'table written back (the part read)' " + oursPath + " " + path)
                             .c_str()) == 0 &&
             same;
-        same =
-            std::system((compare + "'table written back (openpyxl)' " + oursPath + " " + peerPath)
-                            .c_str()) == 0 &&
-            same;
+        // openpyxl writes every default out: it judges through its own reading of ours.
+        same = std::system(("/usr/bin/python3 " + peers + "/openpyxl_table.py --same " + oursPath +
+                            " " + peerPath)
+                               .c_str()) == 0 &&
+               same;
         benchsummary::Print("table read+write (openpyxl)", "cpu", ours, pySec, same);
         ok = ok && same;
     } else {
