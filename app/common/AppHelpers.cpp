@@ -5,8 +5,11 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace app {
 
@@ -34,7 +37,11 @@ bool CheckEdit(QLineEdit* edit) {
     return true;
 }
 
-bool ReadTypedNumber(std::string_view text, double& value, const rtl::TFormatSettings& fs) {
+namespace {
+
+// The text without the blanks and (narrow) no-break spaces people type and copy as thousands
+// separators.
+std::string WithoutBlanks(std::string_view text) {
     std::string t;
     t.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -51,7 +58,50 @@ bool ReadTypedNumber(std::string_view text, double& value, const rtl::TFormatSet
         }
         t += c;
     }
-    if (t.empty()) return false;
+    return t;
+}
+
+// The ambiguous form of IsAmbiguousNumber on a text without blanks: the digits before and after
+// the point, or false.
+bool SplitAmbiguous(std::string_view t, std::string_view& whole, std::string_view& group) {
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+    const std::size_t point = t.find('.');
+    if (point == std::string_view::npos || point < 1 || point > 3 || t[0] == '0' ||
+        t.size() != point + 4)
+        return false;
+    whole = t.substr(0, point);
+    group = t.substr(point + 1);
+    auto digits = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return digits(whole) && digits(group);
+}
+
+} // namespace
+
+bool IsAmbiguousNumber(std::string_view text, const rtl::TFormatSettings& fs) {
+    std::string_view whole, group;
+    return fs.DecimalSeparator != '.' && SplitAmbiguous(WithoutBlanks(text), whole, group);
+}
+
+std::string AmbiguousNumberText(std::string_view text, const rtl::TFormatSettings& fs) {
+    const std::string t = WithoutBlanks(text);
+    std::string_view whole, group;
+    SplitAmbiguous(t, whole, group);
+    const std::string sign = !t.empty() && t[0] == '-' ? "-" : "";
+    const std::string thousands = sign + std::string(whole) + std::string(group);
+    double decimal = 0;
+    rtl::TryStrToFloat(t, decimal, rtl::TFormatSettings::Invariant());
+    const std::string fraction = rtl::FloatToStr(decimal, fs);
+    const std::string typed(rtl::Trim(std::string(text)));
+    return LangText(
+        "\"" + typed + "\" kan läsas på två sätt. Skriv " + thousands + " eller " + fraction + ".",
+        "\"" + typed + "\" can be read two ways. Type " + thousands + " or " + fraction + ".");
+}
+
+bool ReadTypedNumber(std::string_view text, double& value, const rtl::TFormatSettings& fs) {
+    const std::string t = WithoutBlanks(text);
+    if (t.empty() || IsAmbiguousNumber(t, fs)) return false;
     double v = 0;
     if (!rtl::TryStrToFloat(t, v, fs) &&
         !rtl::TryStrToFloat(t, v, rtl::TFormatSettings::Invariant()))

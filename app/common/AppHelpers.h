@@ -24,8 +24,17 @@ bool CheckEdit(QLineEdit* edit);
 // A number as the user types it, read the one way every field of the program reads it: blanks,
 // no-break spaces and narrow no-break spaces (the thousands separators people type and copy,
 // "1 250") are no part of it; then `fs` (the user's format), then a point as decimal separator.
-// False, `value` untouched, for an empty text or one that is no number.
+// False, `value` untouched, for an empty text, one that is no number and one that can be read
+// two ways (IsAmbiguousNumber): such a number is not guessed.
 bool ReadTypedNumber(std::string_view text, double& value, const rtl::TFormatSettings& fs);
+// True when `fs` has another decimal separator than the point and the text is a number of one
+// to three digits (not beginning with 0), a point and exactly three digits, signed or not:
+// "1.250" and "12.500" are a thousands group or a decimal point alike. "12.5", "0.5", "1.25"
+// and "1234.567" can only be decimal numbers and are not ambiguous.
+bool IsAmbiguousNumber(std::string_view text, const rtl::TFormatSettings& fs);
+// What the clerk is told about an ambiguous number, in the interface language: that it can be
+// read two ways, and the two ways of typing it in `fs` ("1250" or "1,25").
+std::string AmbiguousNumberText(std::string_view text, const rtl::TFormatSettings& fs);
 // "Värdet får inte vara negativt" / "The value must not be negative": the refusal of a count,
 // weight or volume below zero.
 std::string NegativeValueText();

@@ -301,6 +301,12 @@ void TZorvDoc::NewDoc() {
     NewDocDone();
 }
 
+void TZorvDoc::SettingsChanged() {
+    if (FReadOnly || !IsBlank()) return;
+    FillSender();
+    NewDocDone(); // the sender is part of what a new document holds
+}
+
 void TZorvDoc::ClearDoc() {
     ReadDocOptions(); // a new or reopened form shows numbers with the decimals set now
     QWidget* parent = ControlParent();

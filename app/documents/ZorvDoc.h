@@ -31,7 +31,6 @@ class TMyIniFile;
 class TZorvDocEvents;
 struct TZorvLabelData;
 class TXmlNode;
-class TQvGDIPDF;
 
 namespace rtl {
 class TStream;
@@ -56,6 +55,9 @@ inline constexpr const char* kEditStyleFocus = "QvZorvEditStyleFocus";
 inline constexpr const char* kEditStyleReadOnly = "QvZorvEditStyleReadOnly";
 // A count, weight or volume that is no number: kept as typed and marked until it is mended.
 inline constexpr const char* kEditStyleInvalid = "QvZorvEditStyleInvalid";
+// The dynamic property (true) of a number field that is no goods-row column (the CMR charges):
+// it is read as the goods numbers are, and an ambiguous number in it is refused on leaving.
+inline constexpr const char* kNumberEdit = "zvNumberEdit";
 
 class TZorvDoc {
 public:
@@ -82,6 +84,9 @@ public:
     virtual int LabelCount() const { return 0; }
     // Empties the form for a new document (a kind with a number series draws a number).
     virtual void NewDoc();
+    // After the settings changed (the options window): a form still as a new document left it
+    // (nothing typed in it) shows the sender now set; a form being filled in is left as it is.
+    void SettingsChanged();
     // Saves the document (file and document-table row) and starts a new one; false, with the
     // form kept and the user told why, when nothing was saved (a field holds no valid number,
     // no field is filled in, no number).
@@ -129,12 +134,12 @@ public:
     // controls) into a print copy: every placeholder on the root is hidden and replaced by a
     // text, the memo's lines or a drawn check box; the editing aids are hidden.
     void MakePrint(TQvGDIManager& manager) const;
-    // The texts of the shown page's fields that are too long for their field even at the
-    // smallest size and are cut (ending in "…") on paper and in PDF, in the drawing's order.
+    // The fields of the shown page whose texts are too long for them even at the smallest size
+    // and are cut (ending in "…") on paper and in PDF (both draw the print copy), in the
+    // drawing's order, each named as the clerk knows it: a goods row by column and row ("Vikt
+    // på rad 2"), another field by the form's caption above it (the line number added for a
+    // field stacked under the first of its box), else by the beginning of its text.
     std::vector<std::string> CutTexts() const;
-    // The PDF page in progress draws an edit's text for a placeholder still painted (one
-    // inside a group, which print copies leave as it is); `sender` is its live control.
-    void HandlePaintControl(void* sender);
     // A one-page PDF document of page `page`, appended to `stream`.
     void SaveToStreamPDF(rtl::TStream& stream, int page);
     // One PDF document holding the print copies of `pages` (0-based, in the order given), the
@@ -172,6 +177,9 @@ public:
     // is printed and saved. False, the text untouched, for a text that is no number of its
     // column (empty, negative, a fractional count, more than 15 digits).
     bool ShowGoodsNumber(QLineEdit* line, int tag) const;
+    // Marks `line` invalid and, once the change of focus is over, shows `message` and gives the
+    // field the focus again with its text selected: the text stays as typed.
+    static void RefuseTyped(QLineEdit* line, const std::string& message);
     // ShowGoodsNumber for the number columns of goods row `row` after a pick from the register.
     void ShowGoodsNumbers(int row) const;
     // The sum of the positive whole numbers in the parcel-count edits: one label per parcel.
@@ -355,6 +363,8 @@ protected:
     void ForEachStored(bool asDocument, const TStoredFieldFn& fn) const;
     // The organisation number stored with a saved document; the base stores none.
     virtual std::string DocOrgNumber() const { return {}; }
+    // Fills the sender of a new document from the settings; the base has none.
+    virtual void FillSender() {}
     // Ends NewDoc of every kind: the new form is the blank form and holds nothing to lose.
     void NewDocDone() {
         FBlankState = FormState(false);
@@ -435,10 +445,9 @@ protected:
     bool FSeekGoods = true;
     float FFontSize = 11.0f;
     bool FFontBold = true;
-    TQvGDIPDF* FPDF = nullptr; // the PDF page being painted; not owned, null outside a PDF run
-    std::string FPdfReplaced;  // PdfReplacedCharacters
-    std::string FCleanState;   // FormState when the form was last started, opened or saved
-    std::string FBlankState;   // FormState(false) of a new document of the kind
+    std::string FPdfReplaced; // PdfReplacedCharacters
+    std::string FCleanState;  // FormState when the form was last started, opened or saved
+    std::string FBlankState;  // FormState(false) of a new document of the kind
 
 private:
     friend class TZorvDocEvents;

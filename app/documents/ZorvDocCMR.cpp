@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int kGoodsRows = 6;
+constexpr int kDeductionsRow = 2; // "edChargSend2", "edChargCons2"
 constexpr int kGoodsListWidth = 690;
 constexpr const char* kNamePrompt = "Söktext (Namn/Ort)";
 
@@ -81,16 +82,20 @@ void TZorvDocCMR::Show() {
 void TZorvDocCMR::NewDoc() {
     TZorvDoc::NewDoc();
     ReadOptions();
-    const TMyIniFile sysvar = DataIni(SysVarIni::File);
-    FillAddress("SenderAddr", sysvar.Read(SysVarIni::SenderName),
-                sysvar.Read(SysVarIni::SenderAddress),
-                sysvar.Read(SysVarIni::SenderZip) + " " + sysvar.Read(SysVarIni::SenderCity),
-                sysvar.Read(SysVarIni::SenderCountry));
+    FillSender();
     SumCosts(); // the previous note's sums must not stay on the new one
     // Without a form on the view (its template could not be read) no number is spent.
     FNumber.clear();
     if (FindControl("ConsigneeAddr1")) GetNewNumber();
     NewDocDone();
+}
+
+void TZorvDocCMR::FillSender() {
+    const TMyIniFile sysvar = DataIni(SysVarIni::File);
+    FillAddress("SenderAddr", sysvar.Read(SysVarIni::SenderName),
+                sysvar.Read(SysVarIni::SenderAddress),
+                sysvar.Read(SysVarIni::SenderZip) + " " + sysvar.Read(SysVarIni::SenderCity),
+                sysvar.Read(SysVarIni::SenderCountry));
 }
 
 void TZorvDocCMR::ReadOptions() {
@@ -123,7 +128,10 @@ double TZorvDocCMR::SumCharges(const char* prefix) const {
     for (int i = 1; i <= 4; ++i) {
         // Read as every number field reads: "1 250" is 1250, as on the goods rows.
         double value = 0;
-        if (ReadNumber(FindControlDef(prefix + std::to_string(i)), value)) sum += value;
+        if (!ReadNumber(FindControlDef(prefix + std::to_string(i)), value)) continue;
+        // The second row is the deductions ("Avdrag"): they lower the amount to pay whether
+        // the clerk types them with a minus or without.
+        sum += i == kDeductionsRow ? -std::fabs(value) : value;
     }
     return sum;
 }
@@ -182,6 +190,8 @@ void TZorvDocCMR::HandleSVGAddControl(QObject* sender) {
     const bool nameSeek = name == "SenderAddr1" || name == "ConsigneeAddr1";
     HookFillInEdit(edit, nameSeek);
     if (nameSeek) edit->setPlaceholderText(QString::fromUtf8(kNamePrompt));
+    if (StartsWith(name, "edChargSend") || StartsWith(name, "edChargCons"))
+        edit->setProperty(kNumberEdit, true);
 }
 
 void TZorvDocCMR::HandleEditEnter(QWidget* sender) {

@@ -68,9 +68,12 @@ public:
 
 protected:
     void AfterLoadDoc() override;
+    // The sender's four edits of a new note, from the settings.
+    void FillSender() override;
 
 private:
-    // The sum of the charge edits `prefix` + 1 … 4 read in the user's number format.
+    // The amount to pay of the charge edits `prefix` + 1 … 4 read in the user's number format:
+    // the deductions of the second row taken off, the other rows added.
     double SumCharges(const char* prefix) const;
     // Fills the name, address, "zip city" and country edits `prefix` + 1 … 4 from the current
     // record of the senders or receivers table.

@@ -81,14 +81,14 @@ void TZorvDocDeliveryNote::Show() {
 
 void TZorvDocDeliveryNote::NewDoc() {
     TZorvDoc::NewDoc();
-    FillSenderBlock();
+    FillSender();
     FindAndSetEdit("edDatum", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
     // Without a form on the view (its template could not be read) no number is spent.
     if (Drawing() && Drawing()->Find("lblNummer")) GetNewNumber();
     NewDocDone();
 }
 
-void TZorvDocDeliveryNote::FillSenderBlock() {
+void TZorvDocDeliveryNote::FillSender() {
     TQvGDIManager* drawing = Drawing();
     if (!drawing) return;
     const TMyIniFile sysvar = DataIni(SysVarIni::File);
@@ -124,7 +124,7 @@ bool TZorvDocDeliveryNote::Save() {
 
 void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOnly) {
     if (!LoadFormFile(fileName)) return; // no number is drawn for a load
-    FillSenderBlock();
+    FillSender();
     if (!readOnly) {
         GetNewNumber(); // a note started from a template is a new note
         MarkUnchanged();

@@ -54,7 +54,8 @@ protected:
 private:
     std::string NumberText() const;
     void ShowNumber();
-    void FillSenderBlock();
+    // The sender block of the drawing, from the settings.
+    void FillSender() override;
 
     std::vector<QLineEdit*> FEdsCount;
     std::int32_t FNumber = 0; // this document's number; 0 for none

@@ -75,10 +75,11 @@ std::string TZorvDoc::InvalidField() const {
         const std::string field = col == 2   ? LangText("Antal", "Count")
                                   : col == 6 ? LangText("Vikt", "Weight")
                                              : LangText("Volym", "Volume");
-        if (number && !tooLong && value < 0) {
+        const bool ambiguous = app::IsAmbiguousNumber(text, FFormat);
+        if ((number && !tooLong && value < 0) || ambiguous) {
             problem =
                 rtl::Format(LangText("%s på rad %d: ", "%s in row %d: "), field.c_str(), row) +
-                app::NegativeValueText();
+                (ambiguous ? app::AmbiguousNumberText(text, FFormat) : app::NegativeValueText());
             SetEditStyle(w, kEditStyleInvalid);
             return;
         }

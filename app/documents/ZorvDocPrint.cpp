@@ -11,6 +11,8 @@
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
 
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -88,35 +91,33 @@ TBox BoxOf(const TQvGDIControlObject* placeholder, const QWidget* w) {
 // whole character that fits with "…" after it, and marked as cut. Widths come from the field's
 // font at a reference size, unhinted as the renderers draw it: Arial's metrics, which the
 // printer's font and the PDF's standard font share.
-// With `wholeSizes` the text is measured on the printed scale: the printer's canvas draws a
-// font at a whole number of units (10.67 as 11, 3 % wider), so the size is taken as it will be
-// drawn and a shrunk size is a whole one.
+// The text is bold, as the print copy draws it, and measured on the printed scale: the
+// printer's canvas draws a font at a whole number of units (10.67 as 11, 3 % wider), so the
+// size is taken as it will be drawn and a shrunk size is a whole one. The PDF pages draw the
+// same print copy.
 struct TFitted {
     std::string Text;
     double Size = 0;
     bool Cut = false;
 };
 
-TFitted FitToBox(const QString& text, const std::string& family, bool bold, double size,
-                 double width, bool wholeSizes) {
+TFitted FitToBox(const QString& text, const std::string& family, double size, double width) {
     constexpr int kRef = 100;
-    const auto drawn = [wholeSizes](double s) { return wholeSizes ? std::round(s) : s; };
-    const double floor = std::min(drawn(size), 8.0);
+    const double floor = std::min(std::round(size), 8.0);
     QFont font(QString::fromStdString(family));
     font.setPixelSize(kRef);
-    font.setBold(bold);
+    font.setBold(true);
     font.setHintingPreference(QFont::PreferNoHinting);
     const QFontMetricsF metrics(font);
     const double room = std::max(0.0, width - 2.0); // clear of the box's frame
     auto widthAt = [&](const QString& t, double s) {
         return metrics.horizontalAdvance(t) * s / kRef;
     };
-    const double natural = widthAt(text, drawn(size));
+    const double natural = widthAt(text, std::round(size));
     if (natural <= room) return {text.toStdString(), size};
     // The size at which the text fills the box. Not measured again: a rounding error there
     // would cut a character off a text that fits.
-    double fitted = drawn(size) * room / natural;
-    if (wholeSizes) fitted = std::floor(fitted);
+    const double fitted = std::floor(std::round(size) * room / natural);
     if (fitted >= floor) return {text.toStdString(), fitted};
     const QString mark = QStringLiteral("\u2026");
     qsizetype lo = 0, hi = text.size(); // the longest beginning that fits with the mark
@@ -146,7 +147,7 @@ TFittedLines FitMemo(const QString& text, const std::string& family, double size
     TFittedLines out;
     double fitted = size;
     for (const QString& line : typed)
-        fitted = std::min(fitted, FitToBox(line, family, true, size, b.W, true).Size);
+        fitted = std::min(fitted, FitToBox(line, family, size, b.W).Size);
     const double first = b.Y + fontPx; // the first line's baseline
     const double room = b.Y + b.H - first;
     const double tall = (double(typed.size()) - 1) * 1.25 + 0.25;
@@ -157,7 +158,7 @@ TFittedLines FitMemo(const QString& text, const std::string& family, double size
             out.Cut = true;
             break;
         }
-        const TFitted fit = FitToBox(line, family, true, fitted, b.W, true);
+        const TFitted fit = FitToBox(line, family, fitted, b.W);
         out.Lines.push_back(fit.Text);
         out.Cut = out.Cut || fit.Cut;
     }
@@ -175,7 +176,7 @@ void AddPrintObjects(TQvGDIGroupObject& root, const TQvGDIControlObject& placeho
         const QString text = EditText(&control);
         if (text.isEmpty()) return;
         const bool trailing = AlignedTrailing(&control);
-        const TFitted fit = FitToBox(text, family, true, size, b.W, true);
+        const TFitted fit = FitToBox(text, family, size, b.W);
         TQvGDITextObject* t = root.AddText(trailing ? b.X + b.W : b.X, b.Y + 0.9 * b.H, fit.Text,
                                            family, fit.Size, true, false);
         t->HAlign()->SetValue(trailing ? qgaTrailing : qgaLeading);
@@ -196,14 +197,83 @@ void AddPrintObjects(TQvGDIGroupObject& root, const TQvGDIControlObject& placeho
     }
 }
 
+// ---- Field names for the clerk ----
+
+// The goods columns by their number (1 to 7).
+constexpr std::pair<const char*, const char*> kGoodsColumns[] = {{"Kollimärkning", "Packing mark"},
+                                                                 {"Antal", "Count"},
+                                                                 {"Kollislag", "Packing type"},
+                                                                 {"Varuslag", "Goods type"},
+                                                                 {"Varunummer", "Goods number"},
+                                                                 {"Vikt", "Weight"},
+                                                                 {"Volym", "Volume"}};
+
+// The caption the form prints just above a field whose box spans x to x + width from y down:
+// the texts that start within that span (a few units left of it allowed) with their baseline
+// at most 12 units above y, in reading order, a box number joined to what follows it ("16
+// Fraktförare (namn, adress, land) / Carrier (name, address, country)").
+std::string CaptionAbove(const TQvGDIGroupObject& root, double x, double width, double y) {
+    std::vector<std::tuple<double, double, std::string>> texts; // x, baseline, text
+    for (int i = 0; i < root.Count(); ++i) {
+        const auto* t = dynamic_cast<const TQvGDITextObject*>(root.Items(i));
+        if (!t || !t->Visible()->GetAsBoolean()) continue;
+        const double tx = t->X(0), ty = t->Y(0);
+        std::string text = rtl::Trim(t->GetPlainText());
+        if (!text.empty() && tx >= x - 4 && tx < x + width && ty <= y && ty >= y - 12)
+            texts.emplace_back(tx, ty, std::move(text));
+    }
+    std::sort(texts.begin(), texts.end());
+    std::string caption;
+    for (const auto& [tx, ty, text] : texts) {
+        const bool number =
+            !caption.empty() && std::all_of(caption.begin(), caption.end(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+        caption += (caption.empty() ? "" : number ? " " : " / ") + text;
+    }
+    return caption;
+}
+
+// The field of `placeholder` as the clerk knows it (TZorvDoc::CutTexts); `text` is its text.
+std::string FieldName(const TQvGDIGroupObject& root, const TQvGDIControlObject& placeholder,
+                      const QString& text) {
+    int col = 0, row = 0;
+    if (NameIsRow(placeholder.Id(), col, row)) {
+        const auto& [sve, eng] = kGoodsColumns[col - 1];
+        return rtl::Format(LangText("%s på rad %d", "%s in row %d"), LangText(sve, eng).c_str(),
+                           row);
+    }
+    // Climbs over the fields stacked right above it in the same box to the box's caption.
+    const TQvGDIControlObject* field = &placeholder;
+    for (int line = 1; line <= 8 && field; ++line) {
+        const double x = field->X(0), y = field->Y(0);
+        if (std::string caption = CaptionAbove(root, x, field->Width()->GetAsFloat(), y);
+            !caption.empty())
+            return line == 1
+                       ? caption
+                       : rtl::Format(LangText("%s, rad %d", "%s, line %d"), caption.c_str(), line);
+        const TQvGDIControlObject* above = nullptr;
+        for (int i = 0; i < root.Count() && !above; ++i) {
+            if (root.Items(i)->Type() != qgotControl) continue;
+            const auto* c = static_cast<const TQvGDIControlObject*>(root.Items(i));
+            const double bottom = c->Y(0) + c->Height()->GetAsFloat();
+            if (c != field && c->X(0) <= x + 2 && c->X(0) + c->Width()->GetAsFloat() > x + 2 &&
+                bottom <= y && bottom >= y - 4)
+                above = c;
+        }
+        field = above;
+    }
+    const QString start = text.section(QLatin1Char('\n'), 0, 0);
+    return "\"" +
+           (start.size() > 30 ? start.left(29) + QStringLiteral("\u2026") : start).toStdString() +
+           "\"";
+}
+
 // Puts the document back as a PDF run found it, also when painting failed: page 0 shown, the
-// read-only state restored, no PDF page in progress.
+// read-only state restored.
 class TPdfRunGuard {
 public:
-    TPdfRunGuard(TZorvDoc& doc, TQvGDIPDF*& pdf)
-        : FDoc(doc), FPdf(pdf), FReadOnly(doc.ReadOnly()) {}
+    explicit TPdfRunGuard(TZorvDoc& doc) : FDoc(doc), FReadOnly(doc.ReadOnly()) {}
     ~TPdfRunGuard() {
-        FPdf = nullptr;
         try {
             FDoc.SelectPage(0);
             FDoc.SetReadOnly(FReadOnly);
@@ -213,7 +283,6 @@ public:
 
 private:
     TZorvDoc& FDoc;
-    TQvGDIPDF*& FPdf;
     bool FReadOnly;
 };
 
@@ -254,18 +323,16 @@ std::vector<std::string> TZorvDoc::CutTexts() const {
         const TBox b = BoxOf(placeholder, control);
         const std::string family = FontFamily(placeholder, control);
         const double size = FontPixels(control) * 1.25;
+        QString text;
+        bool isCut = false;
         if (IsEdit(control)) {
-            // The print copy draws it bold, the PDF page in the control's own weight.
-            const QString text = EditText(control);
-            if (!text.isEmpty() &&
-                (FitToBox(text, family, true, size, b.W, true).Cut ||
-                 FitToBox(text, family, control->font().bold(), size, b.W, false).Cut))
-                cut.push_back(text.toStdString());
+            text = EditText(control);
+            isCut = !text.isEmpty() && FitToBox(text, family, size, b.W).Cut;
         } else if (auto* memo = qobject_cast<const QPlainTextEdit*>(control)) {
-            const QString text = memo->toPlainText();
-            if (!text.isEmpty() && FitMemo(text, family, size, FontPixels(control), b).Cut)
-                cut.push_back(text.toStdString());
+            text = memo->toPlainText();
+            isCut = !text.isEmpty() && FitMemo(text, family, size, FontPixels(control), b).Cut;
         }
+        if (isCut) cut.push_back(FieldName(*root, *placeholder, text));
     }
     return cut;
 }
@@ -285,31 +352,6 @@ void TZorvDoc::HandleGetPrintPage(void*, const std::string&, TQvGDIManager* mana
 
 // ---- PDF output ----
 
-void TZorvDoc::HandlePaintControl(void* sender) {
-    auto* control = static_cast<QWidget*>(sender);
-    if (!FPDF || !control || !IsEdit(control)) return;
-    const QString text = EditText(control);
-    if (text.isEmpty()) return;
-    TQvGDIManager* drawing = Drawing();
-    auto* placeholder =
-        drawing
-            ? dynamic_cast<TQvGDIControlObject*>(drawing->Find(control->objectName().toStdString()))
-            : nullptr;
-    const TBox b = BoxOf(placeholder, control);
-    const bool bold = control->font().bold();
-    const std::string family = FontFamily(placeholder, control);
-    const TFitted fit = FitToBox(text, family, bold, FontPixels(control) * 1.25, b.W, false);
-    TQvGDIFontStyles style;
-    style.set(qgfsBold, bold);
-    FPDF->Font()->SetName(family);
-    FPDF->Font()->SetSize(fit.Size);
-    FPDF->Font()->SetStyle(style);
-    FPDF->Brush()->SetColor(0);
-    const bool trailing = AlignedTrailing(control);
-    FPDF->SetTextHAlign(trailing ? qgaTrailing : qgaLeading);
-    FPDF->TextOut_(trailing ? b.X + b.W : b.X, b.Y + 0.75 * b.H, fit.Text);
-}
-
 std::string TZorvDoc::PdfOfPages(const std::vector<int>& pages, int copies) {
     const int count = PageCount();
     if (pages.empty() || copies < 1)
@@ -319,8 +361,7 @@ std::string TZorvDoc::PdfOfPages(const std::vector<int>& pages, int copies) {
             throw rtl::Exception(LangText("Sidan finns inte: ", "There is no page ") +
                                  std::to_string(page + 1));
     auto pdf = TQvGDIAbstract::Create<TQvGDIPDF>();
-    TPdfRunGuard guard(*this, FPDF);
-    FPDF = pdf.get();
+    TPdfRunGuard guard(*this);
     bool first = true;
     for (int copy = 0; copy < copies; ++copy)
         for (int page : pages) {
@@ -328,9 +369,10 @@ std::string TZorvDoc::PdfOfPages(const std::vector<int>& pages, int copies) {
             first = false;
             TQvGDIManager printCopy;
             HandleGetPrintPage(this, UserName(), &printCopy, page);
+            // The print copy holds no live control: its manager paints any placeholder left
+            // (one inside a group) itself, so no control-paint callback is needed.
             TQvGDIPaintObjects painter(pdf.get());
             painter.SetBkgColor(kNoColor);
-            painter.OnPaintControl = [this](void* sender) { HandlePaintControl(sender); };
             painter.Paint(0, 0, 1000, 1000, &printCopy, false, false);
         }
     FPdfReplaced = pdf->ReplacedCharacters();

@@ -292,20 +292,16 @@ void TZorvDoc::HandleEditExit(QWidget*) {
     SetEditStyle(edit, kEditStyle);
     auto* line = qobject_cast<QLineEdit*>(edit);
     const int tag = edit->property("tag").toInt();
-    if (!line || (tag != 2 && tag != 6 && tag != 7)) return;
+    const bool goods = tag == 2 || tag == 6 || tag == 7;
+    if (!line || (!goods && !edit->property(kNumberEdit).toBool())) return;
     double value = 0;
     const std::string text = line->text().toStdString();
-    if (ReadNumber(text, value) && value < 0) {
-        // Refused where it was typed and kept as typed: the message once the change of focus
-        // is over, then the focus back in the field.
-        SetEditStyle(line, kEditStyleInvalid);
-        QTimer::singleShot(0, line, [line] {
-            gui::ErrorDialog(app::NegativeValueText());
-            line->setFocus();
-            line->selectAll();
-        });
-        return;
-    }
+    // Refused where it was typed and kept as typed: a number that reads two ways is not taken
+    // until it is typed again, and no count, weight or volume is below zero.
+    if (app::IsAmbiguousNumber(text, FFormat))
+        return RefuseTyped(line, app::AmbiguousNumberText(text, FFormat));
+    if (!goods) return;
+    if (ReadNumber(text, value) && value < 0) return RefuseTyped(line, app::NegativeValueText());
     if (ShowGoodsNumber(line, tag)) {
         // The totals add up the rows as they now stand, as they will when the saved document
         // is reopened: typing summed the number before it was rounded.
@@ -313,6 +309,16 @@ void TZorvDoc::HandleEditExit(QWidget*) {
     } else if (!line->text().trimmed().isEmpty()) {
         SetEditStyle(line, kEditStyleInvalid);
     }
+}
+
+void TZorvDoc::RefuseTyped(QLineEdit* line, const std::string& message) {
+    // The message once the change of focus is over, then the focus back in the field.
+    SetEditStyle(line, kEditStyleInvalid);
+    QTimer::singleShot(0, line, [line, message] {
+        gui::ErrorDialog(message);
+        line->setFocus();
+        line->selectAll();
+    });
 }
 
 bool TZorvDoc::ShowGoodsNumber(QLineEdit* line, int tag) const {

@@ -103,7 +103,7 @@ void TZorvDocWaybill::ClearDoc() {
 
 void TZorvDocWaybill::NewDoc() {
     ClearDoc();
-    FillSenderDefaults();
+    FillSender();
     // Without a form on the view (its template could not be read) no number is spent.
     if (FindControl("edZorvNr")) FindAndSetEdit("edZorvNr", GetNewNumber());
     NewDocDone();
@@ -131,7 +131,7 @@ void TZorvDocWaybill::ReadOptions() {
             edit->setPlaceholderText({});
 }
 
-void TZorvDocWaybill::FillSenderDefaults() {
+void TZorvDocWaybill::FillSender() {
     const TMyIniFile sysvar = DataIni(SysVarIni::File);
     FindAndSetEdit("edUtskriftDat", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
     FindAndSetEdit("edAvsAdr1", sysvar.Read(SysVarIni::SenderName));

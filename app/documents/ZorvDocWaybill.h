@@ -64,7 +64,7 @@ public:
     // loaded from a file).
     void ReadOptions();
     // The sender block, carrier and print date of a new document, from the settings.
-    void FillSenderDefaults();
+    void FillSender() override;
 
     std::int32_t CurrDocNumber() const { return FCurrDocNumber; }
     const std::string& OrgNumber() const { return FOrgNumber; }

@@ -35,6 +35,7 @@ struct TfrmSendEMail::TSendJob {
     std::unique_ptr<mail::TSmtpClient> Client;
     std::string ToText; // edTo as sent, for the log
     std::string Subject;
+    bool DataEnded = false; // the failed send had handed over the whole mail
 };
 
 namespace {
@@ -227,9 +228,14 @@ void TfrmSendEMail::btnToClick() {
 }
 
 void TfrmSendEMail::done(int result) {
-    // The running send ends the window, nothing else; nor does a second OK while the password
-    // is being fetched.
-    if (FSending || FPreparing) return;
+    // While sending, "Avbryt" (Escape, the window's close button) cancels the send at once and
+    // the window stays with what was entered; OK does nothing, nor while the password is
+    // fetched.
+    if (FSending) {
+        if (result != QDialog::Accepted) CancelSend();
+        return;
+    }
+    if (FPreparing) return;
     if (result != QDialog::Accepted) {
         QDialog::done(result);
         return;
@@ -327,6 +333,7 @@ void TfrmSendEMail::StartSend(std::unique_ptr<TSendJob> job) {
             sent = true;
         } catch (const ESmtpError& e) {
             kind = e.Kind;
+            running->DataEnded = e.DataEnded;
             reason = SmtpErrorText(e, running->Settings);
         } catch (const std::exception& e) {
             reason = e.what();
@@ -335,6 +342,12 @@ void TfrmSendEMail::StartSend(std::unique_ptr<TSendJob> job) {
             this, [this, sent, kind, reason] { SendFinished(sent, kind, reason); },
             Qt::QueuedConnection);
     });
+}
+
+void TfrmSendEMail::CancelSend() {
+    if (!FSending || !FJob) return;
+    FJob->Client->Abort(); // the worker ends soon after and reports through SendFinished
+    ui->lblStatus->setText(QS(LangText("Avbryter...", "Cancelling...")));
 }
 
 void TfrmSendEMail::SendFinished(bool sent, ESmtpError::TKind kind, const std::string& reason) {
@@ -353,8 +366,13 @@ void TfrmSendEMail::SendFinished(bool sent, ESmtpError::TKind kind, const std::s
     }
     if (kind == ESmtpError::TKind::Login)
         mailpw::ForgetSendPassword(FJob->Settings.Account, FJob->Settings.Host);
-    ui->lblStatus->clear();
     ui->lblBytes->clear();
+    // A cancel that sent nothing is told beside the buttons: the clerk asked for it.
+    if (kind == ESmtpError::TKind::Aborted && !FJob->DataEnded) {
+        ui->lblStatus->setText(QS(reason));
+        return;
+    }
+    ui->lblStatus->clear();
     gui::ErrorDialog(ErrorText(reason));
 }
 
@@ -371,9 +389,9 @@ void TfrmSendEMail::LogMail() {
 
 void TfrmSendEMail::SetSending(bool sending) {
     FSending = sending;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui->btnOk, ui->btnCancel, ui->btnTo, ui->edFrom, ui->edTo,
-                                         ui->edSubject, ui->clbPages, ui->Editor})
+    // "Avbryt" stays: it cancels the send.
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->btnOk, ui->btnTo, ui->edFrom, ui->edTo,
+                                                      ui->edSubject, ui->clbPages, ui->Editor})
         w->setEnabled(!sending);
 }
 

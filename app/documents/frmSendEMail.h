@@ -57,9 +57,13 @@ public:
     bool SendMail();
     bool Sending() const { return FSending; }
 
-    // OK starts the send and keeps the window open; while sending, neither OK nor Cancel nor
-    // closing the window ends it.
+    // OK starts the send and keeps the window open. While sending, OK does nothing, and Cancel
+    // (also Escape and closing the window) cancels the send at once (CancelSend): the window
+    // stays open with what was entered.
     void done(int result) override;
+    // Drops the running send: the server's connection is shut before the mail's data ends, so
+    // nothing is sent, and the window says so once the worker has ended.
+    void CancelSend();
 
 private:
     struct TSendJob;

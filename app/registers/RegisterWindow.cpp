@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 std::string TLangPair::Text() const {
@@ -230,6 +231,12 @@ bool TfrmPropsBase::CheckNumbers() {
         const int tag = Tag(edit);
         if (tag != 101 && tag != 102) continue;
         const std::string text = rtl::Trim(edit->text().toStdString());
+        if (tag == 101 && app::IsAmbiguousNumber(text, FDM.FFormat)) {
+            TellAmbiguous(edit);
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
         double f = 0;
         int i = 0;
         const bool number = (tag == 101 && app::ReadTypedNumber(text, f, FDM.FFormat)) ||
@@ -259,6 +266,33 @@ bool TfrmPropsBase::CheckNumbers() {
     return true;
 }
 
+void TfrmPropsBase::TellAmbiguous(QLineEdit* edit) {
+    const std::string text = rtl::Trim(edit->text().toStdString());
+    edit->setStyleSheet(QStringLiteral("background: #ffd6d6; border: 1px solid #d00000;"));
+    FTold = edit;
+    FToldText = text;
+    Message(app::AmbiguousNumberText(text, FDM.FFormat));
+}
+
+void TfrmPropsBase::WireAmbiguous(QLineEdit* edit) {
+    // Told as soon as the field is left (OK tells it in its checks), then marked until it is
+    // typed again; the message once the change of focus is over.
+    connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setStyleSheet({}); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+        if (edit->hasFocus() || !app::IsAmbiguousNumber(edit->text().toStdString(), FDM.FFormat))
+            return;
+        QTimer::singleShot(0, edit, [this, edit] {
+            const std::string text = rtl::Trim(edit->text().toStdString());
+            if (!isVisible() || !app::IsAmbiguousNumber(text, FDM.FFormat) ||
+                (FTold == edit && FToldText == text))
+                return; // closed, typed again, or told by OK meanwhile
+            TellAmbiguous(edit);
+            edit->setFocus();
+            edit->selectAll();
+        });
+    });
+}
+
 std::string TfrmPropsBase::FieldCaption(const QWidget* control) const {
     if (const auto* label = findChild<QLabel*>("lbl" + control->objectName()))
         return label->text().toStdString();
@@ -269,6 +303,7 @@ void TfrmPropsBase::Wire() {
     // A text field takes no more than its table column holds, so nothing is cut off on save.
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         const int tag = Tag(edit);
+        if (tag == 101) WireAmbiguous(edit);
         if (tag < 100 || tag > 199 || tag == 101 || tag == 102) continue;
         if (const db::TField* f = FTable.FindField(edit->objectName().toStdString()))
             if (f->DataType() == db::TFieldType::ftString && f->Size() > 0) {

@@ -173,9 +173,13 @@ protected:
     virtual bool CheckEntry() { return true; }
     // Every bound number edit (tag 101: a number in the user's format, 102: a whole number)
     // holds a number or nothing, and one carrying the property kNonNegative no number below
-    // zero; the first that does not is named in a message and gets the focus. True when all
+    // zero, and none a number that reads two ways ("1.250" where the decimal separator is a
+    // comma); the first that does not is named in a message and gets the focus. True when all
     // are numbers.
     bool CheckNumbers();
+    // Marks the number edit whose text reads two ways (app::IsAmbiguousNumber) and tells the
+    // user how to type it.
+    void TellAmbiguous(QLineEdit* edit);
     // What the user calls the control: the text of its label "lbl<name>", else its name.
     std::string FieldCaption(const QWidget* control) const;
     // Called before the record is copied in (the label window's initial values).
@@ -190,7 +194,12 @@ protected:
 
 private:
     bool Save();
+    // Tells an ambiguous number of the tag-101 `edit` once its field is left.
+    void WireAmbiguous(QLineEdit* edit);
     TPropsTexts FTexts;
+    // The edit and text last told as ambiguous, so that leaving the field for OK tells once.
+    const QLineEdit* FTold = nullptr;
+    std::string FToldText;
 };
 
 // The captions of the address block that the sender and the receiver edit windows share:

@@ -12,14 +12,15 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/model/XLSUtils5.h"
 #include "ui_frmImportRec.h"
 
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <fstream>
 #include <set>
 
 namespace {
@@ -63,50 +64,69 @@ std::string ColumnCaption(int col) {
     return std::to_string(col + 1);
 }
 
-// The first bytes of an OLE compound document, the container of the old .xls format.
+// The file is an OLE compound document, the container of the old .xls format (and of an
+// encrypted workbook).
 bool IsCompoundDocument(const std::string& fileName) {
-    static const unsigned char kMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    unsigned char head[8] = {};
-    std::ifstream in(fileName, std::ios::binary);
-    return in.read(reinterpret_cast<char*>(head), 8) && std::equal(head, head + 8, kMagic);
+    try {
+        rtl::TFileStream in(fileName, rtl::TFileStream::fmOpenRead);
+        return xls::FileTypeFromMagic(in) == xls::xkftCompound;
+    } catch (const std::exception&) {
+        return false; // the reader has named why the file cannot be read
+    }
 }
 
-constexpr int kCutsListed = 20; // the result names this many cut values, then counts the rest
+constexpr int kCutsListed = 20; // the result names this many items, then counts the rest
+
+// `head` followed by the first kCutsListed items as `item` writes them, then how many more.
+template <class T, class F>
+std::string Listing(std::string head, const std::vector<T>& items, F item) {
+    for (std::size_t i = 0; i < items.size() && i < kCutsListed; ++i)
+        head += (i ? ", " : " ") + item(items[i]);
+    if (items.size() > kCutsListed)
+        head +=
+            rtl::Format(LangText(" och %d till", " and %d more"), int(items.size() - kCutsListed));
+    return head + ".";
+}
 
 } // namespace
 
 std::string ImportCutsText(const std::vector<TImportCut>& cuts) {
     if (cuts.empty()) return {};
-    std::string text =
+    return Listing(
         cuts.size() == 1 ? LangText("1 värde kortades:", "1 value was shortened:")
                          : rtl::Format(LangText("%d värden kortades:", "%d values were shortened:"),
-                                       int(cuts.size()));
-    for (std::size_t i = 0; i < cuts.size() && i < kCutsListed; ++i)
-        text += (i ? ", " : " ") +
-                rtl::Format(LangText("rad %d %s (%d tecken)", "row %d %s (%d characters)"),
-                            cuts[i].Row, ColumnCaption(cuts[i].Col).c_str(), cuts[i].Length);
-    if (cuts.size() > kCutsListed)
-        text +=
-            rtl::Format(LangText(" och %d till", " and %d more"), int(cuts.size() - kCutsListed));
-    return text + ".";
+                                       int(cuts.size())),
+        cuts, [](const TImportCut& c) {
+            return rtl::Format(LangText("rad %d %s (%d tecken)", "row %d %s (%d characters)"),
+                               c.Row, ColumnCaption(c.Col).c_str(), c.Length);
+        });
 }
 
 std::string ImportNamelessText(const std::vector<int>& rows) {
     if (rows.empty()) return {};
-    std::string text =
+    return Listing(
         rows.size() == 1
             ? LangText("1 rad har uppgifter men inget namn och importerades inte: rad",
                        "1 row has values but no name and was not imported: row")
             : rtl::Format(LangText("%d rader har uppgifter men inget namn och importerades inte: "
                                    "rad",
                                    "%d rows have values but no name and were not imported: rows"),
-                          int(rows.size()));
-    for (std::size_t i = 0; i < rows.size() && i < kCutsListed; ++i)
-        text += (i ? ", " : " ") + std::to_string(rows[i]);
-    if (rows.size() > kCutsListed)
-        text +=
-            rtl::Format(LangText(" och %d till", " and %d more"), int(rows.size() - kCutsListed));
-    return text + ".";
+                          int(rows.size())),
+        rows, [](int row) { return std::to_string(row); });
+}
+
+std::string ImportErrorsText(const std::vector<TImportError>& errors) {
+    if (errors.empty()) return {};
+    return Listing(errors.size() == 1
+                       ? LangText("1 cell håller ett fel, importerat som det står:",
+                                  "1 cell holds an error, imported as it reads:")
+                       : rtl::Format(LangText("%d celler håller fel, importerade som de står:",
+                                              "%d cells hold errors, imported as they read:"),
+                                     int(errors.size())),
+                   errors, [](const TImportError& e) {
+                       return rtl::Format(LangText("%s (rad %d %s)", "%s (row %d %s)"),
+                                          e.Text.c_str(), e.Row, ColumnCaption(e.Col).c_str());
+                   });
 }
 
 TfrmImportRec::TfrmImportRec(TDM1& dm, QWidget* parent)
@@ -247,6 +267,7 @@ void TfrmImportRec::acSaveExecute() {
     db::TTable& table = FDM.tblReceivers;
     FCuts.clear();
     FNameless.clear();
+    FErrors.clear();
     // The rows to import; a row with values but no name cannot become a receiver and is
     // reported, an empty row is no row.
     std::vector<int> rows;
@@ -298,6 +319,10 @@ void TfrmImportRec::acSaveExecute() {
                 const int length = int(rtl::Utf16Length(text));
                 if (field.Size() > 0 && length > field.Size())
                     FCuts.push_back({row + 1, f.Col, length});
+                // An error value ("#DIV/0!") is kept as read, and its cell named.
+                const xls::TXLSCellType type = FSheet->CellType(f.Col, row);
+                if (type == xls::xctError || type == xls::xctErrorFormula)
+                    FErrors.push_back({row + 1, f.Col, text});
                 field.SetAsString(text);
             }
             table.FieldByName("Avisering").SetAsInteger(kPhoneNotice);
@@ -321,6 +346,7 @@ void TfrmImportRec::acSaveExecute() {
                                      skipped);
     if (!FNameless.empty()) result += "\n" + ImportNamelessText(FNameless);
     if (!FCuts.empty()) result += "\n" + ImportCutsText(FCuts);
+    if (!FErrors.empty()) result += "\n" + ImportErrorsText(FErrors);
     gui::InfoDialog(result);
     accept();
 }

@@ -27,6 +27,15 @@ struct TImportCut {
 // The import result's line on cut values ("3 värden kortades: rad 5 Namn (64 tecken), …");
 // "" when none was cut.
 std::string ImportCutsText(const std::vector<TImportCut>& cuts);
+// A worksheet cell holding an error value ("#DIV/0!"), imported as it reads.
+struct TImportError {
+    int Row;          // the worksheet row as the user numbers it (1 is the heading)
+    int Col;          // the worksheet column, zero-based
+    std::string Text; // the value as imported
+};
+// The import result's line on cells holding errors ("1 cell håller ett fel, importerat som det
+// står: #DIV/0! (rad 3 Adress)"); "" when none did.
+std::string ImportErrorsText(const std::vector<TImportError>& errors);
 // The import result's line on rows with values but no name (worksheet rows as the user numbers
 // them); "" when there are none.
 std::string ImportNamelessText(const std::vector<int>& rows);
@@ -49,14 +58,17 @@ public:
     // empty. True when it was read.
     bool ReadWorkbook(const std::string& fileName);
     // "Spara": appends one receiver per worksheet row (from the second row on) whose first cell
-    // is not blank, tells how many, which rows with values but no name were left out and which
-    // values were cut to their field's width, and closes the window. When rows equal receivers
+    // is not blank, tells how many, which rows with values but no name were left out, which
+    // values were cut to their field's width and which cells held errors (kept as read), and
+    // closes the window. When rows equal receivers
     // already stored (every imported field the same), it first asks whether to skip them (Yes),
     // add them again (No) or import nothing (Cancel), and tells how many were skipped. The
     // rows stored before an error stay stored.
     void acSaveExecute();
     // The values the last "Spara" cut.
     const std::vector<TImportCut>& Cuts() const { return FCuts; }
+    // The cells holding errors that the last "Spara" imported.
+    const std::vector<TImportError>& Errors() const { return FErrors; }
     // The worksheet rows (as the user numbers them) the last "Spara" left out for want of a
     // name.
     const std::vector<int>& Nameless() const { return FNameless; }
@@ -82,4 +94,5 @@ private:
     int FLastRow = -1;                    // the last row that holds a cell
     std::vector<TImportCut> FCuts;
     std::vector<int> FNameless;
+    std::vector<TImportError> FErrors;
 };

@@ -29,6 +29,12 @@ std::string SettingText(const ESmtpError& e) {
     return LangText("Ogiltig inställning för e-post.", "Invalid e-mail setting.");
 }
 
+// The advice after a send whose outcome is not known.
+std::string AskFirstText() {
+    return LangText(" Fråga mottagaren innan du skickar det igen.",
+                    " Ask the recipient before you send it again.");
+}
+
 std::string KindText(const ESmtpError& e, const mail::TSmtpSettings& s) {
     const std::string server = s.Host + ":" + std::to_string(s.Port);
     switch (e.Kind) {
@@ -56,8 +62,30 @@ std::string KindText(const ESmtpError& e, const mail::TSmtpSettings& s) {
                         "The server refused the account and password.");
     case ESmtpError::TKind::Refused:
         return LangText("Servern tog inte emot brevet.", "The server did not accept the mail.");
+    case ESmtpError::TKind::Slow:
+        return LangText("Servern " + server +
+                            " svarar för långsamt: den hann inte svara färdigt inom " +
+                            std::to_string(e.WaitedSeconds) + " sekunder.",
+                        "The server " + server +
+                            " answers too slowly: it did not finish its "
+                            "answer within " +
+                            std::to_string(e.WaitedSeconds) + " seconds.");
+    case ESmtpError::TKind::Unconfirmed:
+        return LangText("Servern " + server +
+                            " stängde förbindelsen innan den bekräftade brevet, så brevet kanske "
+                            "inte har skickats.",
+                        "The server " + server +
+                            " closed the connection before confirming the mail, so the mail may "
+                            "not have been sent.") +
+               AskFirstText();
     case ESmtpError::TKind::Aborted:
-        return LangText("Avbrutet.", "Cancelled.");
+        if (e.DataEnded)
+            return LangText("Avbrutet sedan hela brevet lämnats till servern, så brevet kan ha "
+                            "skickats.",
+                            "Cancelled after the whole mail was handed to the server, so the mail "
+                            "may have been sent.") +
+                   AskFirstText();
+        return LangText("Avbrutet. Inget skickades.", "Cancelled. Nothing was sent.");
     }
     return {};
 }

@@ -184,7 +184,9 @@ QWidget* TfrmOptions::DocPage() {
     g->addWidget(Heading(Text("Språk", "Language"), page), r++, 0, 1, 3);
     auto* language = Bound<TSysVarComboBox>("International.Language", page);
     language->addItems({QStringLiteral("English"), QStringLiteral("Svenska")});
-    language->setCurrentIndex(-1);
+    // The language in use, which a setting of the file (when there is one) then confirms: the
+    // setting's values are the items' indexes, 0 English and 1 Swedish.
+    language->setCurrentIndex(G_CurrLang == qflENG ? 0 : 1);
     g->addWidget(language, r, 0, 1, 2);
     g->addWidget(new QLabel(Text("Starta om för att verkställa.", "Restart to execute."), page),
                  r++, 2);

@@ -394,6 +394,7 @@ void TfrmMain::RunOptions() {
         EnableActions();
     }
     if (!FCurrDoc) return;
+    FCurrDoc->SettingsChanged(); // a form as new shows the sender just set (the first start's)
     FillTemplates(FCurrDoc->Type_());
     FillSaved(FCurrDoc->Type_());
 }
@@ -509,17 +510,18 @@ void TfrmMain::FillSaved(TZorvDocType kind) {
     update();
 }
 
-// Before printing, saving as PDF or mailing: the texts too long for their fields even at the
-// smallest size are named, and the clerk chooses whether to go on with them cut; true to go on.
+// Before printing, saving as PDF or mailing: the fields whose texts are too long for them even
+// at the smallest size are named, and the clerk chooses whether to go on with them cut; true to
+// go on.
 bool ConfirmCutTexts(const TZorvDoc& doc) {
     const std::vector<std::string> cut = doc.CutTexts();
     if (cut.empty()) return true;
     std::string listed;
-    for (const std::string& text : cut)
-        listed += "\n\"" + text + "\"";
+    for (const std::string& field : cut)
+        listed += "\n\u2022 " + field;
     const std::string message =
-        LangText("Dessa texter är för långa för sina fält och kortas av med \"…\":",
-                 "These texts are too long for their fields and are cut with \"…\":") +
+        LangText("Texten i dessa fält är för lång och kortas av med \"…\":",
+                 "The text of these fields is too long and is cut with \"…\":") +
         listed + "\n\n" + LangText("Vill du fortsätta ändå?", "Do you want to continue anyway?");
     return gui::MessageDialog(gui::TMsgDlgType::mtWarning, message,
                               gui::TMsgDlgBtn::mbYes | gui::TMsgDlgBtn::mbNo,

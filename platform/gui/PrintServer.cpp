@@ -12,11 +12,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -42,6 +44,8 @@ namespace {
     X(ippFindAttribute)                                                                            \
     X(ippGetString)                                                                                \
     X(ippGetBoolean)                                                                               \
+    X(ippGetInteger)                                                                               \
+    X(ippGetCollection)                                                                            \
     X(ippDelete)                                                                                   \
     X(cupsLastError)                                                                               \
     X(cupsLastErrorString)                                                                         \
@@ -224,7 +228,7 @@ private:
 TPrintQueueInfo AskQueue(TPrintServer::TCall& call, http_t* http, const std::string& queue) {
     const TCupsApi& cups = Cups();
     static const char* const kAttrs[] = {"printer-is-accepting-jobs", "printer-state-message",
-                                         "media-default"};
+                                         "media-default", "media-col-default"};
     ipp_t* response = nullptr;
     for (const char* folder : {"/printers/%s", "/classes/%s"}) {
         char uri[1024];
@@ -232,8 +236,8 @@ TPrintQueueInfo AskQueue(TPrintServer::TCall& call, http_t* http, const std::str
                               cups.ippPort(), folder, queue.c_str());
         ipp_t* request = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
         cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-        cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
-                           nullptr, kAttrs);
+        cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                           int(std::size(kAttrs)), nullptr, kAttrs);
         response = cups.cupsDoRequest(http, request, "/"); // frees the request
         if (response && cups.cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) break;
         if (response) cups.ippDelete(response);
@@ -250,6 +254,20 @@ TPrintQueueInfo AskQueue(TPrintServer::TCall& call, http_t* http, const std::str
     if (ipp_attribute_t* a = cups.ippFindAttribute(response, "media-default", IPP_TAG_ZERO))
         if (const char* s = cups.ippGetString(a, 0, nullptr))
             MediaSize(s, info.PaperWidthMm, info.PaperHeightMm);
+    // The edges the printer cannot print on: the margins of its default media, in hundredths
+    // of a millimetre.
+    if (ipp_attribute_t* a =
+            cups.ippFindAttribute(response, "media-col-default", IPP_TAG_BEGIN_COLLECTION))
+        if (ipp_t* media = cups.ippGetCollection(a, 0)) {
+            auto margin = [&](const char* name) {
+                ipp_attribute_t* m = cups.ippFindAttribute(media, name, IPP_TAG_INTEGER);
+                return m ? std::max(0, cups.ippGetInteger(m, 0)) / 100.0 : 0.0;
+            };
+            info.MarginLeftMm = margin("media-left-margin");
+            info.MarginTopMm = margin("media-top-margin");
+            info.MarginRightMm = margin("media-right-margin");
+            info.MarginBottomMm = margin("media-bottom-margin");
+        }
     cups.ippDelete(response);
     return info;
 }

@@ -57,6 +57,12 @@ struct TPrintQueueInfo {
     // The default paper as width and height in millimetres (0 x 0 when the queue names none).
     double PaperWidthMm = 0;
     double PaperHeightMm = 0;
+    // The printable area: how far in from each edge of that paper the printer can print, in
+    // millimetres (0 where the queue says nothing).
+    double MarginLeftMm = 0;
+    double MarginTopMm = 0;
+    double MarginRightMm = 0;
+    double MarginBottomMm = 0;
 };
 
 class TPrintServer {
@@ -73,8 +79,8 @@ public:
 
     // The server's queues in its order (printers and classes).
     std::vector<std::string> QueueNames();
-    // The queue's state and paper; throws EPrintServer (pskNoPrinter when there is no queue
-    // of that name).
+    // The queue's state, paper and printable area; throws EPrintServer (pskNoPrinter when there
+    // is no queue of that name).
     TPrintQueueInfo QueueInfo(const std::string& queue);
     // Hands the PDF file to the queue under the job name `title`, and removes the file when
     // the call ends, whatever happened. Throws EPrintJobRefused when the queue does not take it.

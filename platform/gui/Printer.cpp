@@ -35,6 +35,24 @@ void TPrinterService::SetPrinter(const std::string& title) {
     if (info.PaperWidthMm > 0 && info.PaperHeightMm > 0)
         FLayout.setPageSize(
             QPageSize(QSizeF(info.PaperWidthMm, info.PaperHeightMm), QPageSize::Millimeter));
+    constexpr double kPointsPerMm = 72.0 / 25.4;
+    FPrintable =
+        QMarginsF(info.MarginLeftMm, info.MarginTopMm, info.MarginRightMm, info.MarginBottomMm) *
+        kPointsPerMm;
+}
+
+QPageLayout TPrinterService::JobLayout() const {
+    if (FullPage()) return FLayout;
+    QPageLayout job = FLayout;
+    job.setUnits(QPageLayout::Point);
+    const QMarginsF margins = job.margins() + FPrintable;
+    const QSizeF paper = job.fullRect().size();
+    if (margins.left() + margins.right() >= paper.width() ||
+        margins.top() + margins.bottom() >= paper.height())
+        return job;
+    job.setMinimumMargins(QMarginsF());
+    job.setMargins(margins);
+    return job;
 }
 
 void TPrinterService::SetFullPage(bool fullPage) {
@@ -86,7 +104,7 @@ QPainter& TPrinterService::BeginDoc() {
     file.close();
     auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(FJobFile));
     writer->setResolution(FResolution);
-    writer->setPageLayout(FLayout);
+    writer->setPageLayout(JobLayout());
     writer->setTitle(QString::fromStdString(FDocName));
     writer->setCreator(QStringLiteral("Zorvand"));
     auto canvas = std::make_unique<QPainter>();

@@ -63,10 +63,17 @@ public:
     void Abort();
     bool Printing() const;
 
-    // The page: paper, orientation and margins (A4 portrait with 10 pt margins until the queue
-    // or the page set-up says otherwise).
+    // The page as the page set-up gives it: paper, orientation and the margins chosen there
+    // (A4 portrait with 10 pt margins until the queue or the page set-up says otherwise).
     const QPageLayout& PageLayout() const { return FLayout; }
     void SetPageLayout(const QPageLayout& layout) { FLayout = layout; }
+    // The active printer's printable area as margins from the paper's edges, in points (none
+    // until SetPrinter, and none for a queue that names none).
+    const QMarginsF& PrintableMargins() const { return FPrintable; }
+    // The page a job is laid out on: PageLayout with the printable area's margins added to the
+    // page set-up's, so the form lies inside what the printer can print. A full page keeps the
+    // paper's corner as origin and no margins. Margins that would leave no page are left out.
+    QPageLayout JobLayout() const;
     // With a full page, device pixels count from the paper's corner and the margins are not
     // kept free; else from the corner of the printable area inside the margins.
     void SetFullPage(bool fullPage);
@@ -84,6 +91,7 @@ private:
 
     TPrintServer FServer;
     QPageLayout FLayout;
+    QMarginsF FPrintable;                // points
     int FResolution = 600;               // dots per inch of the jobs
     std::unique_ptr<QPrinter> FPrinter;  // made for the page set-up dialog only
     std::unique_ptr<QPdfWriter> FWriter; // exists while a job is open

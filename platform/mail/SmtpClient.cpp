@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace mail {
 
@@ -30,6 +31,7 @@ struct TTransferState {
     // The server's last reply, line by line; ReplyDone once its last line ("NNN text") came.
     std::string Reply;
     bool ReplyDone = true;
+    int Lines = 0; // reply lines received: the server has spoken
     // The last refusal (a reply of code 400 or more) and the last reply out of form, kept
     // through the replies that follow them (to RSET or QUIT).
     std::string Refusal, OutOfForm;
@@ -93,6 +95,8 @@ const TCurl& Curl() {
 
 size_t ReadData(char* buffer, size_t size, size_t count, void* user) {
     auto* t = static_cast<TTransferState*>(user);
+    // Nothing more after an abort: the data's end is never sent, so the server drops the mail.
+    if (*t->Aborted) return CURL_READFUNC_ABORT;
     const size_t n = std::min(size * count, t->Data->size() - t->Offset);
     std::memcpy(buffer, t->Data->data() + t->Offset, n);
     t->Offset += n;
@@ -132,6 +136,23 @@ int SocketOpened(void* user, curl_socket_t, curlsocktype) {
     return CURL_SOCKOPT_OK;
 }
 
+// Opens the transfer's socket and keeps it where Abort finds it.
+curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* slot = static_cast<TSmtpSocket*>(user);
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd < 0) return CURL_SOCKET_BAD;
+    std::lock_guard<std::mutex> lock(slot->Lock);
+    slot->Fd = fd;
+    return fd;
+}
+
+int CloseSocket(void* user, curl_socket_t fd) {
+    auto* slot = static_cast<TSmtpSocket*>(user);
+    std::lock_guard<std::mutex> lock(slot->Lock); // Abort never shuts a number reused
+    if (slot->Fd == fd) slot->Fd = -1;
+    return ::close(fd);
+}
+
 // Called once the connection (and implicit TLS) stands, before the first command.
 int Connected(void* user, char*, char*, int, int) {
     auto* t = static_cast<TTransferState*>(user);
@@ -159,6 +180,7 @@ int Debug(CURL* handle, curl_infotype type, char* data, size_t size, void* user)
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     t->LastActivity = std::chrono::steady_clock::now();
+    ++t->Lines;
     if (t->ReplyDone) t->Reply.clear();
     if (t->Reply.size() < 2000) t->Reply += (t->Reply.empty() ? "" : "\n") + line.substr(0, 1000);
     // "NNN-text" continues a reply; "NNN text", "NNN" or a line of another shape ends it.
@@ -238,6 +260,13 @@ TSmtpSecurity SmtpSecurityOf(int setting) {
 
 TSmtpClient::TSmtpClient(TSmtpSettings settings) : FSettings(std::move(settings)) {}
 
+void TSmtpClient::Abort() {
+    FAborted = true;
+    // A transfer waiting for the server wakes at once: its socket is shut under it.
+    std::lock_guard<std::mutex> lock(FSocket.Lock);
+    if (FSocket.Fd >= 0) ::shutdown(FSocket.Fd, SHUT_RDWR);
+}
+
 void TSmtpClient::CheckServer() const {
     using TSetting = ESmtpError::TSetting;
     const std::string host = StripHeaderBreaks(FSettings.Host);
@@ -301,6 +330,10 @@ void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& c
     Curl().easy_setopt(c, CURLOPT_PREREQDATA, &t);
     Curl().easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, SocketOpened);
     Curl().easy_setopt(c, CURLOPT_SOCKOPTDATA, &t);
+    Curl().easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    Curl().easy_setopt(c, CURLOPT_OPENSOCKETDATA, &FSocket);
+    Curl().easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+    Curl().easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &FSocket);
     Curl().easy_setopt(c, CURLOPT_DEBUGFUNCTION, Debug);
     Curl().easy_setopt(c, CURLOPT_DEBUGDATA, &t);
     Curl().easy_setopt(c, CURLOPT_VERBOSE, 1L); // the debug callback sees the replies only then
@@ -319,27 +352,49 @@ void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& c
         t.Status(TSmtpStatus::Ready);
         return;
     }
-    const TKind kind =
-        code == CURLE_ABORTED_BY_CALLBACK && t.Stalled ? TKind::Timeout : KindOf(code);
+    // The whole mail was handed over (libcurl may have sent its end): what follows may come
+    // after the server took it.
+    const bool dataEnded = !t.Data->empty() && t.Offset == t.Data->size();
+    TKind kind = code == CURLE_ABORTED_BY_CALLBACK && t.Stalled ? TKind::Timeout : KindOf(code);
+    // Abort shuts the socket, so the transfer may end in a read or write error: it was aborted.
+    if (FAborted && kind != TKind::Timeout) kind = TKind::Aborted;
+    // A connection that broke after the mail's end, before the server's answer to it.
+    if (kind == TKind::Connect && dataEnded) kind = TKind::Unconfirmed;
     t.Status(kind == TKind::Aborted ? TSmtpStatus::Aborted : TSmtpStatus::Disconnected);
     // The server's own words where it refused or answered out of form.
     std::string reply = t.Refusal;
     if (reply.empty() && code == CURLE_WEIRD_SERVER_REPLY) reply = t.OutOfForm;
-    // A silence is told by the configured time that ran out, not by how the wait was ended
-    // ("Callback aborted"): the connect time when the connection never stood and the silence
-    // was shorter than the stall time, else the stall time.
-    if (kind == TKind::Timeout) {
-        const auto silent = std::chrono::steady_clock::now() - t.LastActivity;
-        const bool connecting = !t.Connected && silent < t.StallLimit;
-        const int waited = connecting ? FSettings.ConnectTimeoutSeconds : int(t.StallLimit.count());
-        ESmtpError e(kind,
-                     (connecting ? "No connection within " : "The server did not answer within ") +
-                         std::to_string(waited) + " seconds",
-                     reply);
-        e.WaitedSeconds = waited;
-        throw e;
-    }
-    throw ESmtpError(kind, error[0] ? std::string(error) : Curl().easy_strerror(code), reply);
+    if (kind == TKind::Timeout) ThrowTimeout(t, reply, dataEnded);
+    ESmtpError e(kind,
+                 kind == TKind::Unconfirmed
+                     ? "The server closed the connection before confirming the mail"
+                 : kind == TKind::Aborted ? "Aborted"
+                 : error[0]               ? std::string(error)
+                                          : Curl().easy_strerror(code),
+                 reply);
+    e.DataEnded = dataEnded;
+    throw e;
+}
+
+// A silence is told by the configured time that ran out, not by how the wait was ended
+// ("Callback aborted"). A server that kept sending reply lines was connected and answers too
+// slowly; else the connect time when the connection never stood and the silence was shorter
+// than the stall time, else the stall time.
+void TSmtpClient::ThrowTimeout(const TTransferState& t, const std::string& reply,
+                               bool dataEnded) const {
+    const auto silent = std::chrono::steady_clock::now() - t.LastActivity;
+    const bool answering = t.Lines > 0 && silent < t.StallLimit;
+    const bool connecting = !t.Connected && silent < t.StallLimit;
+    const int waited = connecting ? FSettings.ConnectTimeoutSeconds : int(t.StallLimit.count());
+    const std::string seconds = std::to_string(waited) + " seconds";
+    ESmtpError e(answering ? TKind::Slow : TKind::Timeout,
+                 answering    ? "The server answers too slowly: no whole reply within " + seconds
+                 : connecting ? "No connection within " + seconds
+                              : "The server did not answer within " + seconds,
+                 reply);
+    e.WaitedSeconds = waited;
+    e.DataEnded = dataEnded;
+    throw e;
 }
 
 // Ends the connection before the handle goes. After a mail went, QUIT was said within the

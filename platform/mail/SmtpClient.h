@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace mail {
@@ -60,6 +61,10 @@ public:
         Login,   // the server refused the account or the password
         Refused, // the server refused the sender, a recipient or the data
         Aborted, // Abort() was called
+        Slow,    // the server kept answering, but too slowly to finish within the wait
+        // The connection ended after the whole mail was handed over, before the server
+        // confirmed it: the mail may or may not have been taken.
+        Unconfirmed,
     };
     // Which setting a Setting error is about; Subject holds the value.
     enum class TSetting { None, ServerName, Port, PlainLogin, Sender, Recipient };
@@ -73,12 +78,22 @@ public:
     std::string ServerReply;
     TSetting Setting = TSetting::None;
     std::string Subject;
-    // For a Timeout: the configured time that ran out (the connect or the stall time), in
-    // seconds.
+    // For a Timeout or Slow: the configured time that ran out (the connect or the stall time),
+    // in seconds.
     int WaitedSeconds = 0;
+    // The whole mail had been handed to the connection when it failed (an Aborted or Timeout
+    // then may have come after the server took it); false for a connection test.
+    bool DataEnded = false;
 };
 
 struct TTransferState;
+
+// The socket of a running transfer, shared by the sending thread (which opens and closes it
+// through libcurl's callbacks) and Abort on another thread (which shuts it).
+struct TSmtpSocket {
+    std::mutex Lock;
+    int Fd = -1; // while the transfer holds it open
+};
 
 class TSmtpClient {
 public:
@@ -92,8 +107,10 @@ public:
     // over plain text), logs in when Auth is set, and asks for nothing but a NOOP: no mail.
     // Throws ESmtpError when that fails.
     void TestConnection();
-    // Makes a running Send stop soon with TKind::Aborted; may be called from any thread.
-    void Abort() { FAborted = true; }
+    // Makes a running Send stop at once with TKind::Aborted; may be called from any thread. The
+    // connection is dropped where it stands, so a mail whose data had not ended is not sent
+    // (the error's DataEnded tells).
+    void Abort();
 
     std::function<void(TSmtpStatus)> OnStatus;
     // Bytes of the message sent so far and in all.
@@ -105,10 +122,14 @@ private:
     std::string Url() const;
     // One transfer on a fresh libcurl handle; `configure` gets the handle (a CURL*).
     void Perform(TTransferState& t, const std::function<void(void*)>& configure);
+    // Throws the Timeout (or Slow) error of a transfer that waited in vain.
+    [[noreturn]] void ThrowTimeout(const TTransferState& t, const std::string& reply,
+                                   bool dataEnded) const;
     void Close(void* handle, bool ok);
 
     TSmtpSettings FSettings;
     std::atomic<bool> FAborted{false};
+    TSmtpSocket FSocket;
 };
 
 } // namespace mail

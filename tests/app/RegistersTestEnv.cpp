@@ -1,9 +1,11 @@
 // Register-window test fixture.
 #include "tests/app/RegistersTestEnv.h"
 
+#include "app/documents/frmSendEMail.h"
 #include "platform/gui/Dialogs.h"
 #include "tests/platform/db/SqliteShell.h"
 
+#include <QPointer>
 #include <QTimer>
 
 // The application object comes from the test environment of AppTestEnv.cpp.
@@ -54,6 +56,18 @@ std::string RegistersTest::Text(QWidget* window, const char* name) {
 
 namespace {
 
+// Closes a dialog the answer left open, so that no test stays blocked; the e-mail window's send
+// is let end first ("Avbryt" would cancel it), after which the window has closed itself or shows
+// why it did not.
+void CloseLeftOpen(const QPointer<QDialog>& w) {
+    if (!w || !w->isVisible()) return;
+    if (auto* mail = qobject_cast<TfrmSendEMail*>(w.data()); mail && mail->Sending()) {
+        QTimer::singleShot(10, [w] { CloseLeftOpen(w); });
+        return;
+    }
+    w->reject();
+}
+
 // Answers the modal dialog once it is up, polling every 10 ms for at most `tries` more times.
 // Each poll schedules the next by value, so nothing holds itself and nothing leaks.
 void PollModal(const std::function<void(QDialog*)>& answer, int tries) {
@@ -61,7 +75,7 @@ void PollModal(const std::function<void(QDialog*)>& answer, int tries) {
     if (w && w->property("asking").toBool()) w = nullptr; // not ready for a choice yet
     if (w) {
         answer(w);
-        if (w->isVisible()) w->reject(); // never leave a test blocked
+        CloseLeftOpen(w);
     } else if (tries > 0) {
         QTimer::singleShot(10, [answer, tries] { PollModal(answer, tries - 1); });
     }

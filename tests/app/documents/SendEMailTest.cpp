@@ -12,9 +12,11 @@
 #include "tests/app/AppTestEnv.h"
 #include "tests/app/RegistersTestEnv.h"
 #include "tests/common/SmtpTestServer.h"
+#include "tests/platform/mail/ScriptedSmtpServer.h"
 #include "tools/svg2pdf/Svg2Pdf.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -23,6 +25,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 using smtp_test::TSmtpTestServer;
@@ -171,14 +174,12 @@ TEST_F(SendEMailTest, PlainSendOfPagesOneAndThree) {
     Check(*w, 1, false);
     Check(*w, 3, false);
     w->accept();
-    // The server holds the data half a second: the window stays responsive and cannot be
-    // closed or sent again meanwhile.
+    // The server holds the data half a second: the window stays responsive and cannot be sent
+    // again meanwhile; only "Avbryt" stays enabled.
     ASSERT_TRUE(w->Sending());
     EXPECT_FALSE(w->findChild<QPushButton*>("btnOk")->isEnabled());
-    EXPECT_FALSE(w->findChild<QPushButton*>("btnCancel")->isEnabled());
-    w->reject();
-    EXPECT_TRUE(w->Sending());
-    PressOk(*w);
+    EXPECT_TRUE(w->findChild<QPushButton*>("btnCancel")->isEnabled());
+    PressOk(*w); // a second OK while sending does nothing
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_TRUE(FMessages.empty()) << FMessages[0];
 
@@ -451,6 +452,118 @@ TEST_F(SendEMailTest, SubjectAndBodyNameTheDocumentOnceInTheChosenLanguage) {
         EXPECT_EQ(w.findChild<QPlainTextEdit*>("Editor")->toPlainText().toStdString(), c.Body);
         EXPECT_EQ(w.findChild<QLineEdit*>("edSubject")->text().toStdString(), c.Subject);
     }
+}
+
+// "Avbryt" while the server is silent (it took the connection and never greets, with a minute
+// of stall time): the send ends at once, nothing reached the server, the window stays open with
+// what was entered and says beside its buttons that nothing was sent, in the interface
+// language; no mail is logged. The status never covers the list of sent mails.
+TEST_F(SendEMailTest, AvbrytCancelsASendToASilentServerAtOnce) {
+    for (TQvFreightLang lang : {qflSVE, qflENG}) {
+        G_CurrLang = lang;
+        FMessages.clear();
+        smtp_test::TScriptedServer server(std::map<std::string, std::string>{{"greeting", ""}});
+        auto w = Window(server.Port());
+        w->show();
+        w->accept();
+        ASSERT_TRUE(w->Sending());
+        for (int i = 0; i < 3000 && !server.Accepted(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QCoreApplication::processEvents();
+        auto* cancel = w->findChild<QPushButton*>("btnCancel");
+        ASSERT_TRUE(cancel->isEnabled());
+        cancel->click();
+        // Ended by the cancel, not by the 60 s stall time: the loop gives up long before.
+        for (int i = 0; i < 2000 && w->Sending(); ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(w->Sending());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(FMessages.empty()) << FMessages[0];
+        auto* status = w->findChild<QLabel*>("lblStatus");
+        EXPECT_EQ(status->text().toStdString(),
+                  lang == qflSVE ? "Avbrutet. Inget skickades." : "Cancelled. Nothing was sent.");
+        EXPECT_FALSE(status->geometry().intersects(w->findChild<QWidget*>("lvMails")->geometry()));
+        EXPECT_EQ(Text(w.get(), "edTo"), "mottagare@zorv.se");
+        EXPECT_TRUE(w->findChild<QPushButton*>("btnOk")->isEnabled());
+        const std::vector<std::string>& lines = server.Received();
+        EXPECT_TRUE(lines.empty()) << lines[0];
+        EXPECT_EQ(MailRows(), "");
+        // Avbryt once more closes the window.
+        cancel->click();
+        EXPECT_FALSE(w->isVisible());
+    }
+    G_CurrLang = qflSVE;
+}
+
+// The fake server that hangs up after the mail's data, before confirming it: the window says
+// so and that the mail may not have been sent, in the interface language (not the reading
+// that failed), and logs no mail.
+TEST_F(SendEMailTest, AHangUpAfterTheDataIsToldPlainly) {
+    for (TQvFreightLang lang : {qflSVE, qflENG}) {
+        G_CurrLang = lang;
+        smtp_test::TScriptedServer server(
+            {{"EHLO", "250 scripted"}, {"DATA", "354 go ahead"}, {".", "!"}});
+        auto w = Window(server.Port());
+        FMessages.clear();
+        PressOk(*w);
+        ASSERT_EQ(FMessages.size(), 1u);
+        const std::string said =
+            "127.0.0.1:" + std::to_string(server.Port()) +
+            (lang == qflSVE ? " stängde förbindelsen innan den bekräftade brevet, så brevet "
+                              "kanske inte har skickats."
+                            : " closed the connection before confirming the mail, so the mail "
+                              "may not have been sent.");
+        EXPECT_NE(FMessages[0].find(said), std::string::npos) << FMessages[0];
+        EXPECT_EQ(FMessages[0].find("errno"), std::string::npos) << FMessages[0];
+        EXPECT_EQ(MailRows(), "");
+        server.Received();
+    }
+    G_CurrLang = qflSVE;
+}
+
+// What the window says for each way a send can end without a confirmed mail, in both
+// languages: a server that answers too slowly (it was connected), a connection that ended after
+// the data, and a cancel before and after the data ended.
+TEST(SmtpErrorText, UnfinishedSendsSayWhatIsKnown) {
+    using TKind = mail::ESmtpError::TKind;
+    mail::TSmtpSettings s;
+    s.Host = "smtp.zorv.se";
+    s.Port = 587;
+    const struct {
+        TKind Kind;
+        bool DataEnded;
+        const char* Sve;
+        const char* Eng;
+    } cases[] = {
+        {TKind::Slow, false,
+         "Servern smtp.zorv.se:587 svarar för långsamt: den hann inte svara färdigt inom 30 "
+         "sekunder.",
+         "The server smtp.zorv.se:587 answers too slowly: it did not finish its answer within 30 "
+         "seconds."},
+        {TKind::Unconfirmed, true,
+         "Servern smtp.zorv.se:587 stängde förbindelsen innan den bekräftade brevet, så brevet "
+         "kanske inte har skickats. Fråga mottagaren innan du skickar det igen.",
+         "The server smtp.zorv.se:587 closed the connection before confirming the mail, so the "
+         "mail may not have been sent. Ask the recipient before you send it again."},
+        {TKind::Aborted, false, "Avbrutet. Inget skickades.", "Cancelled. Nothing was sent."},
+        {TKind::Aborted, true,
+         "Avbrutet sedan hela brevet lämnats till servern, så brevet kan ha skickats. Fråga "
+         "mottagaren innan du skickar det igen.",
+         "Cancelled after the whole mail was handed to the server, so the mail may have been "
+         "sent. Ask the recipient before you send it again."},
+    };
+    for (const auto& c : cases) {
+        mail::ESmtpError e(c.Kind, "detail");
+        e.WaitedSeconds = 30;
+        e.DataEnded = c.DataEnded;
+        for (TQvFreightLang lang : {qflSVE, qflENG}) {
+            G_CurrLang = lang;
+            EXPECT_EQ(SmtpErrorText(e, s), lang == qflSVE ? c.Sve : c.Eng);
+        }
+    }
+    G_CurrLang = qflSVE;
 }
 
 // A silent server is told by the configured time that ran out, in the interface language.

@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -497,6 +498,55 @@ TEST_F(DocTest, ANegativeNumberIsRefusedAndAGroupedOneIsRead) {
         FDoc->HandleEditExit(weight);
         EXPECT_EQ(weight->text(), "1250") << typed;
     }
+}
+
+// Where the decimal separator is a comma, "1.250" and "12.500" are a thousands group or a decimal
+// point alike: not guessed. Leaving the field marks it, tells in the interface language how to
+// type it and gives it the focus again; the totals do not take it, nor does saving, until it
+// is typed again. A point that can only be a decimal point is read as before.
+TEST_F(DocTest, ANumberThatReadsTwoWaysIsNotTakenUntilTypedAgain) {
+    WriteIni("SysVar.ini", "[Doc]\nDecimalsWeight=1\nDecimalsSumWeight=1\n");
+    ShowWaybill();
+    const struct {
+        const char* Typed;
+        TQvFreightLang Lang;
+        const char* Told;
+    } cases[] = {
+        {"1.250", qflSVE, "\"1.250\" kan läsas på två sätt. Skriv 1250 eller 1,25."},
+        {"12.500", qflENG, "\"12.500\" can be read two ways. Type 12500 or 12,5."},
+    };
+    Type("edC2R1", "1");
+    for (const auto& c : cases) {
+        G_CurrLang = c.Lang;
+        FMessages.clear();
+        QLineEdit* weight = Edit("edC6R1");
+        FDoc->HandleEditEnter(weight);
+        Type("edC6R1", c.Typed);
+        EXPECT_EQ(TotalText("fmWeight"), "0,0") << c.Typed;
+        FDoc->HandleEditExit(weight);
+        QCoreApplication::processEvents(); // told once the focus change is over
+        EXPECT_EQ(weight->text(), c.Typed);
+        EXPECT_EQ(weight->property("styleLookup").toString(), kEditStyleInvalid);
+        EXPECT_EQ(FMessages, std::vector<std::string>{c.Told});
+        EXPECT_EQ(TotalText("fmWeight"), "0,0") << c.Typed;
+        EXPECT_NE(FDoc->InvalidField().find(c.Told), std::string::npos) << FDoc->InvalidField();
+    }
+    G_CurrLang = qflSVE;
+    for (const auto& [typed, shown, total] :
+         {std::tuple{"1250", "1250,0", "1250,0"}, std::tuple{"12.5", "12,5", "12,5"},
+          std::tuple{"0.5", "0,5", "0,5"}, std::tuple{"1,25", "1,3", "1,3"}}) {
+        FMessages.clear();
+        QLineEdit* weight = Edit("edC6R1");
+        FDoc->HandleEditEnter(weight);
+        Type("edC6R1", typed);
+        FDoc->HandleEditExit(weight);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(FMessages.empty()) << typed << ": " << FMessages[0];
+        EXPECT_EQ(weight->text(), shown) << typed;
+        EXPECT_EQ(weight->property("styleLookup").toString(), kEditStyle) << typed;
+        EXPECT_EQ(TotalText("fmWeight"), total) << typed;
+    }
+    EXPECT_EQ(FDoc->InvalidField(), "");
 }
 
 // A text wider than its field shows its beginning once the field is left, as it is printed.

@@ -163,12 +163,12 @@ TEST_F(CMRNoteTest, ANewNoteHasANumberTheSenderAndTheFirstCopy) {
 TEST_F(CMRNoteTest, ChargesAreSummedInTheUsersFormatAndRoundedToEven) {
     ASSERT_TRUE(ShowNote()) << "no CMR template";
     TypeCharge("edChargSend1", "12,5");
-    TypeCharge("edChargSend2", "10");
+    TypeCharge("edChargSend3", "10");
     EXPECT_EQ(Label("lblChargeSend"), "22"); // 22.5 to the even neighbour
-    TypeCharge("edChargSend3", "1");
+    TypeCharge("edChargSend4", "1");
     EXPECT_EQ(Label("lblChargeSend"), "24"); // 23.5 up to the even neighbour
     TypeCharge("edChargCons1", "1 250");
-    TypeCharge("edChargCons2", "abc");
+    TypeCharge("edChargCons2", "abc"); // no number: no deduction
     EXPECT_EQ(Label("lblChargeCons"), "1250");
     TypeCharge("edChargCons3", "1\u00A0000");
     EXPECT_EQ(Label("lblChargeCons"), "2250");
@@ -180,6 +180,29 @@ TEST_F(CMRNoteTest, ChargesAreSummedInTheUsersFormatAndRoundedToEven) {
     EXPECT_EQ(RoundHalfEven(-2.5), -2);
     EXPECT_EQ(RoundHalfEven(2.4999), 2);
     EXPECT_EQ(RoundHalfEven(3.5), 4);
+}
+
+// The second row is "Avdrag / Deductions": it lowers the amount to pay whether it is typed with
+// a minus or without, in the sender's and the consignee's column alike; the other rows add.
+TEST_F(CMRNoteTest, DeductionsLowerTheAmountToPayWhateverTheirSign) {
+    ASSERT_TRUE(ShowNote()) << "no CMR template";
+    const struct {
+        const char* Rows[4]; // carriage charges, deductions, supplements, miscellaneous
+        const char* Total;
+    } cases[] = {
+        {{"1 250", "1 000", "", ""}, "250"},    {{"1 250", "-1 000", "", ""}, "250"},
+        {{"1 250", "1 000", "100", ""}, "350"}, {{"1 250", "1 000", "", "-50"}, "200"},
+        {{"", "500", "", ""}, "-500"},          {{"100", "0,5", "", ""}, "100"}, // 99.5 to even
+    };
+    for (const auto& c : cases)
+        for (const char* column : {"edChargSend", "edChargCons"}) {
+            for (int row = 1; row <= 4; ++row)
+                TypeCharge(column + std::to_string(row), c.Rows[row - 1]);
+            const bool send = std::string(column) == "edChargSend";
+            EXPECT_EQ(Label(send ? "lblChargeSend" : "lblChargeCons"), c.Total)
+                << column << ": " << c.Rows[0] << " / " << c.Rows[1] << " / " << c.Rows[2] << " / "
+                << c.Rows[3];
+        }
 }
 
 TEST_F(CMRNoteTest, SavedUnderItsNumberAndReopenedWithItAndItsSums) {
@@ -247,8 +270,8 @@ TEST_F(CMRNoteTest, FivePdfCopiesWithTheirCaptionsAndTheChargeSum) {
     if (!zvpdftest::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils not installed";
     Set("ConsigneeAddr1", "Kund AB");
     Set("edC1R1", "Pall");
-    TypeCharge("edChargSend1", "12,5");
-    TypeCharge("edChargSend2", "10");
+    TypeCharge("edChargSend1", "32,5");
+    TypeCharge("edChargSend2", "10"); // deductions: 22.5, to the even neighbour
     const std::vector<QByteArray> streams = FNote->SaveToStreamPDF();
     ASSERT_EQ(streams.size(), 5u);
     // The copy number with the caption in the first language, the second below it.

@@ -146,10 +146,19 @@ void TCupsServer::Start() {
     Stop();
 }
 
-bool TCupsServer::AddQueue(const std::string& name, const std::string& outFile) {
+bool TCupsServer::AddQueue(const std::string& name, const std::string& outFile, int topMarginPt) {
     if (!FFailure.empty()) return false;
+    std::string ppd = FDir + "zvpdf.ppd";
+    if (topMarginPt > 0) {
+        std::string text = kPpd;
+        const std::string area = "*ImageableArea A4/A4: \"0 0 595 842\"";
+        text.replace(text.find(area), area.size(),
+                     "*ImageableArea A4/A4: \"0 0 595 " + std::to_string(842 - topMarginPt) + "\"");
+        ppd = FDir + name + ".ppd";
+        std::ofstream(ppd) << text;
+    }
     const auto r = RunTool("lpadmin -p " + name + " -E -v " + Quoted("file://" + outFile) + " -P " +
-                           Quoted(FDir + "zvpdf.ppd"));
+                           Quoted(ppd));
     if (r.Status != 0) FFailure = "lpadmin: " + r.Out;
     return r.Status == 0;
 }

@@ -17,8 +17,10 @@ public:
     ~TCupsServer();
 
     const std::string& Failure() const { return FFailure; }
-    // Adds a queue writing each job to `outFile`; false with Failure() set when refused.
-    bool AddQueue(const std::string& name, const std::string& outFile);
+    // Adds a queue writing each job to `outFile`; false with Failure() set when refused. A top
+    // margin (points) leaves the paper's top edge out of the queue's printable area, which the
+    // server then reports as the media's top margin.
+    bool AddQueue(const std::string& name, const std::string& outFile, int topMarginPt = 0);
     // Waits until the queue has no pending job; false after a minute.
     bool WaitIdle(const std::string& queue) const;
     // Number of jobs the queue has taken, finished or not.

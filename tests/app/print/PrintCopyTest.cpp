@@ -1,6 +1,7 @@
 // The print copy of a page: the drawing copied into a fresh manager with every live control
 // replaced by static objects, the editing aids hidden, the document left read-only; and the
 // PDF page, which is painted from it, looks like the copy rendered by the SVG renderer.
+#include "app/common/FreightLang.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIControls.h"
@@ -103,6 +104,29 @@ TEST_F(PrintTest, ThePrintCopyReplacesControlsByStaticObjects) {
     EXPECT_FALSE(Control("btnSaveSender")->isHidden());
     EXPECT_TRUE(Visible(*FView->SVG(), "rectSender"));
     EXPECT_NE(qobject_cast<QLineEdit*>(Control("edZorvNr"))->text().toStdString(), number);
+}
+
+// Texts too long for their fields even at the smallest size are named by field, as the clerk
+// knows it (the form's caption, the line of a stacked field, a goods row's column and row; the
+// text's start where the form gives no caption), in the drawing's order, in either language;
+// texts that fit are not named.
+TEST_F(PrintTest, CutTextsAreNamedByTheirFields) {
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
+    const std::string longText(200, 'W');
+    SetEdit("edTranspFrtg", longText);
+    SetEdit("edMotOrt", longText);
+    SetEdit("edC4R2", longText);
+    SetEdit("edMotAdr1", "Ica Nord"); // fits
+    const std::vector<std::string> sve = FDoc->CutTexts();
+    G_CurrLang = qflENG;
+    const std::vector<std::string> eng = FDoc->CutTexts();
+    G_CurrLang = qflSVE;
+    EXPECT_EQ(sve, (std::vector<std::string>{"Transportföretag",
+                                             "Mottagare (namn, adress, postnummer och ort), rad 3",
+                                             "Varuslag på rad 2"}));
+    EXPECT_EQ(eng, (std::vector<std::string>{"Transportföretag",
+                                             "Mottagare (namn, adress, postnummer och ort), line 3",
+                                             "Goods type in row 2"}));
 }
 
 TEST_F(PrintTest, EachCopyShowsItsOwnCaptionsAndMarks) {

@@ -10,6 +10,7 @@
 #include "graphics/model/QvGDIControls.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
+#include "platform/gui/Printer.h"
 #include "tests/app/AppTestEnv.h"
 #include "tests/app/print/CupsServer.h"
 #include "tests/app/print/PrintTestEnv.h"
@@ -284,6 +285,63 @@ TEST_F(CupsPrintTest, AJobTheServerRefusesNamesThePrinterAndTheReason) {
         0u)
         << FMessages[0];
     EXPECT_FALSE(std::filesystem::exists(ProgDataPath + PrintSettingsIni::File));
+}
+
+// A queue whose printer cannot print the paper's top 12.7 mm (36 pt): the server reports that
+// margin, and the form is laid out inside the printable area with the page set-up's margins
+// added (10 pt by default, 20 mm chosen), as the job's text positions show.
+TEST_F(CupsPrintTest, TheFormLiesInsideThePrintersPrintableArea) {
+    if (!zvpdftest::HaveTool("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    constexpr const char* kMarginQueue = "zvmarginq";
+    const std::string job = CupsJobFile(kMarginQueue);
+    ASSERT_TRUE(TCupsServer::Instance().AddQueue(kMarginQueue, job, 36))
+        << TCupsServer::Instance().Failure();
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
+    FillWaybill();
+    ConnectDoc();
+    // The top and the left of the words of the job's first page, in points.
+    auto topLeft = [&job] {
+        const std::string out = RunTool("pdftotext -f 1 -l 1 -bbox '" + job + "' -").Out;
+        static const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)")re");
+        double top = 1e9, left = 1e9;
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), word);
+             it != std::sregex_iterator(); ++it) {
+            left = std::min(left, std::stod((*it)[1]));
+            top = std::min(top, std::stod((*it)[2]));
+        }
+        return std::pair{top, left};
+    };
+    for (double setupMm : {-1.0, 20.0}) { // -1: the page set-up's own 10 pt
+        SCOPED_TRACE(setupMm);
+        std::filesystem::remove(job);
+        FWindow->Prepare(FDoc->PageNames(), FDoc->UserName(), 0, true);
+        gui::TPrinterService& service = FWindow->Printer();
+        if (setupMm > 0) {
+            QPageLayout layout = service.PageLayout();
+            layout.setUnits(QPageLayout::Millimeter);
+            ASSERT_TRUE(layout.setMargins(QMarginsF(setupMm, setupMm, setupMm, setupMm)));
+            service.SetPageLayout(layout);
+        }
+        auto* printer = Child<QComboBox>("cbDocPrinter");
+        printer->setCurrentIndex(printer->findText(kMarginQueue));
+        ASSERT_GE(printer->currentIndex(), 0) << "the queue is not offered";
+        Child<QCheckBox>("cbPrintLabels")->setChecked(false);
+        CheckPages({true, false, false, false});
+        ASSERT_TRUE(FWindow->OkClose()) << ::testing::PrintToString(FMessages);
+        EXPECT_NEAR(service.PrintableMargins().top(), 36, 0.5);
+        EXPECT_NEAR(service.PrintableMargins().left(), 0, 0.5);
+        ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kMarginQueue));
+        KeepForViewing(FileText(job), setupMm > 0 ? "job-margin-20mm.pdf" : "job-margin.pdf");
+        const auto [top, left] = topLeft();
+        const double setup = setupMm > 0 ? setupMm * 72 / 25.4 : 10;
+        EXPECT_GE(top, 36 + setup - 0.5);
+        EXPECT_GE(left, setup - 0.5);
+        EXPECT_NE(RunTool("pdftotext '" + job + "' -").Out.find("Åkeri Göteborg"),
+                  std::string::npos);
+        FDoc->SetReadOnly(false);
+    }
+    RunTool(std::string("lpadmin -x ") + kMarginQueue);
+    std::filesystem::remove(job);
 }
 
 TEST_F(PrintWindowTest, NoPrinterFoundSaysWhatToDo) {

@@ -29,6 +29,8 @@ struct TInputCase {
     const char* Caption;   // the field named in the refusal
     bool Whole = false;    // refused as no whole number (else as no number)
     bool Negative = false; // refused as below zero
+    // Refused as reading two ways: the message then tells how to type it.
+    const char* Ambiguous = nullptr;
 };
 
 const std::string kLong(45, 'x'); // PackingMark holds 40
@@ -48,6 +50,17 @@ const TInputCase kCases[] = {
     {"Volume", "-5", nullptr, "Volym", false, true},
     {"Weight", "-0,5", nullptr, "Vikt", false, true},
     {"Items", "-2", nullptr, "Kolliantal", true, true},
+    // A point before three digits is a thousands group or a decimal point: not guessed.
+    {"Weight", "1.250", nullptr, "Vikt", false, false,
+     "\"1.250\" kan läsas på två sätt. Skriv 1250 eller 1,25."},
+    {"Volume", "12.500", nullptr, "Volym", false, false,
+     "\"12.500\" kan läsas på två sätt. Skriv 12500 eller 12,5."},
+    {"Weight", "-1.005", nullptr, "Vikt", false, false,
+     "\"-1.005\" kan läsas på två sätt. Skriv -1005 eller -1,005."},
+    {"Weight", "12.5", "12.5", nullptr},
+    {"Weight", "1.25", "1.25", nullptr},
+    {"Weight", "0.250", "0.25", nullptr},
+    {"Weight", "1234.567", "1234.567", nullptr},
     {"Items", "abc", nullptr, "Kolliantal", true},
     {"Items", "0.3", nullptr, "Kolliantal", true},
     {"Items", "1,5", nullptr, "Kolliantal", true},
@@ -78,7 +91,9 @@ TEST_F(RegistersTest, FieldInputsAreRefusedWithTheFieldsNameOrStoredExactly) {
             ASSERT_EQ(FMessages.size(), 1u);
             const std::string what =
                 c.Whole ? "\" är inget heltal. Fältet \"" : "\" är inget tal. Fältet \"";
-            if (c.Negative)
+            if (c.Ambiguous)
+                EXPECT_EQ(FMessages[0], c.Ambiguous);
+            else if (c.Negative)
                 EXPECT_EQ(FMessages[0], "Värdet får inte vara negativt");
             else
                 EXPECT_EQ(

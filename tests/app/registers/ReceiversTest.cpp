@@ -192,6 +192,42 @@ TEST_F(RegistersTest, AWorkbookSavedByLibreOfficeImportsItsReceivers) {
               "Lunds Lager|Box 7||Lund|1\n");
 }
 
+// A cell holding an error arrives as the value read ("#DIV/0!"), and the import's result names
+// each such cell by row and column: in a workbook LibreOffice calculated and saved
+// (tests/fixtures/app/receivers/make_receivers.sh: "=1/0" and "=NA()" with their results) and in
+// one written without results (openpyxl), whose formulas are calculated here.
+TEST_F(RegistersTest, ErrorCellsAreImportedAsReadAndNamedByTheirCell) {
+    const std::string written = FDir + "fel.xlsx";
+    ASSERT_TRUE(apptest::MakeWorkbook(written, "ws.append(['Namn', 'Adress', 'Postnr', 'Ort'])\n"
+                                               "ws.append(['Ica Väst', '=1/0', 41122, "
+                                               "'Göteborg'])\n"
+                                               "ws.append(['Bergs Åkeri', 'Hamnvägen 2', "
+                                               "'=NA()', 'Luleå'])\n"))
+        << "the openpyxl script that makes the workbook failed";
+    for (const std::string& book :
+         {apptest::SourceFile("tests/fixtures/app/receivers/receivers-errors.xlsx"), written}) {
+        SCOPED_TRACE(book);
+        FMessages.clear();
+        while (!FDM->tblReceivers.IsEmpty())
+            FDM->tblReceivers.Delete();
+        TfrmImportRec w(*FDM);
+        ASSERT_TRUE(w.ReadWorkbook(book));
+        w.acSaveExecute();
+        EXPECT_EQ(FMessages, std::vector<std::string>{
+                                 "Importerat 2 mottagare\n2 celler håller fel, importerade som de "
+                                 "står: #DIV/0! (rad 2 Adress), #N/A (rad 3 Postnr.)."});
+        EXPECT_EQ(w.Errors().size(), 2u);
+        EXPECT_EQ(
+            Sql("Receivers.dat", "select Name, Address, Zip, City from Receivers order by Id"),
+            "Ica Väst|#DIV/0!|41122|Göteborg\nBergs Åkeri|Hamnvägen 2|#N/A|Luleå\n");
+    }
+    const TQvFreightLang old = G_CurrLang;
+    G_CurrLang = qflENG;
+    EXPECT_EQ(ImportErrorsText({{4, 0, "#REF!"}}),
+              "1 cell holds an error, imported as it reads: #REF! (row 4 Name).");
+    G_CurrLang = old;
+}
+
 // A workbook written without its used area (openpyxl's write-only mode stores no dimension)
 // imports every row.
 TEST_F(RegistersTest, AWorkbookWithoutItsUsedAreaImportsEveryRow) {

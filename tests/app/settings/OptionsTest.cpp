@@ -107,6 +107,23 @@ TEST_F(OptionsTest, OkWritesTheBoundKeysAndCancelNothing) {
     EXPECT_EQ(SysVarText(), before);
 }
 
+// The language list shows the language in use: on a first start (no setting yet) Swedish, and
+// English once that is stored.
+TEST_F(OptionsTest, TheLanguageListShowsTheLanguageInUse) {
+    for (const char* shown : {"Svenska", "English"}) {
+        std::string listed;
+        EXPECT_TRUE(Run([&](TfrmOptions& w) {
+            auto* list = BoundCtrl<TSysVarComboBox>(w, "International.Language");
+            listed = list->currentText().toStdString();
+            list->setCurrentIndex(0); // English from now on
+            w.btnOk->click();
+        }));
+        EXPECT_EQ(listed, shown);
+    }
+    apptest::WriteText(ProgDataPath + SysVarIni::File, "");
+    ReadSysvar(); // Swedish again for the tests after this one
+}
+
 TEST_F(OptionsTest, SecurityChoicePutsItsPortAndATypedPortStays) {
     TfrmOptions w(nullptr);
     for (const auto& [index, port] : {std::pair{0, "25"}, {1, "465"}, {2, "587"}, {0, "25"}}) {

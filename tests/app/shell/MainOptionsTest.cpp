@@ -125,6 +125,31 @@ TEST(MainOptions, OkStoresTheSettingsAndKeepsTheFormBeingFilled) {
     EXPECT_EQ(apptest::ReadText(ProgDataPath + ZorvandIni::File), before);
 }
 
+// The first start's settings: the waybill open untouched shows the sender set in the options
+// at once, keeps its number and has nothing to save; a form being filled in keeps its sender.
+TEST(MainOptions, ANewFormShowsTheSenderJustSet) {
+    TMainWindow m;
+    ASSERT_NE(m.Edit("edAvsAdr1"), nullptr);
+    EXPECT_EQ(m.Edit("edAvsAdr1")->text(), "");
+    const std::string number = m.Window->CurrDoc()->DocNumber();
+    auto setSender = [&](const char* name) {
+        RunAction(m.Action("acFileOptions"), [&](QDialog* d) {
+            auto* w = qobject_cast<TfrmOptions*>(d);
+            BoundCtrl<TSysVarEdit>(w, "Sender.Name")->setText(name);
+            BoundCtrl<TSysVarEdit>(w, "Sender.City")->setText("Örebro");
+            w->btnOk->click();
+        });
+    };
+    setSender("Norrviks Trävaror AB");
+    EXPECT_EQ(m.Edit("edAvsAdr1")->text(), "Norrviks Trävaror AB");
+    EXPECT_EQ(m.Edit("edAvsOrt")->text(), "Örebro");
+    EXPECT_EQ(m.Window->CurrDoc()->DocNumber(), number);
+    EXPECT_FALSE(m.Window->CurrDoc()->Modified());
+    m.Edit("edMotAdr1")->setText("Berg AB");
+    setSender("Annan AB");
+    EXPECT_EQ(m.Edit("edAvsAdr1")->text(), "Norrviks Trävaror AB");
+}
+
 TEST(MainOptions, OkWithoutADocumentStoresAndGoesOn) {
     apptest::TTempHome home;
     apptest::TMessageLog log;

@@ -125,8 +125,10 @@ class Session:
         self.run(["xmodmap"] + keys, check=True)
 
     # -- print server -----------------------------------------------------------------------
-    def start_cups(self, queues):
-        """A scheduler of our own; each queue writes its last job to <work>/<queue>.pdf."""
+    def start_cups(self, queues, top_margins=None):
+        """A scheduler of our own; each queue writes its last job to <work>/<queue>.pdf. A queue
+        named in `top_margins` cannot print that many points at the paper's top: the server
+        reports it as the media's top margin."""
         d = pathlib.Path(tempfile.mkdtemp(prefix="zvwalkcups"))
         os.chmod(d, 0o755)
         self.cups_dir = d
@@ -154,8 +156,13 @@ class Session:
         self.wait(lambda: sock.exists() and "is running" in self.run(["lpstat", "-r"]),
                   "the print server to listen", 20)
         for i, q in enumerate(queues):
+            ppd = d / "zvpdf.ppd"
+            top = (top_margins or {}).get(q)
+            if top:
+                ppd = d / f"{q}.ppd"
+                ppd.write_text(PPD.replace('"0 0 595 842"', f'"0 0 595 {842 - top}"'))
             self.run(["lpadmin", "-p", q, "-E", "-v", f"file://{self.work}/{q}.pdf", "-P",
-                      str(d / "zvpdf.ppd")], check=True)
+                      str(ppd)], check=True)
             if i == 0:
                 self.run(["lpadmin", "-d", q], check=True)
 
@@ -298,7 +305,8 @@ class Session:
 
     def type(self, text, delay_ms=25):
         if text:
-            self.xdo("type", "--clearmodifiers", "--delay", str(delay_ms), text)
+            # "--": a text that begins with "-" ("-1 000") is no option.
+            self.xdo("type", "--clearmodifiers", "--delay", str(delay_ms), "--", text)
         self.settle(0.1)
 
     def type_checked(self, text, tries=5):

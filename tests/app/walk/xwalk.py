@@ -6,7 +6,12 @@ in (picking from the seek and goods lists), saved as PDF, printed with their lab
 server of the walk's own, e-mailed through the program's e-mail window to an SMTP server of the
 walk's own, saved, started afresh and reopened from the saved list. The saved files, the PDF texts
 (pdftotext), the printed pages, the labels' barcodes (zbarimg) and the mails received (recipient,
-PDF attachments) are compared with what was typed. Closing with unsaved changes must ask first.
+PDF attachments) are compared with what was typed; the CMR note's charge totals are read at their
+place in the PDF. Closing with unsaved changes must ask first. Besides: receivers imported from a
+workbook whose cells hold errors, named by cell in the result; the waybill printed on a queue
+whose printer cannot print the paper's top 12.7 mm, its first text below that; numbers that
+read two ways ("1.250") refused until typed again; "Avbryt" in the e-mail window while the mail
+server is silent, which drops the server before anything is sent.
 
     xwalk.py PROGRAM TEMPLATE_FOLDER WORK_FOLDER [SHOTS_FOLDER]
 
@@ -22,6 +27,7 @@ import subprocess
 import sys
 import threading
 import time
+import unicodedata
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -29,6 +35,8 @@ from xsession import SKIP, Failure, Session, missing_tools  # noqa: E402
 
 MAIN = "Quenvo Zorvand 5"
 PAGES, LABELS = "Dokument", "Etiketter"  # the two print queues
+# A third queue whose printer cannot print the paper's top 12.7 mm (36 pt).
+MARGIN, MARGIN_PT = "Marginal", 36
 # Offset of "Inställningar..." (the page set-up) inside the print window with labels.
 PAGE_SETUP = (262, 396)
 # Words that Qt's page set-up and the file chooser show in each language, read from their
@@ -45,13 +53,13 @@ SENDER_MAIL = "frakt@norrviks.example"
 QV = "{http://www.quenvo.se/svg/qv}"
 SVG = "{http://www.w3.org/2000/svg}"
 
-# Offsets inside the main window (top-left corner): the "Nytt" tool button and the first row
-# of the saved-documents list. The walk checks what they did, so a moved control fails loudly.
-NEW_BUTTON = (328, 45)
-FIRST_SAVED = (120, 540)
-# Offsets inside the e-mail window (fixed size): the recipient field and OK.
+# Offsets inside the e-mail window (fixed size): the recipient field, OK and Avbryt.
 MAIL_TO = (300, 42)
 MAIL_OK = (40, 458)
+MAIL_CANCEL = (125, 458)
+# The receivers' import: a workbook LibreOffice saved whose cells hold "=1/0" and "=NA()".
+ERROR_BOOK = (pathlib.Path(__file__).resolve().parents[2] /
+              "fixtures/app/receivers/receivers-errors.xlsx")
 
 RECEIVER = {"Name": "Byggcenter i Luleå AB", "Address": "Storgatan 45", "Zip": "972 38",
             "City": "Luleå"}
@@ -83,10 +91,12 @@ KINDS = [
      "seek": "ConsigneeAddr1", "picked": {"ConsigneeAddr1": RECEIVER["Name"]},
      "goods": "edC1R1", "goods_picked": {"edC1R1": "Pall", "edC2R1": "2",
                                          "edC4R1": "Gipsskivor 13 mm", "edC6R1": "451"},
-     # Charges with thousands spaces add up as the goods rows read numbers.
+     # Charges with thousands spaces read as the goods rows read numbers; the second row
+     # ("Avdrag") is taken off whatever its sign, the others add.
      "typed": {"PlaceDel1": "Oslo, Norge", "edC1R2": "Kartong", "edC2R2": "1",
-               "Carrier1": LONG_CARRIER, "edChargSend1": "1 250", "edChargSend2": "1 000"},
-     "totals": ["2250"],
+               "Carrier1": LONG_CARRIER, "edChargSend1": "1 250", "edChargSend2": "1 000",
+               "edChargCons1": "1 250", "edChargCons2": "-1 000", "edChargCons3": "100"},
+     "drawn": {"lblChargeSend": "250", "lblChargeCons": "350"},
      "labels": 3, "mail_to": "Speditör Nord <cmr@speditor-nord.example>"},
     {"name": "deliverynote", "key": "f", "template": "QvDeliveryNote.svg",
      "seek": "edMotAdr1", "picked": {"edMotAdr1": RECEIVER["Name"]},
@@ -145,13 +155,14 @@ class Walk:
         return self.s.new_window(before, what, seconds)
 
     def fields(self, template):
-        """Field id -> (x, y, width, height), and drawing rectangles by id, from a template."""
+        """Field id -> (x, y, width, height), and drawing rectangles by id, from a template; the
+        texts with an id keep their (x, y) among the rectangles."""
         root = ET.parse(self.templates / template).getroot()
         boxes, rects = {}, {}
         for e in root.iter():
             if e.tag == QV + "control":
                 boxes[e.get("id")] = tuple(float(e.get(k)) for k in ("x", "y", "width", "height"))
-            elif e.tag == SVG + "rect" and e.get("id"):
+            elif e.tag in (SVG + "rect", SVG + "text") and e.get("id"):
                 rects[e.get("id")] = (float(e.get("x")), float(e.get("y")), e.get("fill"))
         return boxes, rects
 
@@ -257,6 +268,23 @@ class Walk:
     def pdf_text(self, pdf):
         return self.s.run(["pdftotext", "-layout", str(pdf), "-"])
 
+    def words(self, pdf):
+        """The words of the first page of `pdf`: (text, xMin, yMin, xMax, yMax) in points."""
+        out = self.s.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", str(pdf), "-"])
+        return [(html.unescape(m.group(5)), *map(float, m.group(1, 2, 3, 4))) for m in
+                re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                            r'yMax="([\d.]+)">([^<]*)</word>', out)]
+
+    def drawn_totals(self, kind, pdf):
+        """The totals the document draws (text objects anchored at their end) read from the PDF
+        at their place: the word ending there on that line."""
+        words = self.words(pdf)
+        for id_, want in kind.get("drawn", {}).items():
+            x, y, _ = kind["rects"][id_]
+            right, base = x * 0.75, y * 0.75
+            got = [w[0] for w in words if abs(w[3] - right) <= 3 and w[2] <= base <= w[4] + 2]
+            self.check(got == [want], f"{kind['name']}: {id_} reads {got}, expected {want}")
+
     def long_texts_inside(self, kind, pdf, offset, scale, what):
         """The long texts come out whole (their words in order on the first page) and inside
         their fields' boxes: a drawing unit is `scale` points from `offset`."""
@@ -329,6 +357,30 @@ class Walk:
                 got = sorted(i[:-1] for i in ids)  # zbar passes the check character on
                 self.check(got == want, f"waybill: parcel ids {got}, expected {want}")
 
+    def print_in_printable_area(self, kind):
+        """The pages printed on the queue whose printer cannot print the paper's top 36 pt: the
+        print server reports that margin, and the job's first text lies below it."""
+        job = self.work / f"{MARGIN}.pdf"
+        job.unlink(missing_ok=True)
+        jobs = self.s.job_count(MARGIN)
+        win = self.dialog("the print window", lambda: self.menu("d", "u"))
+        x, y, _, _ = self.s.geometry(win)
+        self.s.click(x + 150, y + 44 + 10)
+        self.s.type(MARGIN[:3])
+        self.s.key("Return")
+        self.shot(f"walk-{kind['name']}-3-print-margin")
+        self.s.click(x + 40, y + 396)  # OK
+        self.s.closed(win, "the print window to close", 120)
+        self.s.wait(lambda: self.s.job_count(MARGIN) > jobs and self.s.queue_idle(MARGIN),
+                    f"the job on {MARGIN}", 120)
+        words = self.words(job)
+        if not self.check(words, f"{kind['name']}: the job on {MARGIN} holds no text"):
+            return
+        top = min(w[2] for w in words)
+        print(f"{kind['name']}: the first text of the job on {MARGIN} at {top:.1f} pt", flush=True)
+        self.check(top >= MARGIN_PT, f"{kind['name']}: on {MARGIN} the first text is at "
+                   f"{top:.1f} pt, inside the {MARGIN_PT} pt the printer cannot print")
+
     def mails(self):
         return sorted((d for d in self.mailbox.glob("msg*") if d.is_dir()),
                       key=lambda d: int(d.name[3:]))
@@ -393,12 +445,12 @@ class Walk:
         return ids
 
     def reopen(self, kind):
-        """Nytt, then a double click on the newest saved document."""
-        x, y, _, _ = self.s.geometry(self.main)
-        self.s.click(x + NEW_BUTTON[0], y + NEW_BUTTON[1])
+        """Nytt, then a double click on the newest saved document (found where the window shows
+        them: the tool bar and the list move with the font the desktop gives)."""
+        self.click_word(self.main, "Nytt")
         self.s.settle(1)
         self.shot(f"walk-{kind['name']}-5-new")
-        self.s.click(x + FIRST_SAVED[0], y + FIRST_SAVED[1], double=True)
+        self.click_word(self.main, RECEIVER["Name"].split()[0], double=True)
         self.s.settle(1.5)
         self.shot(f"walk-{kind['name']}-6-reopened")
         pdf = self.save_pdf(kind, f"{kind['name']}-reopened")
@@ -409,10 +461,10 @@ class Walk:
             self.check(typed in text, f"{kind['name']}: reopened without {field} '{typed}'")
 
     def one_kind(self, kind):
-        kind["boxes"], rects = self.fields(kind["template"])
+        kind["boxes"], kind["rects"] = self.fields(kind["template"])
         self.menu("d", "n", kind["key"])
         self.s.settle(1.5)
-        kind["origin"] = self.calibrate(rects)
+        kind["origin"] = self.calibrate(kind["rects"])
         self.fill(kind)
         # Saved as PDF under a name without extension; the text holds every field.
         pdf = self.save_pdf(kind, f"{kind['name']} utan filtyp")
@@ -424,7 +476,10 @@ class Walk:
         for total in kind.get("totals", []):
             self.check(re.search(rf"\b{total}\b", kind["pdf_text"]),
                        f"{kind['name']}: the PDF lacks the total {total}")
+        self.drawn_totals(kind, pdf)
         self.print_all(kind)
+        if kind["name"] == "waybill":
+            self.print_in_printable_area(kind)
         self.send_mail(kind)
         # Saved (the form then starts a new document): the file holds every field as shown,
         # numbers with a point.
@@ -555,6 +610,170 @@ class Walk:
             for c in held:
                 c.close()
 
+    def read_field(self, kind, field):
+        """The text of a field, read through the clipboard."""
+        self.click_field(kind, field)
+        self.s.key("ctrl+a", "ctrl+c")
+        r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.s.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
+        return r.stdout.decode("utf-8", "replace")
+
+    def ambiguous_numbers(self):
+        """In Swedish "1.250" and "12.500" are a thousands group or a decimal point alike: leaving
+        the field brings a message saying how to type it, the field keeps the focus, and the
+        number typed again is taken; "12.5" and "0.5" can only be decimal numbers and are read
+        (a weight with 0 decimals, a volume with 2)."""
+        kind = KINDS[0]
+        kind["boxes"], kind["rects"] = self.fields(kind["template"])
+        before = self.s.visible()
+        self.menu("d", "n", kind["key"])
+        try:  # the changed form before it asks whether to keep its changes: "Nej"
+            self.s.new_window(before, "the question", 3)
+            self.s.key("Tab", "space")
+        except Failure:
+            pass
+        self.s.settle(1.5)
+        kind["origin"] = self.calibrate(kind["rects"])
+        for field, typed, retyped, shown in (("edC6R1", "1.250", "12.5", "13"),
+                                             ("edC7R1", "12.500", "0.5", "0,50")):
+            self.type_into(kind, field, typed)
+            before = self.s.visible()
+            self.s.key("Tab")
+            try:
+                win = self.s.new_window(before, f"the message on '{typed}'", 10)
+            except Failure:
+                self.check(False, f"leaving '{typed}' said nothing")
+                continue
+            name = f"walk-ambiguous-{typed}"
+            self.shot(name)
+            text = re.sub(r"\s+", " ", self.ocr(self.work / f"{name}.png", win))
+            # The two ways to type it: "1250" or "1,25".
+            ways = (typed.replace(".", ""), typed.rstrip("0").replace(".", ","))
+            self.check(all(w in text for w in ways),
+                       f"the message on '{typed}' does not say how to type it {ways}: {text!r}")
+            self.s.key("Return")
+            self.s.closed(win, "the message to close")
+            self.s.focus(self.main)
+            self.s.type(retyped)  # over the selected text of the field, which has the focus
+            before = self.s.visible()
+            self.s.key("Tab")
+            self.s.settle(1)
+            self.check(not set(self.s.visible()) - set(before),
+                       f"'{retyped}' was refused as well")
+            got = self.read_field(kind, field)
+            self.check(got == shown, f"'{typed}' typed again as '{retyped}' shows {got!r}, "
+                       f"expected {shown!r}")
+        self.shot("walk-ambiguous-retyped")
+
+    def silent_mail_server(self):
+        """A mail server that takes the connection and never says a word: "Avbryt" in the e-mail
+        window drops it at once, nothing reaches the server, and the window stays open saying
+        that nothing was sent."""
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(4)
+        seen = {"data": b""}
+
+        def take():
+            try:
+                conn, _ = listener.accept()
+            except OSError:
+                return
+            seen["accepted"] = time.monotonic()
+            with conn:
+                while True:
+                    chunk = conn.recv(4096)
+                    if not chunk:
+                        seen["closed"] = time.monotonic()
+                        return
+                    seen["data"] += chunk
+        threading.Thread(target=take, daemon=True).start()
+        sysvar = self.data / "SysVar.ini"
+        settings = sysvar.read_text(encoding="utf-8")
+        sysvar.write_text(re.sub(r"SMTP_Port=\d+", f"SMTP_Port={listener.getsockname()[1]}",
+                                 settings), encoding="utf-8")
+        try:
+            self.main = self.s.start_program()
+            self.s.settle(2)
+            self.menu("d", "n", "z")
+            self.s.settle(1.5)
+            win = self.dialog("the e-mail window", lambda: self.menu("d", "e"))
+            x, y, _, _ = self.s.geometry(win)
+            self.s.click(x + MAIL_TO[0], y + MAIL_TO[1])
+            self.s.key("ctrl+a")
+            self.s.type("gods@byggcenter-lulea.example")
+            self.s.click(x + MAIL_OK[0], y + MAIL_OK[1])
+            self.s.wait(lambda: "accepted" in seen, "the program to call the silent mail server")
+            self.s.settle(1)
+            self.shot("walk-mail-silent-sending")
+            clicked = time.monotonic()
+            self.s.click(x + MAIL_CANCEL[0], y + MAIL_CANCEL[1])
+            self.s.wait(lambda: "closed" in seen, "Avbryt to drop the silent mail server", 30)
+            # Told, not judged: tests bound steps, not time. The stall time is 60 s.
+            print(f"Avbryt dropped the silent mail server after {seen['closed'] - clicked:.2f} s",
+                  flush=True)
+            self.check(seen["data"] == b"", f"the silent server received {seen['data'][:60]!r}")
+            self.s.settle(0.5)
+            self.shot("walk-mail-silent-cancelled")
+            self.check(win in self.s.visible(), "Avbryt during the send closed the window")
+            text = self.ocr(self.work / "walk-mail-silent-cancelled.png", win)
+            self.check("skickades" in text,
+                       f"the e-mail window does not say that nothing was sent: {text!r}")
+            self.s.focus(win)
+            self.s.key("Escape")
+            self.s.closed(win, "the e-mail window to close on Escape")
+            self.close_program()
+        finally:
+            listener.close()
+            sysvar.write_text(re.sub(r"SMTP_Port=\d+", re.search(r"SMTP_Port=\d+",
+                                                                   settings).group(0),
+                                     sysvar.read_text(encoding="utf-8")), encoding="utf-8")
+
+    def click_word(self, win, word, double=False):
+        """Clicks the word `word` where the window shows it (found by OCR), the topmost where
+        it shows more than once."""
+        x, y, w, h = self.s.geometry(win)
+        png = self.s.shot(self.work / "click-word.png")
+        big = png.with_name("click-word-big.png")
+        subprocess.run(["convert", str(png), "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-resize",
+                        "300%", "-colorspace", "Gray", str(big)], check=True)
+        tsv = self.s.run(["tesseract", str(big), "-", "-l", "eng", "tsv"],
+                         env=dict(self.s.env, OMP_THREAD_LIMIT="1"))
+        def plain(t):  # the reader may drop the dots of "Ö"
+            return "".join(c for c in unicodedata.normalize("NFD", t.strip().lower())
+                           if not unicodedata.combining(c))
+        found = sorted((int(f[7]), int(f[6]), int(f[8]), int(f[9])) for f in
+                       (line.split("\t") for line in tsv.splitlines()[1:])
+                       if len(f) == 12 and plain(f[11]) == plain(word))
+        if not found:
+            raise Failure(f"'{word}' is not to be seen in the window")
+        top, left, width, height = found[0]
+        self.s.click(x + (left + width // 2) // 3, y + (top + height // 2) // 3, double=double)
+
+    def import_error_cells(self):
+        """Arkiv > Mottagare, "Importera": a workbook whose cells hold errors ("=1/0" and
+        "=NA()") is imported with the values as read, and the result names each such cell."""
+        reg = self.dialog("the receivers window", lambda: self.menu("a", "m"))
+        imp = self.dialog("the import window", lambda: self.click_word(reg, "Importera"))
+        chooser = self.dialog("the workbook chooser", lambda: self.click_word(imp, "Öppna"))
+        self.s.key("ctrl+a")
+        self.s.type(str(ERROR_BOOK))
+        self.s.key("Return")
+        self.s.closed(chooser, "the workbook chooser to close")
+        self.s.settle(1)
+        self.shot("walk-import-errors-preview")
+        result = self.dialog("the import's result", lambda: self.click_word(imp, "Spara"))
+        self.shot("walk-import-errors-result")
+        text = re.sub(r"\s+", " ", self.ocr(self.work / "walk-import-errors-result.png", result))
+        for part in ("DIV/", "rad 2", "N/A", "rad 3"):
+            self.check(part in text, f"the import's result does not name '{part}': {text!r}")
+        self.s.key("Return")
+        self.s.closed(result, "the import's result to close")
+        self.s.closed(imp, "the import window to close")
+        self.s.focus(reg)
+        self.s.key("Escape")
+        self.s.closed(reg, "the receivers window to close")
+
     def close_program(self):
         before = self.s.visible()
         self.menu("a", "s")
@@ -567,15 +786,27 @@ class Walk:
         self.s.wait(lambda: not self.s.program_running(), "the program to end", 30)
         self.check(self.s.app.returncode == 0, f"the program ended with {self.s.app.returncode}")
 
+    def step(self, what, action, own_program=False):
+        """Runs one step of the walk: a failure is a finding with a screenshot, and a step that
+        starts a program of its own does not leave it running."""
+        try:
+            action()
+        except Failure as e:
+            self.check(False, f"{what}: {e}")
+            self.shot("walk-" + what.replace(" ", "-") + "-failed")
+            if own_program and self.s.program_running():
+                self.s.stop(self.s.app)
+
     def run(self):
         with self.s:
             self.prepare(self.s.start_smtp(SMTP_SERVER, self.mailbox))
             self.s.start_display()
-            self.s.start_cups([PAGES, LABELS])
+            self.s.start_cups([PAGES, LABELS, MARGIN], {MARGIN: MARGIN_PT})
             self.main = self.s.start_program()
             self.shot("walk-0-start")
             self.qt_dialogs("sv")
             self.registers()
+            self.step("import", self.import_error_cells)
             for kind in KINDS:
                 try:
                     self.one_kind(kind)
@@ -586,14 +817,10 @@ class Walk:
                         break
             if self.s.program_running():
                 self.unsaved_changes_asked()
+                self.step("ambiguous numbers", self.ambiguous_numbers)
                 self.close_program()
-                try:
-                    self.silent_print_server()
-                except Failure as e:
-                    self.check(False, f"silent print server: {e}")
-                    self.shot("walk-print-silent-failed")
-                    if self.s.program_running():
-                        self.s.stop(self.s.app)
+                self.step("silent print server", self.silent_print_server, own_program=True)
+                self.step("silent mail server", self.silent_mail_server, own_program=True)
                 self.english_dialogs()
             log = (self.work / "program.log").read_text(errors="replace")
             for line in log.splitlines():

@@ -2,14 +2,9 @@
 // the server receives, and the connections and logins it must refuse.
 #include "platform/mail/SmtpClient.h"
 #include "tests/common/SmtpTestServer.h"
+#include "tests/platform/mail/ScriptedSmtpServer.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +12,7 @@
 #include <thread>
 
 using namespace mail;
+using smtp_test::TScriptedServer;
 using smtp_test::TSmtpTestServer;
 using TMode = TSmtpTestServer::TMode;
 using TKind = ESmtpError::TKind;
@@ -45,97 +41,6 @@ TMailMessage Message() {
     m.Attachments.push_back({"Följesedel_3.pdf", "application/pdf", "%PDF-1.4\n%%EOF\n"});
     return m;
 }
-
-// A server of one connection that greets with the script's "greeting" and answers each command
-// by its first word from the script: the reply, or nothing at all for "" (it stalls). It keeps
-// every line it received, and tells once the client has closed the connection.
-class TScriptedServer {
-public:
-    explicit TScriptedServer(std::map<std::string, std::string> script)
-        : FScript(std::move(script)) {
-        FListen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(FListen, 1);
-        socklen_t len = sizeof a;
-        getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
-        FPort = ntohs(a.sin_port);
-        FThread = std::thread([this] { Serve(); });
-    }
-    ~TScriptedServer() {
-        if (FThread.joinable()) FThread.join();
-        close(FListen);
-    }
-    int Port() const { return FPort; }
-    // The lines received, once the client closed (joins the server).
-    const std::vector<std::string>& Received() {
-        if (FThread.joinable()) FThread.join();
-        return FLines;
-    }
-    // From the QUIT received to the connection's end (zero without a QUIT).
-    std::chrono::duration<double> QuitWait() {
-        Received();
-        return FClosed - FQuit;
-    }
-
-private:
-    void Serve() {
-        pollfd p{FListen, POLLIN, 0};
-        if (poll(&p, 1, 30000) <= 0) return;
-        const int c = accept(FListen, nullptr, nullptr);
-        Say(c, FScript.contains("greeting") ? FScript["greeting"] : "220 scripted ESMTP");
-        std::string buffer;
-        bool inData = false;
-        char chunk[4096];
-        for (;;) {
-            pollfd q{c, POLLIN, 0};
-            if (poll(&q, 1, 30000) <= 0) break;
-            const ssize_t n = read(c, chunk, sizeof chunk);
-            if (n <= 0) {
-                if (FQuit != std::chrono::steady_clock::time_point())
-                    FClosed = std::chrono::steady_clock::now();
-                break;
-            }
-            buffer.append(chunk, std::size_t(n));
-            for (std::size_t eol; (eol = buffer.find("\r\n")) != std::string::npos;) {
-                const std::string line = buffer.substr(0, eol);
-                buffer.erase(0, eol + 2);
-                if (inData) {
-                    if (line == ".") {
-                        inData = false;
-                        Answer(c, ".");
-                    }
-                    continue;
-                }
-                FLines.push_back(line);
-                const std::string word = line.substr(0, line.find(' '));
-                if (word == "QUIT") FQuit = FClosed = std::chrono::steady_clock::now();
-                if (word == "DATA" && Answer(c, word) == "354 go ahead")
-                    inData = true;
-                else if (word != "DATA")
-                    Answer(c, word);
-            }
-        }
-        close(c);
-    }
-    std::string Answer(int c, const std::string& word) {
-        auto it = FScript.find(word);
-        const std::string reply = it != FScript.end() ? it->second : "250 OK";
-        if (!reply.empty()) Say(c, reply);
-        return reply;
-    }
-    static void Say(int c, const std::string& text) {
-        const std::string line = text + "\r\n";
-        [[maybe_unused]] ssize_t n = write(c, line.data(), line.size());
-    }
-    std::map<std::string, std::string> FScript;
-    int FListen = -1, FPort = 0;
-    std::vector<std::string> FLines;
-    std::chrono::steady_clock::time_point FQuit, FClosed;
-    std::thread FThread;
-};
 
 class SmtpClient : public ::testing::Test {
 protected:
@@ -395,4 +300,67 @@ TEST_F(SmtpClient, RefusalsCarryTheServersReplyVerbatim) {
     // A mail that went: no reply is kept as an error.
     TSmtpTestServer server(TMode::Plain, FCerts.get());
     EXPECT_EQ(TrySend(Settings(server.Port(), TSmtpSecurity::None)), std::nullopt);
+}
+
+// A server that greets and then sends a reply line every second but never ends its reply: it
+// was connected and answers too slowly, which is what the error says (not "no connection").
+// One that hangs up after the mail's data, before confirming it: the mail may not have been
+// sent, and the error says that rather than the reading that failed.
+TEST_F(SmtpClient, ASlowServerAndAHangUpAfterTheDataAreToldForWhatTheyAre) {
+    {
+        TScriptedServer server(std::map<std::string, std::string>{{"EHLO", "~250-still thinking"}});
+        TSmtpSettings s = Settings(server.Port(), TSmtpSecurity::None);
+        s.ConnectTimeoutSeconds = 3;
+        std::string text;
+        EXPECT_EQ(TrySend(s, &text), TKind::Slow) << text;
+        EXPECT_EQ(text, "The server answers too slowly: no whole reply within 3 seconds");
+        server.Received();
+    }
+    TScriptedServer server({{"EHLO", "250 scripted"}, {"DATA", "354 go ahead"}, {".", "!"}});
+    try {
+        TSmtpClient(Settings(server.Port(), TSmtpSecurity::None)).Send(Message());
+        ADD_FAILURE() << "a mail went without the server's confirmation";
+    } catch (const ESmtpError& e) {
+        EXPECT_EQ(e.Kind, TKind::Unconfirmed) << e.what();
+        EXPECT_TRUE(e.DataEnded);
+    }
+    const std::vector<std::string>& lines = server.Received();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "."), lines.end()); // the data had ended
+}
+
+// Abort from another thread while the server is silent (it took the connection and never
+// greets, or stalls after the data): the send ends at once as Aborted, without waiting out the
+// stall time (60 s here), and says whether the mail's data had ended.
+TEST_F(SmtpClient, AbortWhileTheServerIsSilentEndsTheSendAtOnce) {
+    const struct {
+        std::map<std::string, std::string> Script;
+        bool DataEnded;
+    } cases[] = {
+        {{{"greeting", ""}}, false},
+        {{{"EHLO", "250 scripted"}, {"DATA", "354 go ahead"}, {".", ""}}, true},
+    };
+    for (const auto& c : cases) {
+        TScriptedServer server(c.Script);
+        TSmtpSettings s = Settings(server.Port(), TSmtpSecurity::None);
+        s.StallTimeoutSeconds = 60;
+        s.ConnectTimeoutSeconds = 60;
+        TSmtpClient client(s);
+        std::thread aborter([&] {
+            // The server has the connection (and, in the second case, the data's end).
+            while (!(c.DataEnded ? server.DataEnded() : server.Accepted()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            client.Abort();
+        });
+        try {
+            client.Send(Message());
+            ADD_FAILURE() << "an aborted send went through";
+        } catch (const ESmtpError& e) {
+            EXPECT_EQ(e.Kind, TKind::Aborted) << e.what();
+            EXPECT_EQ(e.DataEnded, c.DataEnded);
+        }
+        aborter.join();
+        const std::vector<std::string>& lines = server.Received();
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), ".") != lines.end(), c.DataEnded);
+    }
 }
