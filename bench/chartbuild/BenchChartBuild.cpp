@@ -4,7 +4,8 @@
 // part (median of 3, warm), beside openpyxl (BarChart, add_data(titles_from_data=True), each
 // part serialised) and xlsxwriter (add_chart, add_series, each chart part assembled), the same
 // steps on each side. Every side reports its series, the references (c:f) of all its parts and
-// those of the first part, quotes and "$" dropped; they must agree.
+// those of the first part, quotes and "$" dropped; they must agree, and each peer's first part
+// must show the same chart as ours (chart_compare.py). The range is parsed inside the clock.
 #include "bench/ColdRun.h"
 #include "spreadsheet/schema/chart/ChartBuild.h"
 
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@ struct TResult {
     double Seconds = 0;
     long Series = 0, Refs = 0, Bytes = 0;
     std::string First; // the first part's references, or "varies"
+    std::string Part;  // the first part
 };
 
 // The references of a part in order, quotes (or their entity) and "$" dropped, joined by ',';
@@ -45,8 +49,7 @@ std::string Refs(const std::string& APart, long& ACount) {
 }
 
 TResult Ours(int ACharts, int ARows) {
-    std::string area = "'Sheet1'!$B$1:$D$" + std::to_string(ARows + 1);
-    std::unique_ptr<xls::TXLSRelCells> range = chart::ParseSheetRange(area);
+    const std::string area = "'Sheet1'!$B$1:$D$" + std::to_string(ARows + 1);
     std::vector<double> times;
     TResult r;
     for (int run = 0; run < 3; ++run) {
@@ -54,6 +57,8 @@ TResult Ours(int ACharts, int ARows) {
         long series = 0;
         auto t0 = coldrun::Clock::now();
         for (int i = 0; i < ACharts; ++i) {
+            // The range is parsed for each chart, as each peer takes its reference afresh.
+            std::unique_ptr<xls::TXLSRelCells> range = chart::ParseSheetRange(area);
             chart::TVRKDocXLSXChart doc;
             chart::TCT_PlotArea* plot = chart::BuildChart(doc, chart::cbkBar, *range, true);
             parts.push_back(doc.SaveToString());
@@ -63,6 +68,7 @@ TResult Ours(int ACharts, int ARows) {
         times.push_back(coldrun::Since(t0));
         r = {};
         r.Series = series;
+        r.Part = parts.front();
         r.First = Refs(parts.front(), r.Refs);
         r.Refs = 0;
         for (const std::string& p : parts) {
@@ -74,9 +80,11 @@ TResult Ours(int ACharts, int ARows) {
     return r;
 }
 
-bool Peer(const std::string& AHere, const char* AName, int ACharts, int ARows, TResult& AOut) {
+bool Peer(const std::string& AHere, const char* AName, int ACharts, int ARows,
+          const std::string& APart, TResult& AOut) {
     std::string cmd = "/usr/bin/python3 " + AHere + "/peers.py " + AName + " " +
-                      std::to_string(ACharts) + " " + std::to_string(ARows) + " 2>/dev/null";
+                      std::to_string(ACharts) + " " + std::to_string(ARows) + " " + APart +
+                      " 2>/dev/null";
     FILE* f = popen(cmd.c_str(), "r");
     if (!f) return false;
     char first[1024] = {0};
@@ -97,13 +105,25 @@ int main(int argc, char** argv) {
     std::printf("  builders   %8.3f s  %ld series, %ld references, %ld bytes, first %s\n",
                 ours.Seconds, ours.Series, ours.Refs, ours.Bytes, ours.First.c_str());
     int rc = ours.First == "varies" ? 1 : 0;
+    char dir[] = "/tmp/bench_chartbuild_XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    const std::string oursPart = std::string(dir) + "/ours.xml";
+    std::ofstream(oursPart, std::ios::binary) << ours.Part;
     for (const char* peer : {"openpyxl", "xlsxwriter"}) {
         TResult p;
-        if (!Peer(here, peer, charts, rows, p)) {
+        const std::string peerPart = std::string(dir) + "/" + peer + ".xml";
+        if (!Peer(here, peer, charts, rows, peerPart, p)) {
             std::printf("  %-10s not available\n", peer);
             continue;
         }
-        const bool same = p.Series == ours.Series && p.Refs == ours.Refs && p.First == ours.First;
+        // The whole first part against the peer's, as the chart it shows (chart_compare.py: chart
+        // groups, series with their references, axes, legend, title; what a writer adds
+        // without changing the chart, such as caches of cell values, aside).
+        const std::string compare = "/usr/bin/python3 " + here + "/chart_compare.py 'chart part (" +
+                                    peer + ")' " + oursPart + " " + peerPart;
+        const bool parts = std::system(compare.c_str()) == 0;
+        const bool same =
+            parts && p.Series == ours.Series && p.Refs == ours.Refs && p.First == ours.First;
         std::printf("  %-10s %8.3f s  %ld series, %ld references, first %s  peer / ours %.1f "
                     "(target: openpyxl 5, xlsxwriter 1)\n",
                     peer, p.Seconds, p.Series, p.Refs, p.First.c_str(), p.Seconds / ours.Seconds);
@@ -114,5 +134,6 @@ int main(int argc, char** argv) {
         benchsummary::Print(std::string("bar chart parts (") + peer + ")", "wall", ours.Seconds,
                             p.Seconds, same);
     }
+    std::filesystem::remove_all(dir);
     return rc;
 }

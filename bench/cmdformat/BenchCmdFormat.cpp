@@ -1,7 +1,8 @@
 // bench_cmdformat OUT.xlsx [PEER.xlsx]
 // Fills 1,000 rows x 100 columns with numbers, then through ranges gives every cell bold, a
 // thin outline to each 10 x 10 block and the number format "0.00%", and writes OUT.xlsx; the
-// formatting and the write are timed. Prints one line: seconds and the cellXfs entries written.
+// formatting and the write are timed, five times over a fresh workbook each. Prints one line:
+// the median seconds and the cellXfs entries written.
 // With PEER.xlsx (the same cells styled by openpyxl) it reads both files back through the
 // component, compares every cell's bold, number format and four border lines, and prints the
 // peer's cellXfs entries and the number of cells that differ.
@@ -11,17 +12,19 @@
 #include "spreadsheet/api/XLSFormattedObj5.h"
 #include "spreadsheet/api/XLSRange5.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using namespace xls;
 
 namespace {
 
-constexpr int kRows = 1000, kCols = 100;
+constexpr int kRows = 1000, kCols = 100, kRuns = 5;
 
 int CellXfs(const std::string& APath) {
     std::ifstream in(APath, std::ios::binary);
@@ -58,21 +61,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_cmdformat OUT.xlsx [PEER.xlsx]\n");
         return 2;
     }
-    TTabulon5 book(rtl::TFormatSettings::Invariant());
-    book.Clear(1);
-    TXLSWorksheet& s = *book.Items(0);
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c)
-            s.SetAsFloat(c, r, r * kCols + c);
-    auto t0 = coldrun::Clock::now();
-    s.Range(0, 0, kCols - 1, kRows - 1).SetFontStyle(FontStyleBit(xfsBold));
-    for (int r = 0; r < kRows; r += 10)
-        for (int c = 0; c < kCols; c += 10)
-            s.Range(c, r, c + 9, r + 9).SetBorderOutlineStyle(cbsThin);
-    s.Range(0, 0, kCols - 1, kRows - 1).SetNumberFormat("0.00%");
-    book.SaveToFile(argv[1]);
-    double secs = coldrun::Since(t0);
-    std::printf("%.3f %d", secs, CellXfs(argv[1]));
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        TTabulon5 book(rtl::TFormatSettings::Invariant());
+        book.Clear(1);
+        TXLSWorksheet& s = *book.Items(0);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c)
+                s.SetAsFloat(c, r, r * kCols + c);
+        auto t0 = coldrun::Clock::now();
+        s.Range(0, 0, kCols - 1, kRows - 1).SetFontStyle(FontStyleBit(xfsBold));
+        for (int r = 0; r < kRows; r += 10)
+            for (int c = 0; c < kCols; c += 10)
+                s.Range(c, r, c + 9, r + 9).SetBorderOutlineStyle(cbsThin);
+        s.Range(0, 0, kCols - 1, kRows - 1).SetNumberFormat("0.00%");
+        book.SaveToFile(argv[1]);
+        times.push_back(coldrun::Since(t0));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%.3f %d", times[kRuns / 2], CellXfs(argv[1]));
     if (argc > 2) {
         TTabulon5 ours(rtl::TFormatSettings::Invariant()), peer(rtl::TFormatSettings::Invariant());
         ours.LoadFromFile(argv[1]);

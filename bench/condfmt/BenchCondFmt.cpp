@@ -3,12 +3,14 @@
 // writes them to OUT.xlsx (the peer's input), then evaluates five rules over the column, each
 // its own format: cell value between 10 and 20, top 10 %, duplicate values, a three-colour
 // scale (minimum, 50th percentile, maximum) and a data bar (minimum to maximum). Timed: every
-// BeginExecute and the 500,000 Execute calls. ANSWERS.tsv gets one line per cell: the three
-// rules' 1/0, the colour "RRGGBB" and the bar fraction. Prints the seconds.
+// BeginExecute and the 500,000 Execute calls, five times; every run must give the same answers.
+// ANSWERS.tsv gets one line per cell: the three rules' 1/0, the colour "RRGGBB" and the bar
+// fraction. Prints the median seconds.
 #include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSCondFormat5.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -20,7 +22,7 @@ using namespace xls;
 
 namespace {
 
-constexpr int kRows = 100000;
+constexpr int kRows = 100000, kRuns = 5;
 
 void AddRules(TXLSConditionalFormats& AList) {
     auto add = [&](TXc12CfType AType) -> TXc12CfRule& {
@@ -70,17 +72,33 @@ int main(int argc, char** argv) {
         uint32_t Color;
         double Percent;
     };
-    std::vector<TAnswer> answers(std::size_t(list.Count()) * kRows);
-    const auto t0 = coldrun::Clock::now();
-    for (int i = 0; i < list.Count(); ++i) {
-        TXLSConditionalFormat& f = list[i];
-        f.BeginExecute(0);
-        for (int r = 0; r < kRows; ++r) {
-            const TCondFmtResultType t = f.Execute(0, r);
-            answers[std::size_t(i) * kRows + std::size_t(r)] = {t, f.ResultColor(), f.ResPercent()};
+    std::vector<TAnswer> answers(std::size_t(list.Count()) * kRows), first;
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto t0 = coldrun::Clock::now();
+        for (int i = 0; i < list.Count(); ++i) {
+            TXLSConditionalFormat& f = list[i];
+            f.BeginExecute(0);
+            for (int r = 0; r < kRows; ++r) {
+                const TCondFmtResultType t = f.Execute(0, r);
+                answers[std::size_t(i) * kRows + std::size_t(r)] = {t, f.ResultColor(),
+                                                                    f.ResPercent()};
+            }
+        }
+        times.push_back(coldrun::Since(t0));
+        if (run == 0) {
+            first = answers;
+        } else if (!std::equal(first.begin(), first.end(), answers.begin(),
+                               [](const TAnswer& A, const TAnswer& B) {
+                                   return A.Type == B.Type && A.Color == B.Color &&
+                                          A.Percent == B.Percent;
+                               })) {
+            std::fprintf(stderr, "run %d gave other answers than the first\n", run);
+            return 1;
         }
     }
-    const double secs = coldrun::Since(t0);
+    std::sort(times.begin(), times.end());
+    const double secs = times[kRuns / 2];
     std::ofstream out(argv[2]);
     char buf[32];
     for (int r = 0; r < kRows; ++r) {

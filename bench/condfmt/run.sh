@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Five conditional-format rules (cell value between, top 10 %, duplicates, three-colour scale,
-# data bar) over 100,000 cells with bench_condfmt, and LibreOffice working out the same answers
-# over the same cells through python3-uno in the same run; every answer must agree. The peer is
-# a proxy: the office has no call that evaluates a conditional format's rules and hands back
-# their answers, so peer.py has it compute each answer with its own formulas (thresholds in
-# helper cells, a formula a cell and rule, duplicates through a sorted copy; the sort and
-# calculateAll timed, automatic calculation off while the formulas go in). Prints both times and
-# ours / LibreOffice (target below 1).
+# data bar) over 100,000 cells with bench_condfmt (the median of five runs), reported as our own
+# figure: no peer evaluates a conditional format's rules and hands back their answers. The
+# answers are judged by LibreOffice through python3-uno in the same run, computing each with its
+# own formulas (thresholds in helper cells, a formula a cell and rule, duplicates through a
+# sorted copy: peer.py); every answer must agree. Its time is printed beside, not as a ratio:
+# formulas standing in for the rules are other work.
 #   bench/condfmt/run.sh BUILD-BENCH-DIR
 set -euo pipefail
 build="${1:-build-bench}"
@@ -18,8 +17,8 @@ lo=$(/usr/bin/python3 "$here/peer.py" "$work/column.xlsx" "$work/ours.tsv") || {
     echo "$lo"
     exit 1
 }
-echo "ours        $ours s"
-echo "LibreOffice $lo s (a proxy: its formulas computing the rules' answers)"
-awk -v o="$ours" -v l="$lo" 'BEGIN { printf "ratio ours/LibreOffice %.3f (target below 1)\n", o/l }'
+echo "ours        $ours s (median of 5 runs; 500,000 Execute calls)"
+echo "LibreOffice $lo s (its formulas computing the rules' answers: the judge, not a peer)"
 . "$here/../summary.sh"
-bench_summary condfmt "five rules (LibreOffice's formulas, a proxy)" "$ours" "$lo" equal
+# Our own figure in milliseconds, not a ratio to a peer.
+bench_summary condfmt "five rules over 100,000 cells, ms of ours alone (no peer; answers judged by LibreOffice's formulas)" "$(awk -v o="$ours" 'BEGIN { print o * 1000 }')" 1 equal ms

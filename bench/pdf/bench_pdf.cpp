@@ -2,7 +2,8 @@
 // Helvetica) 1,000 times into a PDF in memory through the PDF drawing back-end, and the same
 // primitives with libharu (content streams deflated, as ours) in the same run. Prints wall and
 // CPU time and page faults (medians of five runs), the ratio (ours / libharu; below 1 is
-// faster) and both file sizes; fails when pdftotext reads other words from the two files. A
+// faster) and both file sizes; fails when pdftotext reads other words from the two files or
+// their pages rasterised by pdftoppm differ in more than a few edge pixels. A
 // third row times the fixture page drawn by the painter from its SVG (parsing excluded).
 // bench/pdf/size.py compares file sizes with rsvg-convert over the rendering conformance set.
 #include "graphics/formula/QvGDIFormulaEngine.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,54 @@ std::string Words(const std::string& APdf) {
     return joined;
 }
 
+// The page as pdftoppm rasterises it: grey pixels at 72 dpi with its width and height (empty
+// without pdftoppm or on a failure).
+struct TRaster {
+    int Width = 0, Height = 0;
+    std::string Pixels;
+};
+
+TRaster Raster(const std::string& APdf) {
+    TRaster r;
+    if (std::system("command -v pdftoppm >/dev/null") != 0) return r;
+    char dir[] = "/tmp/zv_bench_pdfrasterXXXXXX";
+    if (!mkdtemp(dir)) return r;
+    const std::string pdf = std::string(dir) + "/page.pdf", png = std::string(dir) + "/page";
+    std::FILE* f = std::fopen(pdf.c_str(), "wb");
+    if (f) {
+        std::fwrite(APdf.data(), 1, APdf.size(), f);
+        std::fclose(f);
+    }
+    const std::string cmd = "pdftoppm -r 72 -gray -singlefile '" + pdf + "' '" + png + "'";
+    if (f && std::system(cmd.c_str()) == 0)
+        if (std::FILE* in = std::fopen((png + ".pgm").c_str(), "rb")) {
+            int maxval = 0;
+            if (std::fscanf(in, "P5 %d %d %d", &r.Width, &r.Height, &maxval) == 3 &&
+                maxval == 255 && std::fgetc(in) != EOF) {
+                r.Pixels.resize(std::size_t(r.Width) * std::size_t(r.Height));
+                if (std::fread(r.Pixels.data(), 1, r.Pixels.size(), in) != r.Pixels.size())
+                    r.Pixels.clear();
+            }
+            std::fclose(in);
+        }
+    std::filesystem::remove_all(dir);
+    return r;
+}
+
+// Pixels of two rasters that differ by more than a quarter of the grey range (edges drawn
+// with other curves and antialiasing differ a little; a missing or moved shape or text much
+// more), as a share of the page; 1 when the pages differ in size or were not made.
+double DifferentPixels(const TRaster& A, const TRaster& B) {
+    if (A.Pixels.empty() || A.Width != B.Width || A.Height != B.Height ||
+        A.Pixels.size() != B.Pixels.size())
+        return 1;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < A.Pixels.size(); ++i)
+        n += std::abs(int(static_cast<unsigned char>(A.Pixels[i])) -
+                      int(static_cast<unsigned char>(B.Pixels[i]))) > 64;
+    return double(n) / double(A.Pixels.size());
+}
+
 } // namespace
 
 int main() {
@@ -211,11 +261,8 @@ int main() {
         "libharu", [&] { return Peer(fields); }, peerFile);
     std::printf("%d waybill pages (%zu fields), content streams deflated on both sides\n", KPages,
                 fields.size());
-    measure::TStats a = ours, b = peer; // sizes differ; the texts must not
-    a.Result = b.Result = "";
-    measure::Print("pages", {a, b}, ok);
-    std::printf("file size: ours %s bytes, libharu %s bytes, ratio %.2f\n", ours.Result.c_str(),
-                peer.Result.c_str(), double(ourFile.size()) / double(peerFile.size()));
+    // The sizes differ; the pages must not: the same words, and the same pixels when pdftoppm
+    // rasterises both.
     const std::string ourWords = Words(ourFile), peerWords = Words(peerFile);
     if (ourWords != peerWords) {
         std::fprintf(stderr, "the files hold different texts\n");
@@ -223,6 +270,26 @@ int main() {
     } else if (ourWords.empty()) {
         std::printf("pdftotext not installed: texts not compared\n");
     }
+    const TRaster ourPage = Raster(ourFile), peerPage = Raster(peerFile);
+    const double differ = DifferentPixels(ourPage, peerPage);
+    if (ourPage.Pixels.empty()) {
+        std::printf("pdftoppm not installed: pages not compared\n");
+        ok = false;
+    } else {
+        std::printf("pages rasterised by pdftoppm (72 dpi, grey, %d x %d): %.3f %% of the pixels "
+                    "differ by more than 64 of 255 (at most 0.5 %%)\n",
+                    ourPage.Width, ourPage.Height, 100 * differ);
+        if (differ > 0.005) {
+            std::fprintf(stderr, "the pages differ in their pixels\n");
+            ok = false;
+        }
+    }
+    measure::TStats a = ours, b = peer;
+    a.Result = "words and pixels";
+    b.Result = ok ? a.Result : "other words or pixels";
+    measure::Print("pages", {a, b}, ok);
+    std::printf("file size: ours %s bytes, libharu %s bytes, ratio %.2f\n", ours.Result.c_str(),
+                peer.Result.c_str(), double(ourFile.size()) / double(peerFile.size()));
 
     QvGDIRegisterFormulaEngine();
     TQvGDIManager manager;

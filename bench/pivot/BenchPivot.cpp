@@ -1,14 +1,16 @@
 // bench_pivot ROWS PEER_DIR
 // Makes a pivot report over ROWS generated source rows (Region 20 values, Product 50, Quarter 4,
 // Amount; two row fields, one column field, sum and average of Amount in two data fields over
-// two copies of the column) and times Make alone, median of 3; in the same run pandas computes
-// the same report (PEER_DIR/pandas_pivot.py, warm, median of 3: from labels held as texts, its
-// clock takes their coding as categories, pivot_table with margins, observed=True, and the
-// region subtotals, as Make codes the items and lays out the subtotals) and every cell of the
-// laid-out report is compared with pandas' (PEER_DIR/pivot_compare.py: each product row, each
-// region's subtotal row and the grand total row, each quarter's and the grand total's sum and
-// average). LibreOffice computes it too, as a data pilot through UNO (PEER_DIR/lo_pivot.py, in a
-// temporary folder), its grand total of the sum compared.
+// two copies of the column) and times Make alone, median of 5; in the same run pandas computes
+// the same report twice, warm, median of 5 each: by its fast path (PEER_DIR/pandas_groupby.py:
+// from labels held as texts, its clock takes their coding as categories and one group-by of the
+// sum and the count on their codes, every cell made from those groups) and by pivot_table
+// (PEER_DIR/pandas_pivot.py: the same coding, pivot_table with margins, observed=True, and the
+// region subtotals, as Make codes the items and lays out the subtotals). Every cell of the
+// laid-out report is compared with each of pandas' (PEER_DIR/pivot_compare.py: each product row,
+// each region's subtotal row and the grand total row, each quarter's and the grand total's sum
+// and average). LibreOffice computes it too, as a data pilot through UNO (PEER_DIR/lo_pivot.py,
+// in a temporary folder), its grand total of the sum compared.
 #include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
@@ -27,6 +29,8 @@
 using namespace xls;
 
 namespace {
+
+constexpr int kRuns = 5;
 
 // The report's cells, "row col value" a line from the destination's corner (a text after "'",
 // a number in 17 digits), the rows down to the one labelled "Grand Total".
@@ -118,29 +122,40 @@ int main(int argc, char** argv) {
     const std::string peerCells = std::string(work) + "/pandas.tsv";
     std::vector<double> times;
     double grand = 0;
-    for (int k = 0; k < 3; ++k)
-        times.push_back(MakeOnce(rows, grand, k == 2 ? report : std::string()));
+    for (int k = 0; k < kRuns; ++k)
+        times.push_back(MakeOnce(rows, grand, k == kRuns - 1 ? report : std::string()));
     std::sort(times.begin(), times.end());
     const std::string dir = argv[2];
-    const double ours = times[1];
-    std::printf("rows %d: Make %.3f s (median of 3)\n", rows, ours);
+    const double ours = times[kRuns / 2];
+    std::printf("rows %d: Make %.3f s (median of %d)\n", rows, ours, kRuns);
     bool agree = true;
     double seconds = 0, peerGrand = 0;
-    if (RunPeer("/usr/bin/python3 " + dir + "/pandas_pivot.py " + std::to_string(rows) + " " +
-                    peerCells,
-                seconds, peerGrand)) {
+    const struct {
+        const char *Script, *Name, *Row;
+    } pandas[] = {
+        {"pandas_groupby.py", "categories coded, one group-by of sums and counts on their codes",
+         "Make (pandas group-by of sums and counts on category codes)"},
+        {"pandas_pivot.py", "categories coded, pivot_table, subtotals",
+         "Make (pandas pivot_table)"},
+    };
+    for (const auto& peer : pandas) {
+        if (!RunPeer("/usr/bin/python3 " + dir + "/" + peer.Script + " " + std::to_string(rows) +
+                         " " + peerCells + " " + std::to_string(kRuns),
+                     seconds, peerGrand)) {
+            std::printf("pandas (%s) did not run\n", peer.Script);
+            agree = false;
+            continue;
+        }
         const bool cells = std::system(("/usr/bin/python3 " + dir + "/pivot_compare.py " + report +
                                         " " + peerCells)
                                            .c_str()) == 0;
         const bool same = cells && Agree(grand, peerGrand);
         agree = same && agree;
-        std::printf("pandas (categories coded, pivot_table, subtotals) %.3f s, ratio %.2f; grand "
-                    "total of the sum %.17g here, %.17g pandas; every cell: %s\n",
-                    seconds, ours / seconds, grand, peerGrand, same ? "agree" : "DIFFER");
-        benchsummary::Print("Make (pandas pivot_table)", "wall", ours, seconds, same);
-    } else {
-        std::printf("pandas pivot_table did not run\n");
-        agree = false;
+        std::printf("pandas (%s) %.3f s, ratio %.2f; grand total of the sum %.17g here, %.17g "
+                    "pandas; every cell: %s\n",
+                    peer.Name, seconds, ours / seconds, grand, peerGrand,
+                    same ? "agree" : "DIFFER");
+        benchsummary::Print(peer.Row, "wall", ours, seconds, same);
     }
     if (RunPeer("/usr/bin/python3 " + dir + "/lo_pivot.py " + std::to_string(rows) + " " + work,
                 seconds, peerGrand)) {

@@ -45,16 +45,21 @@ def report(raw):
     return table, regions.join(totals)
 
 
-def main():
-    rows = int(sys.argv[1])
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    raw = frame(rows)
-    report(raw)
+def timed(make, raw, runs):
+    """One report before the clock, then the median seconds of RUNS and the last report."""
+    make(raw)
     times = []
     for _ in range(runs):
         start = time.perf_counter()
-        p, regions = report(raw)
+        result = make(raw)
         times.append(time.perf_counter() - start)
+    return statistics.median(times), result
+
+
+def main():
+    rows = int(sys.argv[1])
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    seconds, (p, regions) = timed(report, frame(rows), runs)
     if len(sys.argv) > 2:
         with open(sys.argv[2], "w", encoding="utf-8") as out:
             rows = [(k[0] if k[0] == "All" else "%s|%s" % k, r) for k, r in p.iterrows()]
@@ -63,7 +68,7 @@ def main():
                 for (func, quarter), v in row.items():
                     out.write("%s\t%s|%s\t%s\n" % (rkey, func, quarter,
                                                    "" if np.isnan(v) else repr(float(v))))
-    print(statistics.median(times), repr(float(p[("sum", "All")].iloc[-1])))
+    print(seconds, repr(float(p[("sum", "All")].iloc[-1])))
 
 
 if __name__ == "__main__":

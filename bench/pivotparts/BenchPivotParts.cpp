@@ -1,11 +1,14 @@
 // bench_pivotparts [ITEMS [PEER_FOLDER]]   (run.sh gives the folder of the peer's script)
 // A pivot table part whose first field has ITEMS items, with ITEMS row items, read through the
 // table collection and written back, beside the bare streaming reader and openpyxl's
-// TableDefinition.from_tree and to_tree; all sides must count the same items, and the part
-// written must hold them again. Our read, our write and the bare read are timed warm (medians
-// of five runs; the write goes to a sink that keeps only the size, so the writer is timed, not a
-// growing buffer). Prints the bytes the table holds per item (target: at most 64). Every side's
-// time is its CPU time (the machine may be shared); wall times are printed beside.
+// TableDefinition.from_tree and to_tree; all sides must count the same items, and the parts
+// written back are compared: ours with the part read element by element
+// (bench/part_compare.py), and with openpyxl's through openpyxl (it reads ours and must write
+// the bytes it wrote from the part read). Every side is timed warm, the median of five runs (ours
+// after a first read that measures what the table holds, openpyxl after a run that is not counted;
+// our write goes to a sink that keeps only the size, so the writer is timed, not a growing buffer).
+// Prints the bytes the table holds per item (target: at most 64). Every side's time is its CPU time
+// (the machine may be shared); wall times are printed beside.
 #include "bench/Measure.h"
 #include "bench/SizeSink.h"
 #include "platform/rtl/Streams.h"
@@ -14,11 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -117,10 +120,13 @@ int main(int argc, char** argv) {
     const long ourRows = table.FRowItems->Count();
     std::printf("table: %ld items, %ld row items, %.1f bytes per item\n", ourItems, ourRows,
                 double(held) / double(ourItems + ourRows));
+    const std::string oursPath = (dir / "ours.xml").string(),
+                      peerPath = (dir / "peer.xml").string();
     {
         // What was written holds the same items again.
         rtl::TMemoryStream out;
         tables->SaveToStream(out, 0, nullptr);
+        std::ofstream(oursPath, std::ios::binary) << out.DataString();
         TBare again;
         out.SetPosition(0);
         again.LoadFromStream(&out);
@@ -132,16 +138,28 @@ int main(int argc, char** argv) {
         }
     }
     const double ours = (read.CpuMs + write.CpuMs) / 1e3;
-    std::string py =
-        measure::Output("/usr/bin/python3 " + peers + "/openpyxl_table.py " + path + " 2>&1");
+    std::string py = measure::Output("/usr/bin/python3 " + peers + "/openpyxl_table.py " + path +
+                                     " " + peerPath + " 5 2>&1");
     double pySec = 0;
     long pyItems = 0, pyRows = 0;
     if (std::sscanf(py.c_str(), "%lf %ld %ld", &pySec, &pyItems, &pyRows) == 3) {
-        std::printf("table: openpyxl %.3f s, openpyxl/ours %.1f\n", pySec, pySec / ours);
-        if (pyItems != ourItems || pyRows != ourRows) {
+        std::printf("table: openpyxl %.3f s, openpyxl/ours %.1f (CPU, medians of 5 warm runs)\n",
+                    pySec, pySec / ours);
+        bool same = pyItems == ourItems && pyRows == ourRows;
+        if (!same)
             std::fprintf(stderr, "openpyxl read %ld items, %ld row items\n", pyItems, pyRows);
-            ok = false;
-        }
+        const std::string compare = "/usr/bin/python3 " + peers + "/../part_compare.py ";
+        same =
+            std::system((compare + "'table written back (the part read)' " + oursPath + " " + path)
+                            .c_str()) == 0 &&
+            same;
+        // openpyxl writes every default out: it judges through its own reading of ours.
+        same = std::system(("/usr/bin/python3 " + peers + "/openpyxl_table.py --same " + oursPath +
+                            " " + peerPath)
+                               .c_str()) == 0 &&
+               same;
+        benchsummary::Print("table read+write (openpyxl)", "cpu", ours, pySec, same);
+        ok = ok && same;
     } else {
         std::printf("table: openpyxl not run: %s\n", py.c_str());
     }

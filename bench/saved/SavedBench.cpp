@@ -2,7 +2,7 @@
 // parsing every file, filling and painting the list) and filtering it by a search text. The
 // reference, in the same run, is the list view itself filled with the same rows from memory
 // and filtered the same way, so the ratio shows what reading the documents costs on top of
-// the list. Target: opening under 0.5 s.
+// the list: an overhead on our own code, not a ratio to a peer. Target: opening under 0.5 s.
 #include "app/data/DM1.h"
 #include "app/documents/ZorvDocWaybill.h"
 #include "app/settings/SysVar.h"
@@ -192,8 +192,11 @@ int main(int argc, char** argv) {
     std::printf("%-10s %12.1f %16.1f %8.2f\n", "filter", f, lf, f / lf);
     std::printf("open %s the %.0f ms target\n", o < kTargetMs ? "meets" : "MISSES", kTargetMs);
     // Reaching here means both sides had every row and the same visible rows after the filter.
-    benchsummary::Print("open (window / list view alone)", "wall", o, lo, true);
-    benchsummary::Print("filter (window / list view alone)", "wall", f, lf, true);
+    // The reference is our own list view, not a peer: the rows are the window's overhead on it.
+    benchsummary::Print("open, overhead of the window over our own list view (no peer)", "wall", o,
+                        lo, true);
+    benchsummary::Print("filter, overhead of the window over our own list view (no peer)", "wall",
+                        f, lf, true);
     DM1 = nullptr;
     return 0;
 }

@@ -83,7 +83,9 @@ constexpr std::size_t kObjects = 1500;
 // indents a shape one level deeper than a group beside it and ends lines with CR, libxml2
 // indents by depth and ends lines with LF. xmlTextWriter spells the encoding "UTF-8" in the
 // declaration (names of encodings are read without regard to case), so the declaration is
-// compared in lower case. Everything else must be the same bytes.
+// compared in lower case. A text element, whose content the text writer does not indent, may
+// end on the line of the element after it: tags that meet on a line are split onto two.
+// Everything else must be the same bytes.
 std::string Lines(std::string_view AText) {
     std::string out;
     out.reserve(AText.size());
@@ -102,7 +104,20 @@ std::string Lines(std::string_view AText) {
         }
         at = end + 1;
     }
-    return out;
+    std::string split;
+    split.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        split += out[i];
+        if (out[i] != '>') continue;
+        std::size_t next = i + 1;
+        while (next < out.size() && out[next] == ' ')
+            ++next;
+        if (next < out.size() && out[next] == '<') {
+            split += '\n';
+            i = next - 1;
+        }
+    }
+    return split;
 }
 
 long Hash(std::string_view AText) {
@@ -138,6 +153,8 @@ struct TPeerAttribute {
     bool IsNumber = false;
     std::vector<TPeerListItem> List; // a number list, when not empty
 };
+// An element, or a piece of text among the elements of its parent (Name empty): text and
+// elements keep their order, as in a text with spans.
 struct TPeerNode {
     std::string Name, Text;
     std::vector<TPeerAttribute> Attributes;
@@ -224,13 +241,17 @@ TPeerNode PeerTree(xmlNodePtr ANode) {
     for (xmlNodePtr c = ANode->children; c; c = c->next)
         if (c->type == XML_ELEMENT_NODE)
             n.Children.push_back(PeerTree(c));
-        else if (c->type == XML_TEXT_NODE && c->content)
-            n.Text += reinterpret_cast<const char*>(c->content);
+        else if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+            n.Children.push_back({{}, reinterpret_cast<const char*>(c->content), {}, {}});
     return n;
 }
 
 void PeerWrite(xmlTextWriterPtr AWriter, const TPeerNode& ANode) {
     auto x = [](const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); };
+    if (ANode.Name.empty()) {
+        xmlTextWriterWriteString(AWriter, x(ANode.Text));
+        return;
+    }
     xmlTextWriterStartElement(AWriter, x(ANode.Name));
     thread_local std::string list;
     for (const TPeerAttribute& a : ANode.Attributes) {
@@ -253,10 +274,20 @@ void PeerWrite(xmlTextWriterPtr AWriter, const TPeerNode& ANode) {
         number[ShortestText(a.Number, number, sizeof number - 1)] = '\0';
         xmlTextWriterWriteAttribute(AWriter, x(a.Name), reinterpret_cast<xmlChar*>(number));
     }
-    if (!ANode.Text.empty()) xmlTextWriterWriteString(AWriter, x(ANode.Text));
+    // Inside mixed content (a text with spans) and where blanks are kept, indentation would
+    // add to the text: off there.
+    const bool mixed =
+        std::any_of(ANode.Children.begin(), ANode.Children.end(),
+                    [](const TPeerNode& c) { return c.Name.empty(); }) ||
+        std::any_of(ANode.Attributes.begin(), ANode.Attributes.end(), [](const TPeerAttribute& a) {
+            return a.Name == "xml:space" && a.Text == "preserve";
+        });
+    thread_local int mixedDepth = 0;
+    if (mixed && mixedDepth++ == 0) xmlTextWriterSetIndent(AWriter, 0);
     for (const TPeerNode& c : ANode.Children)
         PeerWrite(AWriter, c);
     xmlTextWriterEndElement(AWriter);
+    if (mixed && --mixedDepth == 0) xmlTextWriterSetIndent(AWriter, 1);
 }
 
 // The peer writes its tree with xmlTextWriter into memory (indented, as ours is).
@@ -361,19 +392,39 @@ template <class F> double Millis(int ARuns, F AStep) {
 
 // ---- Real drawings -------------------------------------------------------------------------
 
-// Path-heavy drawings of packages the set-up installs (gimp-data, libreoffice-common): icons and
-// artwork drawn in editors, mostly path data. A drawing the machine lacks is left out and said.
-const char* const kRealDrawings[] = {
-    "/usr/lib/libreoffice/program/shell/about.svg",
-    "/usr/share/icons/hicolor/scalable/apps/libreoffice-base.svg",
-    "/usr/share/icons/hicolor/scalable/apps/libreoffice-math.svg",
-    "/usr/lib/libreoffice/program/shell/logo.svg",
-    "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-color-water.svg",
-    "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-convert-rgb.svg",
-    "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-web.svg",
-    "/usr/share/gimp/2.0/icons/Color/scalable/apps/document-save-as.svg",
-    "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-prefs-tool-options.svg",
-    "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-prefs-icon-theme.svg",
+// Drawings of Debian packages, each read into the model and written. Icons: path-heavy art
+// drawn in editors (gimp-data, libreoffice-common, which the set-up installs). Drawings with text
+// (openclipart-svg, fritzing-parts: apt-get install them for this part): posters, a keyboard
+// layout, forms, font samples and a graph (texts by the hundred, some with spans), circuit
+// schematics (pin names), maps (long path data, names of places), a camera with text on a path
+// and a circuit board (thousands of paths). A drawing the machine lacks is left out and said.
+struct TRealSet {
+    const char* Name;
+    std::vector<const char*> Files;
+};
+const TRealSet kRealSets[] = {
+    {"icons",
+     {"/usr/lib/libreoffice/program/shell/about.svg",
+      "/usr/share/icons/hicolor/scalable/apps/libreoffice-base.svg",
+      "/usr/share/icons/hicolor/scalable/apps/libreoffice-math.svg",
+      "/usr/lib/libreoffice/program/shell/logo.svg",
+      "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-color-water.svg",
+      "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-convert-rgb.svg",
+      "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-web.svg",
+      "/usr/share/gimp/2.0/icons/Color/scalable/apps/document-save-as.svg",
+      "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-prefs-tool-options.svg",
+      "/usr/share/gimp/2.0/icons/Color/scalable/apps/gimp-prefs-icon-theme.svg"}},
+    {"with text",
+     {"/usr/share/openclipart/svg/computer/hardware/Computer-Keyboardlayout-de.svg",
+      "/usr/share/openclipart/svg/computer/icons/collection_of_passport__01.svg",
+      "/usr/share/openclipart/svg/special/poster-example_01.svg",
+      "/usr/share/openclipart/svg/unsorted/mygraph_john_rariden_01.svg",
+      "/usr/share/openclipart/svg/signs_and_symbols/font_samples_revdoug_01.svg",
+      "/usr/share/fritzing/parts/svg/core/schematic/IC256.svg",
+      "/usr/share/openclipart/svg/geography/europe_francesco_rolland_.svg",
+      "/usr/share/openclipart/svg/geography/world_map_02.svg",
+      "/usr/share/openclipart/svg/computer/icons/nikon_coolpix_auban_.svg",
+      "/usr/share/fritzing/parts/svg/core/breadboard/roborio_1_breadboard.svg"}},
 };
 
 // The bytes of path data ("d" values) in a written drawing.
@@ -385,16 +436,23 @@ std::size_t PathBytes(std::string_view AText) {
     return n;
 }
 
-// Lines() without the declaration (lxml quotes its pseudo-attributes with apostrophes) and with
-// the quotes that text content may spell as references or not spelled out.
-std::string BodyLines(std::string_view AText) {
-    std::string lines = Lines(AText);
-    if (lines.starts_with("<?xml")) lines.erase(0, lines.find('\n') + 1);
-    for (const char* entity : {"&quot;", "&apos;"})
-        for (std::size_t at = lines.find(entity); at != std::string::npos;
-             at = lines.find(entity, at))
-            lines.replace(at, 6, entity[1] == 'q' ? "\"" : "'");
-    return lines;
+// Text elements in a written drawing.
+long TextElements(std::string_view AText) {
+    long n = 0;
+    for (std::size_t at = AText.find("<text"); at != std::string_view::npos;
+         at = AText.find("<text", at + 1))
+        n += AText.size() > at + 5 && (AText[at + 5] == ' ' || AText[at + 5] == '>');
+    return n;
+}
+
+// The judge: lxml's canonical XML of each file, text stripped of the blanks around it (the
+// writers indent differently; a text with spans is mixed content), must be the same. False,
+// with the first difference on stderr, when one differs or the judge does not run.
+bool CanonicalEqual(const std::vector<std::string>& AFiles) {
+    std::string cmd = "/usr/bin/python3 " + std::string(ZV_SVG_C14N);
+    for (const std::string& f : AFiles)
+        cmd += " " + f;
+    return std::system(cmd.c_str()) == 0;
 }
 
 // CPU microseconds of one run of AStep: the median of five samples of ARepeats runs each, after
@@ -413,6 +471,7 @@ template <class F> double CpuMicros(int ARepeats, F AStep) {
 struct TRealRow {
     std::string Name;
     std::size_t Bytes = 0, PathBytes = 0;
+    long Texts = 0;
     double Ours = 0, TextWriter = 0, Dump = 0; // CPU microseconds of one write
 };
 
@@ -423,7 +482,7 @@ bool RealDrawing(const std::string& AFile, const std::string& ADir, TRealRow& AR
     TQvGDIReadSVG(&manager).LoadFromBytes(rtl::ReadFileBytes(AFile));
     const std::string ours = Write(manager);
     ARow.Name = fs::path(AFile).filename().string();
-    ARow.Bytes = ours.size(), ARow.PathBytes = PathBytes(ours);
+    ARow.Bytes = ours.size(), ARow.PathBytes = PathBytes(ours), ARow.Texts = TextElements(ours);
     TPeerNode tree;
     if (!LoadPeerTree(ours, tree)) return false;
     const std::string theirs = PeerWriteAll(tree);
@@ -436,8 +495,10 @@ bool RealDrawing(const std::string& AFile, const std::string& ADir, TRealRow& AR
     ARow.Ours = CpuMicros(repeats, [&] { out = Write(manager); });
     if (out != ours) return std::fprintf(stderr, "%s: two writes differ\n", AFile.c_str()), false;
     ARow.TextWriter = CpuMicros(repeats, [&] { out = PeerWriteAll(tree); });
-    const std::string in = ADir + "/in.svg", dumped = ADir + "/dump.svg";
+    const std::string in = ADir + "/in.svg", written = ADir + "/textwriter.svg",
+                      dumped = ADir + "/dump.svg";
     std::ofstream(in, std::ios::binary) << ours;
+    std::ofstream(written, std::ios::binary) << theirs;
     const std::string cmd = "/usr/bin/python3 " + std::string(ZV_LXML_DUMP) + " " + in + " " +
                             std::to_string(repeats) + " 5 " + dumped;
     double wall = 0;
@@ -445,13 +506,10 @@ bool RealDrawing(const std::string& AFile, const std::string& ADir, TRealRow& AR
         std::fprintf(stderr, "%s: lxml_dump.py failed (%s)\n", AFile.c_str(), cmd.c_str());
         return false;
     }
-    const std::string lines = BodyLines(ours);
-    for (const std::string& peer : {theirs, rtl::ReadFileBytes(dumped)})
-        if (BodyLines(peer) != lines) {
-            std::fprintf(stderr, "%s: outputs differ:%s\n", AFile.c_str(),
-                         FirstDifference(lines, BodyLines(peer)).c_str());
-            return false;
-        }
+    if (!CanonicalEqual({in, written, dumped})) {
+        std::fprintf(stderr, "%s: outputs differ\n", AFile.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -460,35 +518,57 @@ bool RealDrawing(const std::string& AFile, const std::string& ADir, TRealRow& AR
 int RealDrawings() {
     std::string dir = (fs::temp_directory_path() / "zv_bench_svgrealXXXXXX").string();
     if (!mkdtemp(dir.data())) return 1;
-    std::vector<TRealRow> rows;
     bool ok = true;
-    for (const char* file : kRealDrawings) {
-        if (!fs::exists(file)) {
-            std::printf("left out (not on this machine): %s\n", file);
-            continue;
+    double allDump = 0, allText = 0, worst = 0;
+    std::string worstName;
+    int all = 0;
+    for (const TRealSet& set : kRealSets) {
+        std::vector<TRealRow> rows;
+        for (const char* file : set.Files) {
+            if (!fs::exists(file)) {
+                std::printf("left out (not on this machine): %s\n", file);
+                continue;
+            }
+            TRealRow row;
+            ok = RealDrawing(file, dir, row) && ok;
+            rows.push_back(row);
         }
-        TRealRow row;
-        ok = RealDrawing(file, dir, row) && ok;
-        rows.push_back(row);
+        if (rows.empty()) continue;
+        std::printf("\nreal drawings, %s: warm CPU of one write, medians of 5 samples (us)\n",
+                    set.Name);
+        std::printf("%-42s %8s %6s %5s %9s %9s %9s %7s %7s\n", "drawing", "bytes", "path%", "texts",
+                    "writer", "lxml", "textwrtr", "w/lxml", "w/textw");
+        double logDump = 0, logText = 0;
+        for (const TRealRow& r : rows) {
+            std::printf("%-42s %8zu %5.0f%% %5ld %9.1f %9.1f %9.1f %7.2f %7.2f\n", r.Name.c_str(),
+                        r.Bytes, 100.0 * double(r.PathBytes) / double(r.Bytes), r.Texts, r.Ours,
+                        r.Dump, r.TextWriter, r.Ours / r.Dump, r.Ours / r.TextWriter);
+            logDump += std::log(r.Ours / r.Dump), logText += std::log(r.Ours / r.TextWriter);
+            if (r.Ours / r.Dump > worst) worst = r.Ours / r.Dump, worstName = r.Name;
+        }
+        allDump += logDump, allText += logText, all += int(rows.size());
+        const double n = double(rows.size());
+        std::printf("geometric mean over %zu drawings %s: writer/lxml tostring (floor) %.2f, "
+                    "writer/xmlTextWriter with to_chars %.2f\n",
+                    rows.size(), set.Name, std::exp(logDump / n), std::exp(logText / n));
+        benchsummary::Print(std::string("real drawings ") + set.Name +
+                                " (lxml tostring, geometric mean)",
+                            "cpu", std::exp(logDump / n), 1.0, ok);
     }
     fs::remove_all(dir);
-    if (!ok || rows.empty()) return 1;
-    std::printf("\nreal drawings: warm CPU of one write, medians of 5 samples (us)\n");
-    std::printf("%-30s %8s %6s %9s %9s %9s %9s %9s\n", "drawing", "bytes", "path%", "writer",
-                "lxml", "textwrtr", "w/lxml", "w/textw");
-    double logDump = 0, logText = 0;
-    for (const TRealRow& r : rows) {
-        std::printf("%-30s %8zu %5.0f%% %9.1f %9.1f %9.1f %9.2f %9.2f\n", r.Name.c_str(), r.Bytes,
-                    100.0 * double(r.PathBytes) / double(r.Bytes), r.Ours, r.Dump, r.TextWriter,
-                    r.Ours / r.Dump, r.Ours / r.TextWriter);
-        logDump += std::log(r.Ours / r.Dump), logText += std::log(r.Ours / r.TextWriter);
-    }
-    const double n = double(rows.size());
-    std::printf("geometric mean over %zu drawings: writer/lxml tostring (floor) %.2f, "
-                "writer/xmlTextWriter with to_chars %.2f\n",
-                rows.size(), std::exp(logDump / n), std::exp(logText / n));
-    std::printf("checked: equal (every drawing's three outputs line by line, indentation, line "
-                "ends and the declaration aside)\n");
+    if (all == 0) return 1;
+    std::printf("\nall %d real drawings: writer/lxml tostring %.2f, writer/xmlTextWriter %.2f "
+                "(geometric means); the worst drawing %s at %.2f\n",
+                all, std::exp(allDump / all), std::exp(allText / all), worstName.c_str(), worst);
+    benchsummary::Print("real drawings all (lxml tostring, geometric mean)", "cpu",
+                        std::exp(allDump / all), 1.0, ok);
+    benchsummary::Print("real drawings all (xmlTextWriter, geometric mean)", "cpu",
+                        std::exp(allText / all), 1.0, ok);
+    benchsummary::Print("real drawings worst (lxml tostring: " + worstName + ")", "cpu", worst, 1.0,
+                        ok);
+    if (!ok) return 1;
+    std::printf("checked: equal (every drawing's three outputs as canonical XML by lxml, the "
+                "blanks around texts aside)\n");
     return 0;
 }
 
@@ -497,6 +577,13 @@ int RealDrawings() {
 int main(int argc, char** argv) {
     // "--real": only the real drawings.
     if (argc == 2 && std::strcmp(argv[1], "--real") == 0) return RealDrawings();
+    // "--write-file IN OUT": a drawing read and written by ours, to look at or to judge.
+    if (argc == 4 && std::strcmp(argv[1], "--write-file") == 0) {
+        TQvGDIManager manager;
+        TQvGDIReadSVG(&manager).LoadFromBytes(rtl::ReadFileBytes(argv[2]));
+        std::ofstream(argv[3], std::ios::binary) << Write(manager);
+        return 0;
+    }
     // "--repeat-file FILE N": our warm write of a drawing N times, for a sampling profiler.
     if (argc == 4 && std::strcmp(argv[1], "--repeat-file") == 0) {
         TQvGDIManager manager;

@@ -1,25 +1,27 @@
 // bench_xlinkschema [CELLS] [FOLDER OF openpyxl_links.py]
 // An external-link part caching CELLS cells (two whole columns of another workbook: numbers in
-// A, texts in B) read into its tree and written back, beside openpyxl loading the same package
-// with keep_links and saving it. Both sides count the cached cells and the texts among them;
-// the counts must agree. The parts written back are compared element by element
-// (bench/part_compare.py: every element's path, attributes and text, numbers by value, prefixes
-// and attribute order aside): ours with the part read and with the part in openpyxl's saved
-// package; the bench fails when they differ. Peak memory of ours is the growth of the process's
+// A, texts in B) read from its file into its tree and written back into a file, beside openpyxl
+// doing the same with the same part (ExternalLink from its tree and back, as its package reader
+// and writer do): warm, the median of five runs on each side. Both sides count the cached cells
+// and the texts among them; the counts must agree. The parts written back are compared element
+// by element (bench/part_compare.py: every element's path, attributes and text, numbers by value,
+// prefixes and attribute order aside): ours with the part read and with openpyxl's; the bench
+// fails when they differ. Peak memory of ours is the growth of the process's
 // peak while the part is read from its file into the tree (it is not streamed) and written back to
 // a file, against the part's size.
 #include "bench/ColdRun.h"
 #include "bench/Summary.h"
 #include "platform/rtl/Streams.h"
-#include "platform/zip/ZipArchive.h"
 #include "spreadsheet/schema/xlink/vrkParseXLink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,56 +42,11 @@ std::string MakePart(int ACells) {
     return x + "</sheetData></sheetDataSet></externalBook></externalLink>";
 }
 
-void WritePackage(const std::string& APath, const std::string& ALink) {
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-    const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
-                             "2006/relationships\">";
-    const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/"
-                             "relationships/";
-    const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
-    TZipWriter zip;
-    zip.Add("[Content_Types].xml",
-            head +
-                "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-"
-                "package.relationships+xml\"/><Default Extension=\"xml\" "
-                "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
-                "ContentType=\"" +
-                ct + "sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" " +
-                "ContentType=\"" + ct +
-                "worksheet+xml\"/><Override PartName=\"/xl/externalLinks/externalLink1.xml\" "
-                "ContentType=\"" +
-                ct + "externalLink+xml\"/></Types>");
-    zip.Add("_rels/.rels", head + rels + "<Relationship Id=\"rId1\" Type=\"" + type +
-                               "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    zip.Add("xl/workbook.xml",
-            head + "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel +
-                "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
-                "<externalReferences><externalReference r:id=\"rId2\"/></externalReferences>"
-                "</workbook>");
-    zip.Add("xl/_rels/workbook.xml.rels",
-            head + rels + "<Relationship Id=\"rId1\" Type=\"" + type +
-                "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-                type +
-                "externalLink\" Target=\"externalLinks/externalLink1.xml\"/>"
-                "</Relationships>");
-    zip.Add("xl/worksheets/sheet1.xml",
-            head + "<worksheet xmlns=\"" + kMain +
-                "\"><sheetData><row r=\"1\"><c r=\"A1\"><f>[1]Data!A1</f><v>0.25</v></c></row>"
-                "</sheetData></worksheet>");
-    zip.Add("xl/externalLinks/externalLink1.xml", ALink);
-    zip.Add("xl/externalLinks/_rels/externalLink1.xml.rels",
-            head + rels + "<Relationship Id=\"rId1\" Type=\"" + type +
-                "externalLinkPath\" Target=\"other.xlsx\" TargetMode=\"External\"/>"
-                "</Relationships>");
-    std::string bytes = zip.Finish();
-    rtl::TFileStream f(APath, rtl::TFileStream::fmCreate);
-    f.WriteBuffer(bytes.data(), bytes.size());
-}
-
 using coldrun::PeakKb;
 
 using coldrun::Since;
+
+constexpr int kRuns = 5;
 
 struct TOurs {
     double Read = 0, Write = 0;
@@ -132,23 +89,28 @@ int main(int argc, char** argv) {
     std::string dir =
         std::filesystem::temp_directory_path() / ("bench_xlinkschema." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::string part = MakePart(cells), pkg = dir + "/links.xlsx", file = dir + "/link.xml";
-    WritePackage(pkg, part);
+    std::string part = MakePart(cells), file = dir + "/link.xml";
     {
         rtl::TFileStream f(file, rtl::TFileStream::fmCreate);
         f.WriteBuffer(part.data(), part.size());
     }
 
+    // The first run gives the peak; then the medians of five warm runs.
     TOurs ours = Ours(file, dir + "/back.xml");
-    for (int i = 0; i < 2; ++i) { // the best of three runs (the peak is the first run's)
+    std::vector<double> reads, writes;
+    for (int i = 0; i < kRuns; ++i) {
         TOurs again = Ours(file, dir + "/back.xml");
-        ours.Read = std::min(ours.Read, again.Read);
-        ours.Write = std::min(ours.Write, again.Write);
+        reads.push_back(again.Read);
+        writes.push_back(again.Write);
     }
+    std::sort(reads.begin(), reads.end());
+    std::sort(writes.begin(), writes.end());
+    ours.Read = reads[kRuns / 2];
+    ours.Write = writes[kRuns / 2];
     double pyRead = 0, pyWrite = 0;
     long pyCells = -1, pyTexts = -1;
-    std::string cmd =
-        "/usr/bin/python3 " + here + "/openpyxl_links.py " + pkg + " " + dir + " 2>/dev/null";
+    std::string cmd = "/usr/bin/python3 " + here + "/openpyxl_links.py " + file + " " + dir +
+                      "/openpyxl.xml " + std::to_string(kRuns) + " 2>/dev/null";
     if (FILE* f = popen(cmd.c_str(), "r")) {
         if (std::fscanf(f, "%lf %lf %ld %ld", &pyRead, &pyWrite, &pyCells, &pyTexts) != 4)
             pyRead = 0;
@@ -164,6 +126,7 @@ int main(int argc, char** argv) {
                 ours.GrowthKb * 1024.0 / double(part.size()));
     bool agree = ours.Cells == cells && ours.Written > 0;
     if (pyRead > 0) {
+        std::printf("medians of %d warm runs each\n", kRuns);
         std::printf("openpyxl read %7.3f s  write %7.3f s  %ld cells (%ld texts)\n", pyRead,
                     pyWrite, pyCells, pyTexts);
         std::printf("openpyxl / schema: read %.2f, write %.2f, both %.2f (target 3)\n",
@@ -175,7 +138,7 @@ int main(int argc, char** argv) {
                              "/back.xml " + file)
                                 .c_str()) == 0 &&
                 std::system((compare + "'link part written back (openpyxl)' " + dir + "/back.xml " +
-                             dir + "/openpyxl.xlsx!xl/externalLinks/externalLink1.xml")
+                             dir + "/openpyxl.xml")
                                 .c_str()) == 0;
         benchsummary::Print("read+write (openpyxl)", "wall", ours.Read + ours.Write,
                             pyRead + pyWrite, agree);

@@ -113,7 +113,8 @@ TQvGDIWriteSVGAttributeArray::operator=(const TQvGDIWriteSVGAttributeArray& AOth
 
 void TQvGDIWriteSVGAttributeArray::Grow(size_t ANeeded) {
     const size_t capacity = std::max(2 * FCapacity, FSize + ANeeded);
-    auto heap = std::make_unique<char[]>(capacity);
+    // Room, not text: every byte is written before it is read, so it is not zero-filled.
+    auto heap = std::make_unique_for_overwrite<char[]>(capacity);
     std::memcpy(heap.get(), FData, FSize);
     FHeap = std::move(heap);
     FData = FHeap.get();

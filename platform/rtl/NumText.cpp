@@ -191,23 +191,49 @@ bool RoundTo15(TScientific& ADecimal) {
     return true;
 }
 
-// 10^0 to 10^19, each exactly a double.
+// 10^0 to 10^19, each exactly a double, and each split into two halves of at most 26
+// significant bits (Veltkamp), so that products with them can be made exact.
 constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+constexpr double kSplitter = 134217729.0; // 2^27 + 1
+
+constexpr double HighHalf(double AValue) {
+    const double c = kSplitter * AValue;
+    return c - (c - AValue);
+}
+
+struct TTenHalves {
+    double High[20] = {}, Low[20] = {};
+    constexpr TTenHalves() {
+        for (int k = 0; k < 20; ++k) {
+            High[k] = HighHalf(kTens[k]);
+            Low[k] = kTens[k] - High[k];
+        }
+    }
+};
+constexpr TTenHalves kTenHalves;
+
+// The rounding error of AProduct = fl(AValue × 10^k): AValue × 10^k − AProduct, exactly
+// (Dekker's product: the halves' products need no rounding, nor do the sums of their errors).
+double ProductError(double AValue, int k, double AProduct) {
+    const double high = HighHalf(AValue), low = AValue - high;
+    const double tenHigh = kTenHalves.High[k], tenLow = kTenHalves.Low[k];
+    return ((high * tenHigh - AProduct) + high * tenLow + low * tenHigh) + low * tenLow;
+}
 
 // The 15 digits of a magnitude from 1E-4 to below 1E15 by scaling it to 15 digits before the
-// point: the product, below 2^50, is within 1/16 of the exact one, so where its fraction is not
-// near a half its nearest integer is the value rounded to 15 digits (ADigits, 1E14 to below
-// 1E15, with the decimal exponent of the first). False when too close to call (exact halves
-// included).
+// point: the product (below 2^50) and its exact rounding error give the nearest integer of the
+// exact product, which is the value rounded to 15 digits (ADigits, 1E14 to below 1E15, with the
+// decimal exponent of the first). False for an exact half, which the exact conversion rounds.
 bool ScaledTo15(double AMagnitude, std::uint64_t& ADigits, int& AExponent) {
     std::uint64_t bits;
     std::memcpy(&bits, &AMagnitude, sizeof bits);
     const int binary = int(bits >> 52) - 1023; // a normal, positive value
     int exponent = (binary * 78913) >> 18;     // floor(log10(2^binary)): E or E - 1
     double scaled = 0;
+    int k = 0;
     for (int tries = 0; tries < 3; ++tries) {
-        const int k = 14 - exponent;
+        k = 14 - exponent;
         if (k < 0 || k > 19) return false;
         scaled = AMagnitude * kTens[k];
         if (scaled >= 1e15)
@@ -218,8 +244,12 @@ bool ScaledTo15(double AMagnitude, std::uint64_t& ADigits, int& AExponent) {
             break;
     }
     if (!(scaled >= 1e14 && scaled < 1e15)) return false;
-    ADigits = static_cast<std::uint64_t>(scaled + 0.5); // exact: scaled is a multiple of 1/8
-    if (std::fabs(scaled - static_cast<double>(ADigits)) > 0.375) return false;
+    // The exact product is scaled + error, |error| <= 1/16: its fraction against one half.
+    ADigits = static_cast<std::uint64_t>(scaled);
+    const double half = (scaled - static_cast<double>(ADigits)) - 0.5; // exact
+    const double error = k == 0 ? 0.0 : ProductError(AMagnitude, k, scaled);
+    if (half == -error) return false;
+    if (half > -error) ++ADigits;
     if (ADigits == 1000000000000000u) { // 9.99...9|7 became 10.0...0
         ADigits /= 10;
         ++exponent;
@@ -228,50 +258,55 @@ bool ScaledTo15(double AMagnitude, std::uint64_t& ADigits, int& AExponent) {
     return true;
 }
 
-// "00" to "99".
-struct TDigitPairs {
-    char Text[200];
-    constexpr TDigitPairs() : Text() {
-        for (int i = 0; i < 100; ++i)
-            Text[2 * i] = char('0' + i / 10), Text[2 * i + 1] = char('0' + i % 10);
-    }
-};
-constexpr TDigitPairs kPairs;
+// The 8 decimal digits of AValue (below 1E8) as byte values 0 to 9 in one word, the first digit
+// in the lowest byte: the two halves of 4 digits in 32-bit lanes, each split into 2-digit 16-bit
+// lanes, each of those into its digits, by multiplications that stay within their lanes
+// (n * 10486 >> 20 is n / 100 below 10,000; n * 103 >> 10 is n / 10 below 100).
+inline std::uint64_t EightDigits(std::uint32_t AValue) {
+    std::uint64_t v = (AValue / 10000) | (std::uint64_t{AValue % 10000} << 32);
+    const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007Fu;
+    v = hundreds | ((v - hundreds * 100) << 16);
+    const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Fu;
+    return tens | ((v - tens * 10) << 8);
+}
 
-// The ACount (even) low digits of AValue at AOut, leading zeros written.
-void PutPairs(char* AOut, std::uint32_t AValue, int ACount) {
-    for (int i = ACount - 2; i >= 0; i -= 2) {
-        std::memcpy(AOut + i, kPairs.Text + 2 * (AValue % 100), 2);
-        AValue /= 100;
-    }
+inline void Store8(char* AOut, std::uint64_t AWord) {
+    std::memcpy(AOut, &AWord, 8);
 }
 
 // The 15 digits of ADigits (1E14 to below 1E15) in fixed form, exponent -4 to 14, without
-// trailing zeros. Copies of a fixed size write past the text's end, within kFloatChars.
+// trailing zeros. The digits are made, counted and split around the point in registers and
+// stored in words that may overlap (all within kFloatChars); nothing stored is read again.
 char* FixedToChars(char* out, bool negative, std::uint64_t ADigits, int exponent) {
-    char digits[32] = {};
-    const auto high = static_cast<std::uint32_t>(ADigits / 100000000);
-    digits[0] = static_cast<char>('0' + high / 1000000);
-    PutPairs(digits + 1, high % 1000000, 6);
-    PutPairs(digits + 7, static_cast<std::uint32_t>(ADigits % 100000000), 8);
-    // The count without trailing zeros, from the zero bytes of the digits less '0' (read as
-    // little-endian words: the last digits are the high bytes).
     static_assert(std::endian::native == std::endian::little);
-    std::uint64_t low, high8;
-    std::memcpy(&low, digits + 7, 8);
-    std::memcpy(&high8, digits, 8);
-    low ^= 0x3030303030303030u, high8 ^= 0x3030303030303030u;
-    const int n = low != 0 ? 15 - std::countl_zero(low) / 8 : 8 - std::countl_zero(high8) / 8;
+    // high: 0 and the first 7 digits; low: the last 8, often all zeros.
+    const std::uint64_t high = EightDigits(static_cast<std::uint32_t>(ADigits / 100000000));
+    const auto lowValue = static_cast<std::uint32_t>(ADigits % 100000000);
+    const std::uint64_t low = lowValue == 0 ? 0 : EightDigits(lowValue);
+    // Trailing zeros are the zero bytes at the top; the first digit is never zero.
+    const int n = low != 0 ? 15 - std::countl_zero(low) / 8 : 7 - std::countl_zero(high) / 8;
+    // Digits 1 to 8 and 9 to 15 as text.
+    const std::uint64_t first = ((high >> 8) | (low << 56)) + 0x3030303030303030u;
+    const std::uint64_t second = (low >> 8) + 0x0030303030303030u;
     if (negative) *out++ = '-';
     if (exponent < 0) {
         std::memcpy(out, "0.000000", 8);
-        std::memcpy(out + 1 - exponent, digits, 15);
+        Store8(out + 1 - exponent, first);
+        Store8(out + 9 - exponent, second);
         return out + 1 - exponent + n;
     }
-    std::memcpy(out, digits, 15);
-    if (n <= exponent + 1) return out + exponent + 1;
-    out[exponent + 1] = '.';
-    std::memcpy(out + exponent + 2, digits + exponent + 1, 15);
+    const int point = exponent + 1;
+    Store8(out, first);
+    Store8(out + 8, second);
+    if (n <= point) return out + point;
+    // The digits after the point, moved one place on.
+    out[point] = '.';
+    if (point < 8) {
+        Store8(out + point + 1, (first >> (8 * point)) | (second << (64 - 8 * point)));
+        Store8(out + point + 9, second >> (8 * point));
+    } else {
+        Store8(out + point + 1, second >> (8 * (point - 8)));
+    }
     return out + n + 1;
 }
 

@@ -74,10 +74,15 @@ private:
     void BuildMaps();
     bool RecordPasses(int32_t ARecord) const;
     TXLSPivotRCItem* Path(int32_t ARecord, TXLSPivotFieldsDest& AList, TXLSPivotRCItem& ARoot);
-    void InitMemo(TLeafMemo& AMemo, TXLSPivotFieldsDest& AList) const;
+    // The memo over the fields given (an axis's, or both axes' for the combined key).
+    void InitMemo(TLeafMemo& AMemo, const std::vector<int32_t>& AFields) const;
+    // The combination's key in the memo; false when a value of the record is not an item
+    // position the memo numbers.
+    static bool MemoKey(const pivot::TCT_Record& ARec, const TLeafMemo& AMemo, std::uint64_t& AKey);
     // The record's leaf id on the axis (-1: the record counts nowhere).
-    int32_t LeafId(int32_t ARecord, TLeafMemo& AMemo, TXLSPivotFieldsDest& AList,
-                   TXLSPivotRCItem& ARoot, std::vector<TXLSPivotRCItem*>& ALeaves);
+    int32_t LeafId(int32_t ARecord, const pivot::TCT_Record& ARec, TLeafMemo& AMemo,
+                   TXLSPivotFieldsDest& AList, TXLSPivotRCItem& ARoot,
+                   std::vector<TXLSPivotRCItem*>& ALeaves);
     void BuildTrees();
     void Layout();
     void LayoutRows(TXLSPivotRCItem& ANode, int32_t& ARow);
@@ -91,6 +96,14 @@ private:
         std::vector<double> Number;
         std::vector<char> Numeric, Blank;
     };
+    std::vector<TDataColumn> DataColumns() const;
+    // The slot of the record's row and column leaf (-1: the record counts nowhere), made
+    // with the leaves as needed.
+    int32_t SlotOf(int32_t ARecord, const pivot::TCT_Record& ARec, TLeafMemo& ARowMemo,
+                   TLeafMemo& AColMemo);
+    // Counts the record's data values into the slot's cells.
+    void Count(const pivot::TCT_Record& ARec, int32_t ASlot,
+               const std::vector<TDataColumn>& AColumns);
     // False when the record holds no value in the column (a blank cell).
     bool DataValue(const pivot::TCT_Record& ARecord, int32_t ACount, const TDataColumn& AColumn,
                    double& AValue, bool& ANumeric) const;
@@ -114,9 +127,14 @@ private:
     bool S = false, RowGrand = false;
     int32_t MatrixCols = 0, MatrixRows = 0, GrandCol = -1, GrandRow = -1;
     std::vector<TXLSPivotFunc> Funcs;
-    std::vector<TFieldMaps> Maps;                       // by field index
-    std::vector<int32_t> Filtered;                      // the fields with a filter
-    std::vector<int32_t> RowLeaf, ColLeaf;              // leaf ids by record; -1: not counted
+    std::vector<TFieldMaps> Maps;  // by field index
+    std::vector<int32_t> Filtered; // the fields with a filter
+    // What the records fed into the cells of each combination of row and column leaf met
+    // (a slot), before the matrix is laid out: N cells a slot; each slot's (row leaf, column
+    // leaf) and the slot of each pair met.
+    std::vector<TXLSPivotResultCell> Counted;
+    std::vector<std::pair<int32_t, int32_t>> SlotLeaves;
+    std::unordered_map<std::uint64_t, int32_t> Slots;
     std::vector<TXLSPivotRCItem*> RowLeaves, ColLeaves; // by leaf id
     std::unordered_map<std::pair<const void*, int32_t>, TXLSPivotRCItem*, TPairHash> Children;
     std::vector<std::vector<int32_t>> RowsOf, BasesOf; // by leaf id
@@ -334,12 +352,11 @@ TXLSPivotRCItem* TXLSPivotMaker::Path(int32_t ARecord, TXLSPivotFieldsDest& ALis
     return node;
 }
 
-void TXLSPivotMaker::InitMemo(TLeafMemo& AMemo, TXLSPivotFieldsDest& AList) const {
+void TXLSPivotMaker::InitMemo(TLeafMemo& AMemo, const std::vector<int32_t>& AFields) const {
     const auto records = static_cast<std::uint64_t>(Cache->FRecords.Count());
     std::uint64_t combinations = 1;
     bool fits = true;
-    for (int32_t level = 0; level < AList.Count(); ++level) {
-        const int32_t c = AList.Items(level)->Index();
+    for (const int32_t c : AFields) {
         const std::uint64_t n = Maps[static_cast<std::size_t>(c)].Canon.size() + 1;
         AMemo.Fields.push_back(c);
         AMemo.Size.push_back(n);
@@ -354,45 +371,74 @@ void TXLSPivotMaker::InitMemo(TLeafMemo& AMemo, TXLSPivotFieldsDest& AList) cons
     if (AMemo.Flat) AMemo.Table.assign(static_cast<std::size_t>(combinations), 0);
 }
 
-int32_t TXLSPivotMaker::LeafId(int32_t ARecord, TLeafMemo& AMemo, TXLSPivotFieldsDest& AList,
-                               TXLSPivotRCItem& ARoot, std::vector<TXLSPivotRCItem*>& ALeaves) {
+bool TXLSPivotMaker::MemoKey(const pivot::TCT_Record& ARec, const TLeafMemo& AMemo,
+                             std::uint64_t& AKey) {
+    AKey = 0;
+    const int32_t count = ARec.Count();
+    for (std::size_t level = 0; level < AMemo.Fields.size(); ++level) {
+        const int32_t c = AMemo.Fields[level];
+        if (c >= count || ARec.Kind(c) != pivot::rvkIndex) return false;
+        const int32_t x = ARec.AsIndex(c);
+        if (x < 0 || static_cast<std::uint64_t>(x) + 1 >= AMemo.Size[level]) return false;
+        AKey = AKey * AMemo.Size[level] + static_cast<std::uint64_t>(x + 1);
+    }
+    return true;
+}
+
+int32_t TXLSPivotMaker::LeafId(int32_t ARecord, const pivot::TCT_Record& ARec, TLeafMemo& AMemo,
+                               TXLSPivotFieldsDest& AList, TXLSPivotRCItem& ARoot,
+                               std::vector<TXLSPivotRCItem*>& ALeaves) {
     auto id = [&](TXLSPivotRCItem* ALeaf) {
         if (!ALeaf) return -1;
         auto [at, added] = AMemo.Ids.try_emplace(ALeaf, static_cast<int32_t>(ALeaves.size()));
         if (added) ALeaves.push_back(ALeaf);
         return at->second;
     };
-    const pivot::TCT_Record rec = Cache->FRecords[ARecord];
     std::uint64_t key = 0;
-    bool numbered = !AMemo.Fields.empty() || AList.Count() == 0;
-    for (std::size_t level = 0; numbered && level < AMemo.Fields.size(); ++level) {
-        const int32_t c = AMemo.Fields[level];
-        numbered = c < rec.Count() && rec.Kind(c) == pivot::rvkIndex;
-        const int32_t x = numbered ? rec.AsIndex(c) : -1;
-        numbered = numbered && x >= 0 && static_cast<std::uint64_t>(x) + 1 < AMemo.Size[level];
-        key = key * AMemo.Size[level] + static_cast<std::uint64_t>(x + 1);
-    }
+    const bool numbered =
+        (!AMemo.Fields.empty() || AList.Count() == 0) && MemoKey(ARec, AMemo, key);
     if (!numbered) return id(Path(ARecord, AList, ARoot));
     int32_t& at = AMemo.Flat ? AMemo.Table[static_cast<std::size_t>(key)] : AMemo.Map[key];
     if (at == 0) at = id(Path(ARecord, AList, ARoot)) + 2;
     return at - 2;
 }
 
+// One pass over the records: the item trees grow by the records' values, and each counted
+// record's data values go into the cells of its own row and column leaf, which are laid out
+// into the matrix when the trees are whole (Gather).
 void TXLSPivotMaker::BuildTrees() {
     const int32_t records = Cache->FRecords.Count();
-    RowLeaf.assign(static_cast<std::size_t>(records), -1);
-    ColLeaf.assign(static_cast<std::size_t>(records), -1);
-    TLeafMemo rowMemo, colMemo;
-    InitMemo(rowMemo, T.FRowLabels);
-    InitMemo(colMemo, T.FColumnLabels);
+    const std::vector<TDataColumn> columns = DataColumns();
+    auto fields = [](const TXLSPivotFieldsDest& AList) {
+        std::vector<int32_t> f;
+        for (int32_t level = 0; level < AList.Count(); ++level)
+            f.push_back(AList.Items(level)->Index());
+        return f;
+    };
+    const std::vector<int32_t> rowFields = fields(T.FRowLabels),
+                               colFields = fields(T.FColumnLabels);
+    std::vector<int32_t> allFields = rowFields;
+    allFields.insert(allFields.end(), colFields.begin(), colFields.end());
+    // A record whose combination of values on both axes was met before takes its slot from the
+    // memo over both axes; a new one finds its leaves (made as needed) through each axis's.
+    TLeafMemo rowMemo, colMemo, memo;
+    InitMemo(rowMemo, rowFields);
+    InitMemo(colMemo, colFields);
+    InitMemo(memo, allFields);
+    const bool numbering = !memo.Fields.empty() || allFields.empty();
     for (int32_t k = 0; k < records; ++k) {
         if (!Filtered.empty() && !RecordPasses(k)) continue;
-        const int32_t col = LeafId(k, colMemo, T.FColumnLabels, T.FCols, ColLeaves);
-        if (col < 0) continue;
-        const int32_t row = LeafId(k, rowMemo, T.FRowLabels, T.FRows, RowLeaves);
-        if (row < 0) continue;
-        RowLeaf[static_cast<std::size_t>(k)] = row;
-        ColLeaf[static_cast<std::size_t>(k)] = col;
+        const pivot::TCT_Record rec = Cache->FRecords[k];
+        std::uint64_t key = 0;
+        int32_t slot = -1;
+        if (numbering && MemoKey(rec, memo, key)) {
+            int32_t& at = memo.Flat ? memo.Table[static_cast<std::size_t>(key)] : memo.Map[key];
+            if (at == 0) at = SlotOf(k, rec, rowMemo, colMemo) + 2;
+            slot = at - 2;
+        } else {
+            slot = SlotOf(k, rec, rowMemo, colMemo);
+        }
+        if (slot >= 0 && NData > 0) Count(rec, slot, columns);
     }
     T.FMaxRowLevel = T.FRowLabels.Count();
     T.FMaxColLevel = T.FCols.Count() > 0 ? T.FColumnLabels.Count() : 0;
@@ -519,9 +565,7 @@ bool TXLSPivotMaker::DataValue(const pivot::TCT_Record& ARecord, int32_t ACount,
     }
 }
 
-// One pass over the records: each counted record goes into every cell of its items.
-void TXLSPivotMaker::Gather() {
-    if (NData == 0 || MatrixRows == 0) return;
+std::vector<TXLSPivotMaker::TDataColumn> TXLSPivotMaker::DataColumns() const {
     std::vector<TDataColumn> columns(static_cast<std::size_t>(NData));
     for (int32_t j = 0; j < NData; ++j) {
         TDataColumn& d = columns[static_cast<std::size_t>(j)];
@@ -535,24 +579,53 @@ void TXLSPivotMaker::Gather() {
             d.Blank.push_back(v.Type_() == xsivtBlank ? 1 : 0);
         }
     }
-    // Each record goes into the cells of its own row and column leaf only; the group rows,
-    // subtotal columns and grand totals take the leaves' cells after the pass.
-    for (std::size_t k = 0; k < RowLeaf.size(); ++k) {
-        if (RowLeaf[k] < 0) continue;
-        const std::vector<int32_t>& rows = RowsOf[static_cast<std::size_t>(RowLeaf[k])];
+    return columns;
+}
+
+int32_t TXLSPivotMaker::SlotOf(int32_t ARecord, const pivot::TCT_Record& ARec, TLeafMemo& ARowMemo,
+                               TLeafMemo& AColMemo) {
+    const int32_t col = LeafId(ARecord, ARec, AColMemo, T.FColumnLabels, T.FCols, ColLeaves);
+    if (col < 0) return -1;
+    const int32_t row = LeafId(ARecord, ARec, ARowMemo, T.FRowLabels, T.FRows, RowLeaves);
+    if (row < 0) return -1;
+    const std::uint64_t pair =
+        static_cast<std::uint64_t>(row) << 32 | static_cast<std::uint32_t>(col);
+    auto [at, added] = Slots.try_emplace(pair, static_cast<int32_t>(SlotLeaves.size()));
+    if (added) {
+        SlotLeaves.emplace_back(row, col);
+        Counted.resize(Counted.size() + static_cast<std::size_t>(N));
+    }
+    return at->second;
+}
+
+void TXLSPivotMaker::Count(const pivot::TCT_Record& ARec, int32_t ASlot,
+                           const std::vector<TDataColumn>& AColumns) {
+    TXLSPivotResultCell* cells =
+        &Counted[static_cast<std::size_t>(ASlot) * static_cast<std::size_t>(N)];
+    const int32_t count = ARec.Count();
+    for (int32_t j = 0; j < NData; ++j) {
+        if (Funcs[j] == xpfNone) continue;
+        double v = 0;
+        bool numeric = false;
+        // A blank cell is no value: it is not counted and gives no number.
+        if (!DataValue(ARec, count, AColumns[static_cast<std::size_t>(j)], v, numeric)) continue;
+        TXLSPivotTableResult::FeedState(cells[j], Funcs[j], v, numeric);
+    }
+}
+
+// The leaf cells the records were counted into go to their places in the matrix; the group
+// rows, subtotal columns and grand totals take them from there.
+void TXLSPivotMaker::Gather() {
+    if (NData == 0 || MatrixRows == 0) return;
+    for (std::size_t slot = 0; slot < SlotLeaves.size(); ++slot) {
+        const auto [row, col] = SlotLeaves[slot];
+        const std::vector<int32_t>& rows = RowsOf[static_cast<std::size_t>(row)];
         if (rows.empty()) continue;
-        const int32_t row = rows[0];
-        const int32_t base = BasesOf[static_cast<std::size_t>(ColLeaf[k])][0];
-        const pivot::TCT_Record rec = Cache->FRecords[static_cast<int32_t>(k)];
-        const int32_t count = rec.Count();
-        for (int32_t j = 0; j < NData; ++j) {
-            if (Funcs[j] == xpfNone) continue;
-            double v = 0;
-            bool numeric = false;
-            // A blank cell is no value: it is not counted and gives no number.
-            if (!DataValue(rec, count, columns[static_cast<std::size_t>(j)], v, numeric)) continue;
-            T.FPivResult.Feed(Funcs[j], base + j, row, v, numeric);
-        }
+        const int32_t base = BasesOf[static_cast<std::size_t>(col)][0];
+        for (int32_t j = 0; j < NData; ++j)
+            if (Funcs[static_cast<std::size_t>(j)] != xpfNone)
+                T.FPivResult.Put(base + j, rows[0],
+                                 Counted[slot * static_cast<std::size_t>(N) + j]);
     }
     RollUp();
     // Every matrix column belongs to the data field of its offset in its group of N.

@@ -145,6 +145,18 @@ void TXLSPivotTableResult::Merge(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow
     a.Numbers += b.Numbers;
 }
 
+void TXLSPivotTableResult::Put(int32_t ACol, int32_t ARow, const TXLSPivotResultCell& AState) {
+    TXLSPivotResultCell& c = At(ACol, ARow);
+    c.Rows = AState.Rows;
+    c.Numbers = AState.Numbers;
+    c.Sum = AState.Sum;
+    c.Mean = AState.Mean;
+    c.M2 = AState.M2;
+    c.Product = AState.Product;
+    c.Min = AState.Min;
+    c.Max = AState.Max;
+}
+
 void TXLSPivotTableResult::Settle(TXLSPivotFunc AFunc, int32_t ACol) {
     for (int32_t row = 0; row < FRowCount; ++row) {
         TXLSPivotResultCell& c = At(ACol, row);

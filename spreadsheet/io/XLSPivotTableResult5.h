@@ -78,6 +78,14 @@ public:
     void Feed(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue, bool ANumeric) {
         CountValue(At(ACol, ARow), AValue, ANumeric, AFunc == xpfProduct, TakesMoments(AFunc));
     }
+    // A cell's counting state kept apart from the matrix, for a pass that meets values before
+    // the matrix is laid out: FeedState counts a value into it as Feed does; Put then gives the
+    // cell (ACol, ARow) that state (its kind and level stay), as if the values had been fed there.
+    static void FeedState(TXLSPivotResultCell& AState, TXLSPivotFunc AFunc, double AValue,
+                          bool ANumeric) {
+        CountValue(AState, AValue, ANumeric, AFunc == xpfProduct, TakesMoments(AFunc));
+    }
+    void Put(int32_t ACol, int32_t ARow, const TXLSPivotResultCell& AState);
     // Counts into the cell (ACol, ARow) what the cell (AFromCol, AFromRow) was fed, as if its
     // values had been fed there too (for AFunc, as Feed); the values follow at Settle. Sums
     // and products are then made in another order, so their last bits may differ.

@@ -4,6 +4,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -131,6 +132,40 @@ TEST(FloatToStr, CharsGiveTheGeneralFormForEveryDouble) {
             << std::hexfloat << v;
         ASSERT_EQ(XmlFloatToStr(v), expected);
     }
+}
+
+// Every file the system writes holds numbers in this form: a table of awkward doubles (powers of
+// ten, 0.1 steps, the largest and smallest doubles, trailing zeros in every position) keeps the
+// texts they had when the table was made.
+TEST(FloatToStr, CharsKeepTheirTextsForAwkwardNumbers) {
+    const char* src = std::getenv("ZV_SOURCE_DIR");
+    const std::string path = std::string(src ? src : ".") + "/tests/fixtures/rtl/floatchars.txt";
+    std::FILE* in = std::fopen(path.c_str(), "r");
+    ASSERT_NE(in, nullptr) << path;
+    char line[128];
+    int count = 0;
+    while (std::fgets(line, sizeof line, in)) {
+        if (line[0] == '#') continue;
+        char* tab = std::strchr(line, '\t');
+        ASSERT_NE(tab, nullptr) << line;
+        *tab = '\0';
+        const std::string_view expected(tab + 1, std::strcspn(tab + 1, "\r\n"));
+        // The value in hexadecimal floating point, read without the process locale.
+        std::string_view hex(line);
+        const bool negative = hex.starts_with('-');
+        hex.remove_prefix(negative ? 3 : 2); // "-0x" or "0x"
+        double v = 0;
+        ASSERT_EQ(
+            std::from_chars(hex.data(), hex.data() + hex.size(), v, std::chars_format::hex).ec,
+            std::errc())
+            << line;
+        if (negative) v = -v;
+        char buf[kFloatChars];
+        ASSERT_EQ(std::string_view(buf, size_t(FloatToChars(buf, v) - buf)), expected) << line;
+        ++count;
+    }
+    std::fclose(in);
+    EXPECT_GT(count, 1300);
 }
 
 TEST(FloatToStr, DecimalSeparatorComesFromSettings) {
