@@ -358,6 +358,14 @@ private:
         int X = 0, Y = 0, W = 0, H = 0, FullW = 0, FullH = 0;
     };
     std::map<const TQvGDIBitmap*, TImage> FImageNames;
+    // The images of the document by a digest of their pixels (and smoothing): a bitmap whose
+    // pixels equal an earlier one's (a filtered object repeated, a picture on every page) shows
+    // that image again, encoded and stored once.
+    std::map<std::array<uint64_t, 2>, TImage> FImagesByPixels;
+    // The box of the part AImage holds within the bitmap's box; its name, empty when the bitmap
+    // is fully transparent (nothing to draw).
+    static const std::string& Placed(const TImage& AImage, double& AX, double& AY, double& AWidth,
+                                     double& AHeight);
     // The tile brush: its bitmap (kept alive by the pattern) and its placement, tile pixels to
     // user units.
     TQvGDIBitmap* FTile = nullptr;

@@ -34,6 +34,12 @@ TQvGDIRasterServices& QvGDIRasterServices();
 // so a huge drawing costs memory by this bound, not by its size in user units.
 constexpr double KQvGDIMaxLayerPixels = 4096.0 * 4096.0;
 
+// The pixels a filter's least blur needs as its standard deviation where the filter's result
+// is smooth (blurs, offsets and colour steps only): a result sampled closer shows nothing more,
+// so its image takes no more pixels than that and is stretched onto the output smoothly. A
+// blurred object then costs by its size over its blur, not by the output's resolution.
+constexpr double KQvGDISoftPixels = 2;
+
 // Where a surface that cannot draw filters and group layers itself takes them as images: the
 // area of the surface to rasterise (surface units, before the drawing matrix), the pixels per
 // unit of its pattern tiles and of its filtered objects, group layers and drawings shown as

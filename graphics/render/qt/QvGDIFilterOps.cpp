@@ -60,6 +60,40 @@ QImage Shifted(const QImage& AImage, int ADX, int ADY) {
     return out;
 }
 
+QImage Enlarged(const QImage& AImage, int AFactor) {
+    const int w = AImage.width(), h = AImage.height(), f = AFactor;
+    QImage out(w * f, h * f, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull() || w == 0 || h == 0) return out;
+    // Offset r within a pixel lies (r + 0.5) / f - 0.5 from its centre: between the pixel
+    // before (Step -1) or this one (Step 0) and the next, at Weight 256ths of the way.
+    std::vector<int> step(f), weight(f);
+    for (int r = 0; r < f; ++r) {
+        const double p = (r + 0.5) / f - 0.5;
+        step[r] = p < 0 ? -1 : 0;
+        weight[r] = static_cast<int>(std::lround((p < 0 ? p + 1 : p) * 256));
+    }
+    const auto at = [](int AIndex, int ACount) { return std::clamp(AIndex, 0, ACount - 1); };
+    for (int y = 0; y < h * f; ++y) {
+        const int sy = y / f + step[y % f], wy = weight[y % f];
+        const uint32_t* top = Line(AImage, at(sy, h));
+        const uint32_t* bottom = Line(AImage, at(sy + 1, h));
+        uint32_t* dst = Line(out, y);
+        for (int x = 0; x < w * f; ++x) {
+            const int sx = x / f + step[x % f], wx = weight[x % f];
+            const int x0 = at(sx, w), x1 = at(sx + 1, w);
+            uint32_t pixel = 0;
+            for (int c = 0; c < 32; c += 8) {
+                const auto ch = [c](uint32_t AValue) { return int((AValue >> c) & 0xFF); };
+                const int upper = ch(top[x0]) * (256 - wx) + ch(top[x1]) * wx;
+                const int lower = ch(bottom[x0]) * (256 - wx) + ch(bottom[x1]) * wx;
+                pixel |= uint32_t((upper * (256 - wy) + lower * wy + 32768) >> 16) << c;
+            }
+            dst[x] = pixel;
+        }
+    }
+    return out;
+}
+
 void Flood(QImage& AImage, const QRect& ARect, QRgb AColor) {
     const QRgb premul = qPremultiply(AColor);
     const QRect area = ARect.intersected(AImage.rect());

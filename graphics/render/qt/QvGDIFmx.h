@@ -191,6 +191,7 @@ private:
         TQvGDIFilterPlan Plan; // the chain read when the layer opened
         QRect Limit;           // where its result may show: the layer without a hint
         QRectF SavedBounds;    // the collected bounds of an enclosing effect
+        int Factor = 1;        // canvas pixels a layer pixel each way, when a whole number
         bool SavedCalc = false;
     };
 
