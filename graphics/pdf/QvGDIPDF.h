@@ -152,28 +152,6 @@ public:
                      bool AIsBoundingBox) override;
 
     void Pixel(double AX, double AY) override;
-    void Line(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawPolyline(const TQvGDIPointList& APoints) override;
-    void DrawPolygon(const TQvGDIPointList& APoints) override;
-    void FillRectangle(double AX1, double AY1, double AX2, double AY2) override;
-    void FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                            double ARy) override;
-    void FillEllipse(double AX1, double AY1, double AX2, double AY2) override;
-    void FillCircle(double AX, double AY, double ARadius) override;
-    void FillArc(double AX, double AY, double ARadius, double AStartAngle,
-                 double ASweepAngle) override;
-    void FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                 double ASweepAngle) override;
-    void DrawRectangle(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                            double ARy) override;
-    void DrawEllipse(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawCircle(double AX, double AY, double ARadius) override;
-    void DrawArc(double AX, double AY, double ARadius, double AStartAngle,
-                 double ASweepAngle) override;
-    void DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                 double ASweepAngle) override;
-    void DrawFocusRect(double AX1, double AY1, double AX2, double AY2) override;
     void DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double AWidth, double AHeight,
                     double AOpacity) override;
 
@@ -267,6 +245,8 @@ private:
     int PaintMode(bool AFill) const;
     // PaintMode, remembering where the shape's path starts in the content stream.
     int BeginShape(bool AFill);
+    // The shape's path, then its paint.
+    void PaintShape(const TQvGDIShape& AShape, bool AFill) override;
     // Writes the state the paint needs, then the painting operator for the path just built.
     void PaintPath(int AMode);
     void PaintPathAt(int AMode);
