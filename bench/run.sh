@@ -15,7 +15,7 @@ if [ ${#names[@]} -eq 0 ]; then
 else # only what the named benchmarks need (and the tools their scripts run)
     targets=()
     for n in "${names[@]}"; do targets+=("bench_$n"); done
-    [[ " ${names[*]} " == *" pdf "* ]] && targets+=(svg2pdf)
+    [[ " ${names[*]} " == *" pdf "* ]] && targets+=(svg2pdf svgrender)
     [[ " ${names[*]} " == *" fir "* ]] && targets+=(zv_firdesign)
     cmake --build build-bench -j "${ZV_JOBS:-$(nproc)}" --target "${targets[@]}"
 fi

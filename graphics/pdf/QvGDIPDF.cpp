@@ -497,114 +497,44 @@ void TQvGDIPDF::Pixel(double AX, double AY) {
     FBrush->SetStyle(style);
 }
 
-void TQvGDIPDF::Line(double AX1, double AY1, double AX2, double AY2) {
-    if (!BeginShape(false)) return;
-    PathMove(AX1, AY1);
-    PathLine(AX2, AY2);
-    PaintPath(ppStroke);
-}
-
-void TQvGDIPDF::DrawPolyline(const TQvGDIPointList& APoints) {
-    if (APoints.size() < 2 || !BeginShape(false)) return;
-    PathPolygon(APoints, false);
-    PaintPath(ppStroke);
-}
-
-void TQvGDIPDF::DrawPolygon(const TQvGDIPointList& APoints) {
-    int mode = BeginShape(true);
-    if (APoints.size() < 2 || !mode) return;
-    PathPolygon(APoints, true);
+void TQvGDIPDF::PaintShape(const TQvGDIShape& S, bool AFill) {
+    const int mode = BeginShape(AFill);
+    if (!mode) return;
+    switch (S.Kind) {
+    case TQvGDIShape::Polyline:
+    case TQvGDIShape::Polygon:
+        if (S.Points->size() < 2) return;
+        PathPolygon(*S.Points, S.Kind == TQvGDIShape::Polygon);
+        break;
+    case TQvGDIShape::Rect:
+        PathRect(S.X1, S.Y1, S.X2, S.Y2);
+        break;
+    case TQvGDIShape::RoundRect:
+        PathRoundRect(S.X1, S.Y1, S.X2, S.Y2, S.Rx, S.Ry);
+        break;
+    case TQvGDIShape::Ellipse:
+        PathEllipse(S.X1, S.Y1, S.X2, S.Y2);
+        break;
+    case TQvGDIShape::Circle:
+        PathEllipse(S.X1 - S.Rx, S.Y1 - S.Rx, S.X1 + S.Rx, S.Y1 + S.Rx);
+        break;
+    case TQvGDIShape::Pie:
+        PathMove(S.X1, S.Y1);
+        PathArc(S.X1, S.Y1, S.Rx, S.Rx, S.Start, S.Sweep, false);
+        PathClose();
+        break;
+    case TQvGDIShape::Ring: {
+        const double sweep = std::isfinite(S.Sweep) ? std::clamp(S.Sweep, -360.0, 360.0) : 0;
+        PathArc(S.X1, S.Y1, S.Rx, S.Rx, S.Start, sweep, true);
+        PathArc(S.X1, S.Y1, S.Ry, S.Ry, S.Start + sweep, -sweep, false);
+        PathClose();
+        break;
+    }
+    case TQvGDIShape::Arc:
+        PathArc(S.X1, S.Y1, S.Rx, S.Ry, S.Start, S.Sweep, true);
+        break;
+    }
     PaintPath(mode);
-}
-
-void TQvGDIPDF::FillRectangle(double AX1, double AY1, double AX2, double AY2) {
-    if (int mode = BeginShape(true)) {
-        PathRect(AX1, AY1, AX2, AY2);
-        PaintPath(mode);
-    }
-}
-
-void TQvGDIPDF::FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                                   double ARy) {
-    if (int mode = BeginShape(true)) {
-        PathRoundRect(AX1, AY1, AX2, AY2, ARx, ARy);
-        PaintPath(mode);
-    }
-}
-
-void TQvGDIPDF::FillEllipse(double AX1, double AY1, double AX2, double AY2) {
-    if (int mode = BeginShape(true)) {
-        PathEllipse(AX1, AY1, AX2, AY2);
-        PaintPath(mode);
-    }
-}
-
-void TQvGDIPDF::FillCircle(double AX, double AY, double ARadius) {
-    FillEllipse(AX - ARadius, AY - ARadius, AX + ARadius, AY + ARadius);
-}
-
-void TQvGDIPDF::FillArc(double AX, double AY, double ARadius, double AStartAngle,
-                        double ASweepAngle) {
-    if (int mode = BeginShape(true)) {
-        PathMove(AX, AY);
-        PathArc(AX, AY, ARadius, ARadius, AStartAngle, ASweepAngle, false);
-        PathClose();
-        PaintPath(mode);
-    }
-}
-
-void TQvGDIPDF::FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                        double ASweepAngle) {
-    if (int mode = BeginShape(true)) {
-        double sweep = std::isfinite(ASweepAngle) ? std::clamp(ASweepAngle, -360.0, 360.0) : 0;
-        PathArc(AX, AY, ARadius, ARadius, AStartAngle, sweep, true);
-        PathArc(AX, AY, ARadius2, ARadius2, AStartAngle + sweep, -sweep, false);
-        PathClose();
-        PaintPath(mode);
-    }
-}
-
-void TQvGDIPDF::DrawRectangle(double AX1, double AY1, double AX2, double AY2) {
-    if (!BeginShape(false)) return;
-    PathRect(AX1, AY1, AX2, AY2);
-    PaintPath(ppStroke);
-}
-
-void TQvGDIPDF::DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                                   double ARy) {
-    if (!BeginShape(false)) return;
-    PathRoundRect(AX1, AY1, AX2, AY2, ARx, ARy);
-    PaintPath(ppStroke);
-}
-
-void TQvGDIPDF::DrawEllipse(double AX1, double AY1, double AX2, double AY2) {
-    if (!BeginShape(false)) return;
-    PathEllipse(AX1, AY1, AX2, AY2);
-    PaintPath(ppStroke);
-}
-
-void TQvGDIPDF::DrawCircle(double AX, double AY, double ARadius) {
-    DrawEllipse(AX - ARadius, AY - ARadius, AX + ARadius, AY + ARadius);
-}
-
-void TQvGDIPDF::DrawArc(double AX, double AY, double ARadius, double AStartAngle,
-                        double ASweepAngle) {
-    DrawArc(AX, AY, ARadius, ARadius, AStartAngle, ASweepAngle);
-}
-
-void TQvGDIPDF::DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                        double ASweepAngle) {
-    if (!BeginShape(false)) return;
-    PathArc(AX, AY, ARadius, ARadius2, AStartAngle, ASweepAngle, true);
-    PaintPath(ppStroke);
-}
-
-void TQvGDIPDF::DrawFocusRect(double AX1, double AY1, double AX2, double AY2) {
-    if (!BeginShape(false)) return;
-    std::vector<double> dashes = FStroke->Dashes();
-    FStroke->SetDashes({1, 1});
-    DrawRectangle(AX1, AY1, AX2, AY2);
-    FStroke->SetDashes(std::move(dashes));
 }
 
 // ---- Paths -----------------------------------------------------------------------------------

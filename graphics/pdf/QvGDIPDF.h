@@ -152,28 +152,6 @@ public:
                      bool AIsBoundingBox) override;
 
     void Pixel(double AX, double AY) override;
-    void Line(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawPolyline(const TQvGDIPointList& APoints) override;
-    void DrawPolygon(const TQvGDIPointList& APoints) override;
-    void FillRectangle(double AX1, double AY1, double AX2, double AY2) override;
-    void FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                            double ARy) override;
-    void FillEllipse(double AX1, double AY1, double AX2, double AY2) override;
-    void FillCircle(double AX, double AY, double ARadius) override;
-    void FillArc(double AX, double AY, double ARadius, double AStartAngle,
-                 double ASweepAngle) override;
-    void FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                 double ASweepAngle) override;
-    void DrawRectangle(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                            double ARy) override;
-    void DrawEllipse(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawCircle(double AX, double AY, double ARadius) override;
-    void DrawArc(double AX, double AY, double ARadius, double AStartAngle,
-                 double ASweepAngle) override;
-    void DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                 double ASweepAngle) override;
-    void DrawFocusRect(double AX1, double AY1, double AX2, double AY2) override;
     void DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double AWidth, double AHeight,
                     double AOpacity) override;
 
@@ -267,6 +245,8 @@ private:
     int PaintMode(bool AFill) const;
     // PaintMode, remembering where the shape's path starts in the content stream.
     int BeginShape(bool AFill);
+    // The shape's path, then its paint.
+    void PaintShape(const TQvGDIShape& AShape, bool AFill) override;
     // Writes the state the paint needs, then the painting operator for the path just built.
     void PaintPath(int AMode);
     void PaintPathAt(int AMode);
@@ -358,6 +338,14 @@ private:
         int X = 0, Y = 0, W = 0, H = 0, FullW = 0, FullH = 0;
     };
     std::map<const TQvGDIBitmap*, TImage> FImageNames;
+    // The images of the document by a digest of their pixels (and smoothing): a bitmap whose
+    // pixels equal an earlier one's (a filtered object repeated, a picture on every page) shows
+    // that image again, encoded and stored once.
+    std::map<std::array<uint64_t, 2>, TImage> FImagesByPixels;
+    // The box of the part AImage holds within the bitmap's box; its name, empty when the bitmap
+    // is fully transparent (nothing to draw).
+    static const std::string& Placed(const TImage& AImage, double& AX, double& AY, double& AWidth,
+                                     double& AHeight);
     // The tile brush: its bitmap (kept alive by the pattern) and its placement, tile pixels to
     // user units.
     TQvGDIBitmap* FTile = nullptr;

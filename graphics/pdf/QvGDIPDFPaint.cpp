@@ -5,7 +5,9 @@
 #include "graphics/pdf/QvGDIPdfImageData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -308,6 +310,28 @@ void OpaqueBounds(const std::vector<uint8_t>& ARGBA, int AWidth, int AHeight, in
     AX = x1, AY = y1, AW = x2 < 0 ? 0 : x2 - x1 + 1, AH = y2 < 0 ? 0 : y2 - y1 + 1;
 }
 
+// Two independent 64-bit digests of an image's size, smoothing and pixels, eight bytes at a time
+// (the tail zero-padded): equal digests are taken for equal pixels.
+std::array<uint64_t, 2> PixelDigest(const std::vector<uint8_t>& ARGBA, int AWidth, int AHeight,
+                                    bool ASmooth) {
+    uint64_t a = 0xcbf29ce484222325ULL ^ (uint64_t(uint32_t(AWidth)) << 32 | uint32_t(AHeight));
+    uint64_t b = 0x9e3779b97f4a7c15ULL + (ASmooth ? 1 : 2);
+    auto mix = [&](uint64_t AWord) {
+        a = (a ^ AWord) * 0x100000001b3ULL;
+        b = std::rotl(b ^ AWord, 29) * 0xbf58476d1ce4e5b9ULL;
+    };
+    size_t i = 0;
+    for (; i + 8 <= ARGBA.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, ARGBA.data() + i, 8);
+        mix(word);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, ARGBA.data() + i, ARGBA.size() - i);
+    mix(tail ^ (uint64_t(ARGBA.size() - i) << 59));
+    return {a ^ (a >> 31), b ^ (b >> 33)};
+}
+
 } // namespace
 
 std::string TQvGDIPDF::ImageName(TQvGDIBitmap* ABitmap, double& AX, double& AY, double& AWidth,
@@ -322,6 +346,11 @@ std::string TQvGDIPDF::ImageName(TQvGDIBitmap* ABitmap, double& AX, double& AY, 
             int64_t(w) * h > KMaxPixels || rgba.size() != size_t(w) * h * 4) {
             ReportLeftOut("a bitmap without pixels");
             return {};
+        }
+        const std::array<uint64_t, 2> digest = PixelDigest(rgba, w, h, ASmooth);
+        if (auto same = FImagesByPixels.find(digest); same != FImagesByPixels.end()) {
+            found = FImageNames.emplace(ABitmap, same->second).first;
+            return Placed(found->second, AX, AY, AWidth, AHeight);
         }
         TImage img;
         img.FullW = w, img.FullH = h;
@@ -389,12 +418,17 @@ std::string TQvGDIPDF::ImageName(TQvGDIBitmap* ABitmap, double& AX, double& AY, 
             }
             img.Name = FPDF->AddXObjectAuto(std::move(picture), "Im");
         }
+        FImagesByPixels.emplace(digest, img);
         found = FImageNames.emplace(ABitmap, std::move(img)).first;
     }
-    const TImage& img = found->second;
-    const double sx = AWidth / img.FullW, sy = AHeight / img.FullH;
-    AX += img.X * sx, AY += img.Y * sy, AWidth = img.W * sx, AHeight = img.H * sy;
-    return img.Name; // empty: fully transparent, nothing to draw
+    return Placed(found->second, AX, AY, AWidth, AHeight);
+}
+
+const std::string& TQvGDIPDF::Placed(const TImage& AImage, double& AX, double& AY, double& AWidth,
+                                     double& AHeight) {
+    const double sx = AWidth / AImage.FullW, sy = AHeight / AImage.FullH;
+    AX += AImage.X * sx, AY += AImage.Y * sy, AWidth = AImage.W * sx, AHeight = AImage.H * sy;
+    return AImage.Name;
 }
 
 void TQvGDIPDF::DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double AWidth,

@@ -243,76 +243,49 @@ void TQvGDIFrameBuf::Pixel(double AX, double AY) {
     Add(TFTRect(float(p.X - 0.5), float(p.Y - 0.5), float(p.X + 0.5), float(p.Y + 0.5), c));
 }
 
-void TQvGDIFrameBuf::Line(double AX1, double AY1, double AX2, double AY2) {
-    Shape({{AX1, AY1}, {AX2, AY2}}, false, true, false);
+void TQvGDIFrameBuf::PaintShape(const TQvGDIShape& S, bool AFill) {
+    switch (S.Kind) {
+    case TQvGDIShape::Polyline:
+        Shape(*S.Points, false, true, false);
+        break;
+    case TQvGDIShape::Polygon:
+        Shape(*S.Points, true, true, true);
+        break;
+    case TQvGDIShape::Rect:
+        Box(S.X1, S.Y1, S.X2, S.Y2, 0, 0, AFill);
+        break;
+    case TQvGDIShape::RoundRect:
+        Box(S.X1, S.Y1, S.X2, S.Y2, S.Rx, S.Ry, AFill);
+        break;
+    case TQvGDIShape::Ellipse:
+        Ellipse((S.X1 + S.X2) / 2, (S.Y1 + S.Y2) / 2, (S.X2 - S.X1) / 2, (S.Y2 - S.Y1) / 2, AFill);
+        break;
+    case TQvGDIShape::Circle:
+        Ellipse(S.X1, S.Y1, S.Rx, S.Rx, AFill);
+        break;
+    case TQvGDIShape::Pie: {
+        TQvGDIPointList pts{{S.X1, S.Y1}};
+        ArcPoints(pts, S.X1, S.Y1, S.Rx, S.Rx, S.Start, std::clamp(S.Sweep, -360.0, 360.0),
+                  MatrixScale());
+        Shape(pts, true, true, true);
+        break;
+    }
+    case TQvGDIShape::Ring: {
+        const double sweep = std::clamp(S.Sweep, -360.0, 360.0);
+        TQvGDIPointList pts;
+        ArcPoints(pts, S.X1, S.Y1, S.Rx, S.Rx, S.Start, sweep, MatrixScale());
+        ArcPoints(pts, S.X1, S.Y1, S.Ry, S.Ry, S.Start + sweep, -sweep, MatrixScale());
+        Shape(pts, true, true, true);
+        break;
+    }
+    case TQvGDIShape::Arc:
+        Arc(S.X1, S.Y1, S.Rx, S.Ry, S.Start, S.Sweep);
+        break;
+    }
 }
 
-void TQvGDIFrameBuf::DrawPolyline(const TQvGDIPointList& APoints) {
-    if (APoints.size() >= 2) Shape(APoints, false, true, false);
-}
-
-void TQvGDIFrameBuf::DrawPolygon(const TQvGDIPointList& APoints) {
-    Shape(APoints, true, true, true);
-}
-
-void TQvGDIFrameBuf::FillRectangle(double AX1, double AY1, double AX2, double AY2) {
-    Box(AX1, AY1, AX2, AY2, 0, 0, true);
-}
-
-void TQvGDIFrameBuf::FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                                        double ARy) {
-    Box(AX1, AY1, AX2, AY2, ARx, ARy, true);
-}
-
-void TQvGDIFrameBuf::FillEllipse(double AX1, double AY1, double AX2, double AY2) {
-    Ellipse((AX1 + AX2) / 2, (AY1 + AY2) / 2, (AX2 - AX1) / 2, (AY2 - AY1) / 2, true);
-}
-
-void TQvGDIFrameBuf::FillCircle(double AX, double AY, double ARadius) {
-    Ellipse(AX, AY, ARadius, ARadius, true);
-}
-
-void TQvGDIFrameBuf::FillArc(double AX, double AY, double ARadius, double AStartAngle,
-                             double ASweepAngle) {
-    TQvGDIPointList pts{{AX, AY}};
-    ArcPoints(pts, AX, AY, ARadius, ARadius, AStartAngle, std::clamp(ASweepAngle, -360.0, 360.0),
-              MatrixScale());
-    Shape(pts, true, true, true);
-}
-
-void TQvGDIFrameBuf::FillArc(double AX, double AY, double ARadius, double ARadius2,
-                             double AStartAngle, double ASweepAngle) {
-    double sweep = std::clamp(ASweepAngle, -360.0, 360.0);
-    TQvGDIPointList pts;
-    ArcPoints(pts, AX, AY, ARadius, ARadius, AStartAngle, sweep, MatrixScale());
-    ArcPoints(pts, AX, AY, ARadius2, ARadius2, AStartAngle + sweep, -sweep, MatrixScale());
-    Shape(pts, true, true, true);
-}
-
-void TQvGDIFrameBuf::DrawRectangle(double AX1, double AY1, double AX2, double AY2) {
-    Box(AX1, AY1, AX2, AY2, 0, 0, false);
-}
-
-void TQvGDIFrameBuf::DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                                        double ARy) {
-    Box(AX1, AY1, AX2, AY2, ARx, ARy, false);
-}
-
-void TQvGDIFrameBuf::DrawEllipse(double AX1, double AY1, double AX2, double AY2) {
-    Ellipse((AX1 + AX2) / 2, (AY1 + AY2) / 2, (AX2 - AX1) / 2, (AY2 - AY1) / 2, false);
-}
-
-void TQvGDIFrameBuf::DrawCircle(double AX, double AY, double ARadius) {
-    Ellipse(AX, AY, ARadius, ARadius, false);
-}
-
-void TQvGDIFrameBuf::DrawArc(double AX, double AY, double ARadius, double AStartAngle,
-                             double ASweepAngle) {
-    DrawArc(AX, AY, ARadius, ARadius, AStartAngle, ASweepAngle);
-}
-
-void TQvGDIFrameBuf::DrawArc(double AX, double AY, double ARadius, double ARadius2,
-                             double AStartAngle, double ASweepAngle) {
+void TQvGDIFrameBuf::Arc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                         double ASweepAngle) {
     uint32_t stroke = StrokeColor();
     if (!stroke) return;
     // A circular arc under a uniform, unmirrored scale keeps its angles: one arc item.
@@ -326,10 +299,6 @@ void TQvGDIFrameBuf::DrawArc(double AX, double AY, double ARadius, double ARadiu
     ArcPoints(pts, AX, AY, ARadius, ARadius2, AStartAngle, std::clamp(ASweepAngle, -360.0, 360.0),
               MatrixScale());
     Shape(pts, false, true, false);
-}
-
-void TQvGDIFrameBuf::DrawFocusRect(double AX1, double AY1, double AX2, double AY2) {
-    DrawRectangle(AX1, AY1, AX2, AY2);
 }
 
 void TQvGDIFrameBuf::DrawBitmap(TQvGDIBitmap*, double, double, double, double, double) {

@@ -80,28 +80,6 @@ public:
                      bool AIsBoundingBox) override;
 
     void Pixel(double AX, double AY) override;
-    void Line(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawPolyline(const TQvGDIPointList& APoints) override;
-    void DrawPolygon(const TQvGDIPointList& APoints) override;
-    void FillRectangle(double AX1, double AY1, double AX2, double AY2) override;
-    void FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                            double ARy) override;
-    void FillEllipse(double AX1, double AY1, double AX2, double AY2) override;
-    void FillCircle(double AX, double AY, double ARadius) override;
-    void FillArc(double AX, double AY, double ARadius, double AStartAngle,
-                 double ASweepAngle) override;
-    void FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                 double ASweepAngle) override;
-    void DrawRectangle(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                            double ARy) override;
-    void DrawEllipse(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawCircle(double AX, double AY, double ARadius) override;
-    void DrawArc(double AX, double AY, double ARadius, double AStartAngle,
-                 double ASweepAngle) override;
-    void DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                 double ASweepAngle) override;
-    void DrawFocusRect(double AX1, double AY1, double AX2, double AY2) override;
     void DrawBitmap(TQvGDIBitmap*, double, double, double, double, double) override;
 
     void TextSize(const std::string& AText, double& AWidth, double& AHeight) override;
@@ -149,6 +127,12 @@ private:
     uint32_t StrokeColor() const;
     float StrokeWidth() const;
     void Add(const TQvGDITFTItem& AItem);
+    // Boxes and ellipses as display-list items of their own where the matrix keeps them upright,
+    // everything else as outlines of points.
+    void PaintShape(const TQvGDIShape& AShape, bool AFill) override;
+    // A circular or elliptical arc, open.
+    void Arc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+             double ASweepAngle);
     // Fills and/or strokes the closed outline given in drawing units.
     void Shape(const TQvGDIPointList& APoints, bool AFill, bool AStroke, bool AClosed);
     void Box(double AX1, double AY1, double AX2, double AY2, double ARx, double ARy, bool AFill);

@@ -21,6 +21,30 @@
 
 namespace {
 
+// The least blur a filter's result is smoothed by, in user units: the largest standard deviation
+// of its blurs when every primitive is a blur, an offset or a colour matrix and none has a
+// region of its own (a region's edge is sharp); 0 when the result may hold sharp edges.
+double FilterSoftness(const TQvGDIObjEffect& AFilter) {
+    double softness = 0;
+    for (int i = 0; i < AFilter.Count(); ++i) {
+        const TQvGDIObjEffectItem* item = AFilter.Items(i);
+        if (item->Coords()) return 0;
+        switch (item->Type_()) {
+        case qgoetGaussianBlur:
+            softness = std::max(
+                softness,
+                static_cast<const TQvGDIObjEffectGaussianBlur*>(item)->StdDeviation->GetAsFloat());
+            break;
+        case qgoetColorMatrix:
+        case qgoetOffset:
+            break;
+        default:
+            return 0;
+        }
+    }
+    return std::isfinite(softness) ? softness : 0;
+}
+
 constexpr int KMaxImageSide = 4096; // pixels of an object painted as a filter picture
 
 using TResultMap = std::unordered_map<const TQvGDIObjEffectItem*, TQvGDIEffect*>;
@@ -446,6 +470,13 @@ bool TQvGDIPaintObjects::NeedsImage(TQvGDIObject* AObject, double ALayerOpacity)
 bool TQvGDIPaintObjects::PaintAsImage(TQvGDIObject* AObject, const std::function<void()>& ABody) {
     TQvGDIRasterPlacement place;
     if (!FGDI->RasterPlacement(place)) return false;
+    // A smooth result needs few pixels (a clip path's edge, drawn inside, stays sharp).
+    if (const TQvGDIObjEffect* filter = AObject->Effect(); filter && !AObject->ClipPath())
+        if (const double soft =
+                FilterSoftness(*filter) * std::sqrt(std::fabs(place.Matrix.Determinant()));
+            soft > 0)
+            place.EffectPixelsPerUnit =
+                std::min(place.EffectPixelsPerUnit, KQvGDISoftPixels / soft);
     TQvGDIRectF area = place.Area;
     const int cut = LayerArea(AObject, place, area);
     if (cut < 0) return true; // none of it on the surface

@@ -32,6 +32,7 @@ void TQvGDIPaintObjects::BeginWalk(const TQvGDIManager* AManager) {
     FManager = AManager;
     FRoot = AManager ? AManager->RootSVG() : nullptr;
     FReported.reset();
+    FPictures.clear();
     FEffectImages.clear();
     FOpacityStack.push_back(1.0);
 }
@@ -235,7 +236,11 @@ void TQvGDIPaintObjects::DoGroupEnd(TQvGDIGroupObject* AGroup) {
 // The bitmap fitted into its rectangle as its preserveAspectRatio says; a sliced one is clipped
 // to the rectangle. A drawing shown as an image is rendered for the place it takes.
 void TQvGDIPaintObjects::DoImage(TQvGDIImageObject* AImage, const TQvGDIRectF& ARect) {
-    if ((!AImage->BMP() && !AImage->Drawing) || ARect.Width <= 0 || ARect.Height <= 0) return;
+    if (!AImage->BMP() && !AImage->Drawing) {
+        ReportPicture(AImage);
+        return;
+    }
+    if (ARect.Width <= 0 || ARect.Height <= 0) return;
     const double aspect = AImage->Aspect();
     const double opacity = AImage->Opacity()->GetAsFloat();
     TQvGDIRectF fit = ARect;
@@ -313,6 +318,24 @@ void TQvGDIPaintObjects::ReportSkipped(TQvGDIObject* AObject, size_t ABit,
     FReported.set(ABit);
     const TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
     if (manager) manager->Errors().Error("Not painted: " + AWhat, 0);
+}
+
+// An image that names a picture but holds neither its bitmap nor its drawing: the reader could
+// not load it (a missing or unreadable file, a broken data URL).
+void TQvGDIPaintObjects::ReportPicture(TQvGDIImageObject* AImage) {
+    constexpr size_t KMaxPictureNames = 20;
+    if (AImage->HRef.empty()) return; // an image made empty, nothing to load
+    const bool data = AImage->HRef.starts_with("data:");
+    const std::string name = data ? "data URL" : AImage->HRef;
+    FReported.set(qpsMissingPicture);
+    if (FPictures.size() >= KMaxPictureNames ||
+        std::find(FPictures.begin(), FPictures.end(), name) != FPictures.end())
+        return;
+    FPictures.push_back(name);
+    const TQvGDIManager* manager = FManager ? FManager : AImage->Manager();
+    if (manager)
+        manager->Errors().Error("picture '" + name + (data ? "' cannot be read" : "' not found"),
+                                0);
 }
 
 void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) {

@@ -79,8 +79,9 @@ enum TQvGDIPaintSkip : size_t {
     qpsEffectImage,           // filtered objects on a surface that cannot rasterise them
     qpsDrawingImage,          // drawings shown as images on a surface that cannot rasterise
     qpsClipText,              // texts in clip paths on a surface without glyph outlines
+    qpsMissingPicture,        // pictures that could not be loaded (reported by name)
 };
-inline constexpr size_t KPaintSkipCount = qpsClipText + 1;
+inline constexpr size_t KPaintSkipCount = qpsMissingPicture + 1;
 
 class TQvGDIPaintObjects : public TQvGDIPaintCoords {
 public:
@@ -177,6 +178,9 @@ private:
     // Reports once per paint that objects of the kind (or the feature) are not painted.
     // ABit: the kind, or a feature's own bit.
     void ReportSkipped(TQvGDIObject* AObject, size_t ABit, const std::string& AWhat);
+    // Reports once per paint and name that the image's picture could not be loaded ("picture
+    // 'x.png' not found"), for the first 20 names.
+    void ReportPicture(TQvGDIImageObject* AImage);
 
     // ---- Strokes, fills, opacity, fonts, gradients (QvGDIPaintStyle.cpp) ----
     void DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* AStroke,
@@ -339,6 +343,7 @@ private:
     double FOrigoX = 0, FOrigoY = 0;
     uint32_t FBkgColor = 0xFF000000;
     std::bitset<KPaintSkipCount> FReported; // kinds and features reported as not painted
+    std::vector<std::string> FPictures;     // names of the pictures reported as not loaded
     // Uses, marker definitions and clip paths being drawn, so that one showing itself is drawn
     // once.
     std::vector<const TQvGDIObject*> FActiveRefs;

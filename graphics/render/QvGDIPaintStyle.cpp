@@ -302,6 +302,7 @@ void TQvGDIPaintObjects::PaintTile(TQvGDIPatternObject* APattern, double AWidth,
         const_cast<TQvGDIPatternObject*>(APattern->Giving([](P A) { return A.Count() > 0; }));
     BeginWalk(APattern->Manager());
     FReported = FTileRoot->FReported; // what the drawing reported is not reported per tile
+    FPictures = FTileRoot->FPictures;
     FCoords = {0, 0, AWidth, AHeight};
     FGDI->BeginPaint(0, 0, AWidth * AScaleX, AHeight * AScaleY, false);
     try {
@@ -324,6 +325,7 @@ void TQvGDIPaintObjects::PaintTile(TQvGDIPatternObject* APattern, double AWidth,
     }
     FGDI->EndPaint();
     FTileRoot->FReported |= FReported;
+    FTileRoot->FPictures = FPictures;
     EndWalk();
 }
 

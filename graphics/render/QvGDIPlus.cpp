@@ -13,6 +13,101 @@ TQvGDIControlColors& G_QvGDIControlColors() {
     return colors;
 }
 
+// ---- Shapes ----
+
+namespace {
+
+// A shape given by the corners of its box, and one given by its centre.
+TQvGDIShape Boxed(TQvGDIShape::TKind AKind, double AX1, double AY1, double AX2, double AY2,
+                  double ARx = 0, double ARy = 0) {
+    return {.Kind = AKind, .X1 = AX1, .Y1 = AY1, .X2 = AX2, .Y2 = AY2, .Rx = ARx, .Ry = ARy};
+}
+TQvGDIShape Centred(TQvGDIShape::TKind AKind, double AX, double AY, double ARx, double ARy,
+                    double AStart = 0, double ASweep = 0) {
+    return {
+        .Kind = AKind, .X1 = AX, .Y1 = AY, .Rx = ARx, .Ry = ARy, .Start = AStart, .Sweep = ASweep};
+}
+
+} // namespace
+
+void TQVGDIPlus::Line(double AX1, double AY1, double AX2, double AY2) {
+    const TQvGDIPointList points{{AX1, AY1}, {AX2, AY2}};
+    PaintShape({.Kind = TQvGDIShape::Polyline, .Points = &points}, false);
+}
+
+void TQVGDIPlus::DrawPolyline(const TQvGDIPointList& APoints) {
+    if (APoints.size() >= 2) PaintShape({.Kind = TQvGDIShape::Polyline, .Points = &APoints}, false);
+}
+
+void TQVGDIPlus::DrawPolygon(const TQvGDIPointList& APoints) {
+    PaintShape({.Kind = TQvGDIShape::Polygon, .Points = &APoints}, true);
+}
+
+void TQVGDIPlus::FillRectangle(double AX1, double AY1, double AX2, double AY2) {
+    PaintShape(Boxed(TQvGDIShape::Rect, AX1, AY1, AX2, AY2), true);
+}
+
+void TQVGDIPlus::DrawRectangle(double AX1, double AY1, double AX2, double AY2) {
+    PaintShape(Boxed(TQvGDIShape::Rect, AX1, AY1, AX2, AY2), false);
+}
+
+void TQVGDIPlus::FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                                    double ARy) {
+    PaintShape(Boxed(TQvGDIShape::RoundRect, AX1, AY1, AX2, AY2, ARx, ARy), true);
+}
+
+void TQVGDIPlus::DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                                    double ARy) {
+    PaintShape(Boxed(TQvGDIShape::RoundRect, AX1, AY1, AX2, AY2, ARx, ARy), false);
+}
+
+void TQVGDIPlus::FillEllipse(double AX1, double AY1, double AX2, double AY2) {
+    PaintShape(Boxed(TQvGDIShape::Ellipse, AX1, AY1, AX2, AY2), true);
+}
+
+void TQVGDIPlus::DrawEllipse(double AX1, double AY1, double AX2, double AY2) {
+    PaintShape(Boxed(TQvGDIShape::Ellipse, AX1, AY1, AX2, AY2), false);
+}
+
+void TQVGDIPlus::FillCircle(double AX, double AY, double ARadius) {
+    PaintShape(Centred(TQvGDIShape::Circle, AX, AY, ARadius, ARadius), true);
+}
+
+void TQVGDIPlus::DrawCircle(double AX, double AY, double ARadius) {
+    PaintShape(Centred(TQvGDIShape::Circle, AX, AY, ARadius, ARadius), false);
+}
+
+void TQVGDIPlus::FillArc(double AX, double AY, double ARadius, double AStartAngle,
+                         double ASweepAngle) {
+    PaintShape(Centred(TQvGDIShape::Pie, AX, AY, ARadius, ARadius, AStartAngle, ASweepAngle), true);
+}
+
+void TQVGDIPlus::FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                         double ASweepAngle) {
+    PaintShape(Centred(TQvGDIShape::Ring, AX, AY, ARadius, ARadius2, AStartAngle, ASweepAngle),
+               true);
+}
+
+void TQVGDIPlus::DrawArc(double AX, double AY, double ARadius, double AStartAngle,
+                         double ASweepAngle) {
+    DrawArc(AX, AY, ARadius, ARadius, AStartAngle, ASweepAngle);
+}
+
+void TQVGDIPlus::DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                         double ASweepAngle) {
+    PaintShape(Centred(TQvGDIShape::Arc, AX, AY, ARadius, ARadius2, AStartAngle, ASweepAngle),
+               false);
+}
+
+void TQVGDIPlus::DrawFocusRect(double AX1, double AY1, double AX2, double AY2) {
+    std::vector<double> dashes = FStroke->Dashes();
+    FStroke->SetDashes({1, 1});
+    DrawRectangle(AX1, AY1, AX2, AY2);
+    FStroke->SetDashes(std::move(dashes));
+}
+
+// ---- Composites ----
+
 void TQVGDIPlus::DrawArrow(double AX, double AY, double AAngle) {
     const double s = FArrowSize;
     TQvGDIPointList points{{AX, AY}, {AX + s, AY - 0.2 * s}, {AX + s, AY + 0.2 * s}, {AX, AY}};

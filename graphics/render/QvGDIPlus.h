@@ -34,6 +34,12 @@ TQvGDIRasterServices& QvGDIRasterServices();
 // so a huge drawing costs memory by this bound, not by its size in user units.
 constexpr double KQvGDIMaxLayerPixels = 4096.0 * 4096.0;
 
+// The pixels a filter's least blur needs as its standard deviation where the filter's result
+// is smooth (blurs, offsets and colour steps only): a result sampled closer shows nothing more,
+// so its image takes no more pixels than that and is stretched onto the output smoothly. A
+// blurred object then costs by its size over its blur, not by the output's resolution.
+constexpr double KQvGDISoftPixels = 2;
+
 // Where a surface that cannot draw filters and group layers itself takes them as images: the
 // area of the surface to rasterise (surface units, before the drawing matrix), the pixels per
 // unit of its pattern tiles and of its filtered objects, group layers and drawings shown as
@@ -43,6 +49,26 @@ struct TQvGDIRasterPlacement {
     double PixelsPerUnit = 1;
     double EffectPixelsPerUnit = 1;
     TQvGDIAffine Matrix;
+};
+
+// One shape of the surface's drawing calls, in user units, as PaintShape hands it to a back-end.
+struct TQvGDIShape {
+    enum TKind : uint8_t {
+        Polyline,  // Points, open, at least two (Line, DrawPolyline)
+        Polygon,   // Points, closed (DrawPolygon)
+        Rect,      // corners X1, Y1, X2, Y2
+        RoundRect, // corners X1, Y1, X2, Y2, corner radii Rx, Ry
+        Ellipse,   // the corners X1, Y1, X2, Y2 of its box
+        Circle,    // centre X1, Y1, radius Rx
+        Pie,       // centre X1, Y1, radius Rx, from Start over Sweep, closed at the centre
+        Ring,      // centre X1, Y1, out along radius Rx from Start over Sweep, back along Ry
+        Arc,       // centre X1, Y1, radii Rx, Ry, from Start over Sweep (degrees), open
+    };
+    TKind Kind = Rect;
+    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    double Rx = 0, Ry = 0;
+    double Start = 0, Sweep = 0;
+    const TQvGDIPointList* Points = nullptr; // not owned
 };
 
 // The symbols of DrawShape.
@@ -92,6 +118,36 @@ public:
     // effect layer reached since the surface was made (what was cut off there); 0 where the
     // surface does not keep track.
     virtual int DrawnBeyond() const { return 0; }
+
+    // ---- Shapes: each call is one TQvGDIShape for the back-end's PaintShape ----
+    // Line and DrawPolyline are stroked only, DrawPolygon and the Fill calls filled and stroked,
+    // the other Draw calls stroked only. A polyline of fewer than two points draws nothing.
+    void Line(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawPolyline(const TQvGDIPointList& APoints) override;
+    void DrawPolygon(const TQvGDIPointList& APoints) override;
+    using TQvGDIAbstract::DrawPolygon;
+    using TQvGDIAbstract::DrawPolyline;
+    void FillRectangle(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawRectangle(double AX1, double AY1, double AX2, double AY2) override;
+    void FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                            double ARy) override;
+    void DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                            double ARy) override;
+    void FillEllipse(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawEllipse(double AX1, double AY1, double AX2, double AY2) override;
+    void FillCircle(double AX, double AY, double ARadius) override;
+    void DrawCircle(double AX, double AY, double ARadius) override;
+    void FillArc(double AX, double AY, double ARadius, double AStartAngle,
+                 double ASweepAngle) override;
+    void FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                 double ASweepAngle) override;
+    // A circular arc (the elliptical one with both radii ARadius).
+    void DrawArc(double AX, double AY, double ARadius, double AStartAngle,
+                 double ASweepAngle) override;
+    void DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                 double ASweepAngle) override;
+    // The rectangle outlined in dashes of one unit.
+    void DrawFocusRect(double AX1, double AY1, double AX2, double AY2) override;
 
     // Length of an arrow head along its line; its half-width is a fifth of it.
     double ArrowWidth() const { return FArrowSize; }
@@ -183,6 +239,9 @@ public:
 
 protected:
     TQVGDIPlus() = default;
+    // The back-end's one shape primitive: AShape filled with the brush (when AFill is set and the
+    // brush is not clear), then outlined with the stroke (unless it is clear).
+    virtual void PaintShape(const TQvGDIShape& AShape, bool AFill) = 0;
 
     double FArrowSize = 15;
     bool FStrokeText = false;

@@ -1,10 +1,13 @@
 // svgrender IN.svg OUT.png [--width W --height H] [--framebuf]: renders a drawing offscreen into a
 // PNG (OUT "-": standard output). Without a size the drawing's own width and height are used (200 x
-// 200 when it has none); with one of them the other follows the drawing's aspect ratio. --framebuf
-// draws through the frame-buffer surface (16-bit pixels on white) instead of the canvas.
-// Exit status: 0 the image is written; 3 it is written, but the renderer left something of the
-// drawing out (named on stderr); 1 nothing is written; 2 a usage error. The frame buffer's own
-// limits are notes, not left out.
+// 200 when it has none); with one of them the other follows the drawing's aspect ratio. Every
+// side is at most 20000 pixels: a larger W or H is a usage error, and a drawing whose own size,
+// or the side that follows its aspect, is larger is refused (a smaller --width or --height
+// renders it). --framebuf draws through the frame-buffer surface (16-bit pixels on white)
+// instead of the canvas.
+// Exit status: 0 the image is written; 3 it is written, but something of the drawing was left
+// out, by the reader or the renderer (named on stderr); 1 nothing is written; 2 a usage error.
+// The frame buffer's own limits are notes, not left out.
 #include "tools/svgrender/SvgRender.h"
 #include "graphics/services/QvGDIServices.h"
 
@@ -14,6 +17,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +30,22 @@ int Usage() {
     return 2;
 }
 
+constexpr int KMaxSide = 20000; // pixels a side of the image
+
 bool ParseSize(const char* AText, int& ASize) {
     char* end = nullptr;
     long v = std::strtol(AText, &end, 10);
-    if (!end || *end || v <= 0 || v > 20000) return false;
+    if (!end || *end || v <= 0 || v > KMaxSide) return false;
     ASize = static_cast<int>(v);
+    return true;
+}
+
+// A side in pixels from a size in drawing units, rounded up or to the nearest: at least 1;
+// false (nothing set) past the bound or for no number, which no conversion to int may meet.
+bool ToPixels(double AValue, bool ARound, int& APixels) {
+    if (!(AValue <= KMaxSide)) return false; // also NaN
+    const double v = ARound ? std::round(AValue) : std::ceil(AValue);
+    APixels = static_cast<int>(std::clamp(v, 1.0, double(KMaxSide)));
     return true;
 }
 
@@ -58,22 +73,28 @@ int main(int argc, char** argv) {
     QvGDIRegisterHeadlessServices();
     TSvgRenderDoc doc;
     bool loaded = doc.Load(argv[1]);
-    double w = doc.Width() > 0 ? doc.Width() : 200, h = doc.Height() > 0 ? doc.Height() : 200;
-    if (width == 0 && height == 0) {
-        width = static_cast<int>(std::ceil(w));
-        height = static_cast<int>(std::ceil(h));
-    } else if (width == 0) {
-        width = static_cast<int>(std::lround(height * w / h));
-    } else if (height == 0) {
-        height = static_cast<int>(std::lround(width * h / w));
-    }
-    QImage image = framebuf ? doc.RenderFrameBuf(std::max(1, width), std::max(1, height))
-                            : doc.Render(std::max(1, width), std::max(1, height));
+    const double w = doc.Width() > 0 && std::isfinite(doc.Width()) ? doc.Width() : 200;
+    const double h = doc.Height() > 0 && std::isfinite(doc.Height()) ? doc.Height() : 200;
+    const bool fits = width == 0 && height == 0
+                          ? ToPixels(w, false, width) && ToPixels(h, false, height)
+                      : width == 0  ? ToPixels(height * w / h, true, width)
+                      : height == 0 ? ToPixels(width * h / w, true, height)
+                                    : true;
+    QImage image;
+    if (loaded && fits)
+        image = framebuf ? doc.RenderFrameBuf(width, height) : doc.Render(width, height);
     for (const std::string& e : doc.Errors())
         std::fprintf(stderr, "error: %s\n", e.c_str());
     for (const std::string& n : doc.Notes())
         std::fprintf(stderr, "note: %s\n", n.c_str());
     if (!loaded) return 1;
+    if (!fits) {
+        std::fprintf(stderr,
+                     "error: the image of the drawing (%g x %g units) would be larger than %d "
+                     "pixels a side: give a smaller --width or --height\n",
+                     w, h, KMaxSide);
+        return 1;
+    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -95,5 +116,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
     }
-    return doc.LeftOut() ? 3 : 0;
+    return doc.LeftOut() || !doc.Errors().empty() ? 3 : 0;
 }

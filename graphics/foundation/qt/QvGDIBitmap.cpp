@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
+
 void TQvGDIBitmap::Assign(const TQvGDIBitmap& ABMP) {
     if (&ABMP == this) return;
     FBitmap = ABMP.FBitmap;
@@ -69,4 +71,16 @@ int32_t TQvGDIBitmap::Width() const {
 
 int32_t TQvGDIBitmap::Height() const {
     return FRawBMP.empty() ? FBitmap.height() : FHeight;
+}
+
+bool TQvGDIBitmap::RGBARows(int& AWidth, int& AHeight, std::vector<uint8_t>& ARGBA) const {
+    if (FBitmap.isNull()) return false;
+    const QImage image = FBitmap.convertToFormat(QImage::Format_RGBA8888);
+    AWidth = image.width();
+    AHeight = image.height();
+    ARGBA.resize(size_t(AWidth) * AHeight * 4);
+    for (int y = 0; y < AHeight; ++y)
+        std::copy_n(image.constScanLine(y), size_t(AWidth) * 4,
+                    ARGBA.data() + size_t(y) * AWidth * 4);
+    return true;
 }

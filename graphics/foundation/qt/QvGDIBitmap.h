@@ -38,6 +38,10 @@ public:
     // "Error saving image" when no codec can write the type.
     void SaveToStream(rtl::TStream& AStream, TQvGDIImageType AType) const;
 
+    // The image's pixels as rows of RGBA bytes (not premultiplied), the top row first, for
+    // back-ends that write pixels out themselves (PDF images); false for an empty image.
+    bool RGBARows(int& AWidth, int& AHeight, std::vector<uint8_t>& ARGBA) const;
+
     // The raw size when raw rows exist, else the image's.
     int32_t Width() const;
     int32_t Height() const;

@@ -4,16 +4,32 @@
 #include <QColor>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 namespace {
 
+// The rounded quotient (x + d / 2) / d of every sum a box of d pixels makes (x below 256 d) as a
+// multiplication and a shift: with 2^Shift >= 256 d^2 and Factor = ceil(2^Shift / d) the
+// error x (Factor d - 2^Shift) / 2^Shift stays below 1 / d, so the quotient is exact.
+struct TBoxDivide {
+    explicit TBoxDivide(uint32_t ASize)
+        : Half(ASize / 2), Shift(8 + 2 * static_cast<int>(std::bit_width(ASize))),
+          Factor(((uint64_t(1) << Shift) + ASize - 1) / ASize) {}
+    uint32_t operator()(uint32_t ASum) const {
+        return static_cast<uint32_t>((uint64_t(ASum + Half) * Factor) >> Shift);
+    }
+    uint32_t Half;
+    int Shift;
+    uint64_t Factor;
+};
+
 // One box pass over ACount contiguous pixels: each output is the mean of the inputs from
 // i - ALeft to i + ARight.
 void BoxPass(const uint32_t* ASrc, uint32_t* ADst, int ACount, int ALeft, int ARight) {
-    uint32_t size = static_cast<uint32_t>(ALeft + ARight + 1);
+    const TBoxDivide divide(static_cast<uint32_t>(ALeft + ARight + 1));
     uint32_t sum[4] = {0, 0, 0, 0};
     auto add = [&](int i) {
         if (i < 0 || i >= ACount) return;
@@ -31,7 +47,7 @@ void BoxPass(const uint32_t* ASrc, uint32_t* ADst, int ACount, int ALeft, int AR
         add(i + ARight);
         uint32_t out = 0;
         for (int c = 0; c < 4; ++c)
-            out |= ((sum[c] + size / 2) / size) << (8 * c);
+            out |= divide(sum[c]) << (8 * c);
         ADst[i] = out;
         remove(i - ALeft);
     }

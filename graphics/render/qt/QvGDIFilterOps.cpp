@@ -60,6 +60,51 @@ QImage Shifted(const QImage& AImage, int ADX, int ADY) {
     return out;
 }
 
+namespace {
+// A + (B - A) AWeight / 256 for each channel, rounded: red and blue, then alpha and green, in
+// 16-bit lanes of one word (a lane holds at most 255 x 256 + 128).
+uint32_t Lerp(uint32_t A, uint32_t B, uint32_t AWeight) {
+    const uint32_t rb =
+        (((A & 0xFF00FF) * (256 - AWeight) + (B & 0xFF00FF) * AWeight + 0x800080) >> 8) & 0xFF00FF;
+    const uint32_t ag =
+        (((A >> 8) & 0xFF00FF) * (256 - AWeight) + ((B >> 8) & 0xFF00FF) * AWeight + 0x800080) &
+        0xFF00FF00;
+    return rb | ag;
+}
+} // namespace
+
+QImage Enlarged(const QImage& AImage, int AFactor) {
+    const int w = AImage.width(), h = AImage.height(), f = AFactor;
+    QImage out(w * f, h * f, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull() || w == 0 || h == 0) return out;
+    // Offset r within a pixel lies (r + 0.5) / f - 0.5 from its centre: between the pixel
+    // before (Step -1) or this one (Step 0) and the next, at Weight 256ths of the way.
+    std::vector<int> step(f), weight(f);
+    for (int r = 0; r < f; ++r) {
+        const double p = (r + 0.5) / f - 0.5;
+        step[r] = p < 0 ? -1 : 0;
+        weight[r] = static_cast<int>(std::lround((p < 0 ? p + 1 : p) * 256));
+    }
+    const auto at = [](int AIndex, int ACount) { return std::clamp(AIndex, 0, ACount - 1); };
+    std::vector<int> x0(size_t(w) * f), x1(x0.size()), wx(x0.size());
+    for (int x = 0; x < w * f; ++x) {
+        const int sx = x / f + step[x % f];
+        x0[x] = at(sx, w), x1[x] = at(sx + 1, w), wx[x] = weight[x % f];
+    }
+    std::vector<uint32_t> row(w); // the source rows blended for this line
+    for (int y = 0; y < h * f; ++y) {
+        const int sy = y / f + step[y % f];
+        const uint32_t* top = Line(AImage, at(sy, h));
+        const uint32_t* bottom = Line(AImage, at(sy + 1, h));
+        for (int i = 0; i < w; ++i)
+            row[i] = Lerp(top[i], bottom[i], weight[y % f]);
+        uint32_t* dst = Line(out, y);
+        for (int x = 0; x < w * f; ++x)
+            dst[x] = Lerp(row[x0[x]], row[x1[x]], wx[x]);
+    }
+    return out;
+}
+
 void Flood(QImage& AImage, const QRect& ARect, QRgb AColor) {
     const QRgb premul = qPremultiply(AColor);
     const QRect area = ARect.intersected(AImage.rect());

@@ -15,6 +15,11 @@ QImage Blank(const QSize& ASize);
 void ClipTo(QImage& AImage, const QRect& ARect);
 // The image moved by whole pixels (what moves out is lost, what comes in is transparent).
 QImage Shifted(const QImage& AImage, int ADX, int ADY);
+// The image AFactor times larger: each pixel's colour at its centre, linear between centres and
+// held past the outer ones (premultiplied channels, weights in 256ths). A pixel of the result
+// depends on the pixels beside it alone, so the same pixels within a larger image give the same
+// result away from its edges.
+QImage Enlarged(const QImage& AImage, int AFactor);
 // ARect filled with the colour (straight ARGB, premultiplied here).
 void Flood(QImage& AImage, const QRect& ARect, QRgb AColor);
 // The alpha (and so the premultiplied colour) scaled by AFactor (0..1).

@@ -52,6 +52,12 @@ bool IsLighting(TQvGDIEffectType AKind) {
            AKind == qgetSpotSpecular;
 }
 
+// Steps that change each pixel by its own colour alone.
+bool IsColour(TQvGDIEffectType AKind) {
+    return AKind == qgetGammaTransfer || AKind == qgetColorMatrix || AKind == qgetSaturation ||
+           AKind == qgetHueRotation || AKind == qgetLuminanceToAlpha;
+}
+
 QRect Local(const QRectF& ARect, const QPoint& AOrigin) {
     return ARect.translated(-AOrigin).toAlignedRect();
 }
@@ -103,11 +109,6 @@ bool TQvGDIFilterPlan::LocalReach(double& AReach) const {
         case qgetMorphology:
             AReach += std::max(s.RadiusX, s.RadiusY);
             break;
-        case qgetGammaTransfer:
-        case qgetColorMatrix:
-        case qgetSaturation:
-        case qgetHueRotation:
-        case qgetLuminanceToAlpha:
         case qgetFlood:
         case qgetCrop:
         case qgetBitmapSource:
@@ -116,11 +117,22 @@ bool TQvGDIFilterPlan::LocalReach(double& AReach) const {
         case qgetBlend:
             break;
         default:
-            return false;
+            if (!IsColour(s.Kind)) return false;
         }
         AReach += std::max(std::abs(s.Offset.x()), std::abs(s.Offset.y()));
     }
     return true;
+}
+
+double TQvGDIFilterPlan::Softness() const {
+    double softness = 0;
+    for (size_t i = 0; i < FSteps.size(); ++i) {
+        const TStep& s = FSteps[i];
+        if (s.In1 != static_cast<int>(i) - 1 || !(s.Kind == qgetGaussianBlur || IsColour(s.Kind)))
+            return 0;
+        softness = std::max(softness, s.Deviation);
+    }
+    return softness;
 }
 
 void TQvGDIFilterPlan::ReadStep(const TQvGDIEffect& E, const QTransform& M, TStep& S) const {

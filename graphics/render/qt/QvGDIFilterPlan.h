@@ -31,6 +31,10 @@ public:
     // (blurs, shadows, offsets, morphology, colour and composite steps): AReach gets how far,
     // in device pixels. False for steps that read farther (tiles, lighting, displacement).
     bool LocalReach(double& AReach) const;
+    // The least blur the chain's result is smoothed by, in device pixels: the largest deviation
+    // of its blurs when every step is a blur or a colour step taking the step before it (an
+    // offset anywhere), none cropping; 0 when the result may hold sharp edges.
+    double Softness() const;
     // The result for ARegion (device pixels) of the chain run on ASource, the layer cut to
     // that region.
     QImage Run(const QImage& ASource, const QRect& ARegion) const;

@@ -255,13 +255,6 @@ void TQvGDIFmx::FillAndStroke(const QPainterPath& APath, const QRectF& ABox, boo
     if (fill || stroke) AddBounds(ABox, stroke);
 }
 
-void TQvGDIFmx::StrokeOnly(const QPainterPath& APath, const QRectF& ABox) {
-    if (!StrokeVisible()) return;
-    FCanvas->setOpacity(FStroke->Opacity());
-    StrokeCanvasPath(APath);
-    AddBounds(ABox, true);
-}
-
 // Qt's stroker skips a path of zero length; SVG still draws its round or square caps.
 void TQvGDIFmx::StrokeCanvasPath(const QPainterPath& APath) {
     QPen pen = StrokePen();
@@ -327,102 +320,60 @@ void TQvGDIFmx::Pixel(double AX, double AY) {
     FCanvas->drawPoint(QPointF(AX, AY));
 }
 
-void TQvGDIFmx::Line(double AX1, double AY1, double AX2, double AY2) {
+// Each shape as a canvas path and the box its bounds are collected from.
+void TQvGDIFmx::PaintShape(const TQvGDIShape& S, bool AFill) {
     QPainterPath path;
-    path.moveTo(AX1, AY1);
-    path.lineTo(AX2, AY2);
-    StrokeOnly(path, Corners(AX1, AY1, AX2, AY2));
-}
-
-void TQvGDIFmx::DrawPolyline(const TQvGDIPointList& APoints) {
-    if (APoints.size() < 2) return;
-    StrokeOnly(PolyPath(APoints, false), PointsBox(APoints));
-}
-
-void TQvGDIFmx::DrawPolygon(const TQvGDIPointList& APoints) {
-    if (APoints.empty()) return;
-    FillAndStroke(PolyPath(APoints, true), PointsBox(APoints));
-    AddBounds(PointsBox(APoints));
-}
-
-void TQvGDIFmx::FillRectangle(double AX1, double AY1, double AX2, double AY2) {
-    QPainterPath path;
-    path.addRect(Corners(AX1, AY1, AX2, AY2).normalized());
-    FillAndStroke(path, Corners(AX1, AY1, AX2, AY2));
-}
-
-void TQvGDIFmx::FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                                   double ARy) {
-    QRectF r = Corners(AX1, AY1, AX2, AY2);
-    FillAndStroke(QvGDIRoundRectPath(r, ARx, ARy), r);
-}
-
-void TQvGDIFmx::FillEllipse(double AX1, double AY1, double AX2, double AY2) {
-    QRectF r = Corners(AX1, AY1, AX2, AY2);
-    FillAndStroke(QvGDIEllipsePath(r), r);
-}
-
-void TQvGDIFmx::FillCircle(double AX, double AY, double ARadius) {
-    FillEllipse(AX - ARadius, AY - ARadius, AX + ARadius, AY + ARadius);
-}
-
-void TQvGDIFmx::FillArc(double AX, double AY, double ARadius, double AStartAngle,
-                        double ASweepAngle) {
-    QPainterPath path;
-    path.moveTo(AX, AY);
-    QRectF r(AX - ARadius, AY - ARadius, 2 * ARadius, 2 * ARadius);
-    path.arcTo(r, -AStartAngle, -std::clamp(ASweepAngle, -360.0, 360.0));
-    path.closeSubpath();
-    FillAndStroke(path, r);
-}
-
-// The ring sector: out along the first radius's arc, back along the second's.
-void TQvGDIFmx::FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                        double ASweepAngle) {
-    double sweep = std::clamp(ASweepAngle, -360.0, 360.0);
-    QRectF r1(AX - ARadius, AY - ARadius, 2 * ARadius, 2 * ARadius);
-    QRectF r2(AX - ARadius2, AY - ARadius2, 2 * ARadius2, 2 * ARadius2);
-    QPainterPath path;
-    path.arcMoveTo(r1, -AStartAngle);
-    path.arcTo(r1, -AStartAngle, -sweep);
-    path.arcTo(r2, -(AStartAngle + sweep), sweep);
-    path.closeSubpath();
-    double r = std::max(ARadius, ARadius2);
-    FillAndStroke(path, QRectF(AX - r, AY - r, 2 * r, 2 * r));
-}
-
-void TQvGDIFmx::DrawRectangle(double AX1, double AY1, double AX2, double AY2) {
-    QPainterPath path;
-    path.addRect(Corners(AX1, AY1, AX2, AY2).normalized());
-    StrokeOnly(path, Corners(AX1, AY1, AX2, AY2));
-}
-
-void TQvGDIFmx::DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                                   double ARy) {
-    QRectF r = Corners(AX1, AY1, AX2, AY2);
-    StrokeOnly(QvGDIRoundRectPath(r, ARx, ARy), r);
-}
-
-void TQvGDIFmx::DrawEllipse(double AX1, double AY1, double AX2, double AY2) {
-    QRectF r = Corners(AX1, AY1, AX2, AY2);
-    StrokeOnly(QvGDIEllipsePath(r), r);
-}
-
-void TQvGDIFmx::DrawCircle(double AX, double AY, double ARadius) {
-    DrawEllipse(AX - ARadius, AY - ARadius, AX + ARadius, AY + ARadius);
-}
-
-void TQvGDIFmx::DrawArc(double AX, double AY, double ARadius, double AStartAngle,
-                        double ASweepAngle) {
-    StrokeOnly(ArcPath(AX, AY, ARadius, ARadius, AStartAngle, ASweepAngle),
-               QRectF(AX - ARadius, AY - ARadius, 2 * ARadius, 2 * ARadius));
-}
-
-void TQvGDIFmx::DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                        double ASweepAngle) {
-    double r = std::max(ARadius, ARadius2);
-    StrokeOnly(ArcPath(AX, AY, ARadius, ARadius2, AStartAngle, ASweepAngle),
-               QRectF(AX - r, AY - r, 2 * r, 2 * r));
+    QRectF box;
+    switch (S.Kind) {
+    case TQvGDIShape::Polyline:
+    case TQvGDIShape::Polygon: {
+        if (S.Points->empty()) return;
+        const bool closed = S.Kind == TQvGDIShape::Polygon;
+        box = PointsBox(*S.Points);
+        FillAndStroke(PolyPath(*S.Points, closed), box, AFill);
+        if (closed) AddBounds(box);
+        return;
+    }
+    case TQvGDIShape::Rect:
+        box = Corners(S.X1, S.Y1, S.X2, S.Y2);
+        path.addRect(box.normalized());
+        break;
+    case TQvGDIShape::RoundRect:
+        box = Corners(S.X1, S.Y1, S.X2, S.Y2);
+        path = QvGDIRoundRectPath(box, S.Rx, S.Ry);
+        break;
+    case TQvGDIShape::Ellipse:
+    case TQvGDIShape::Circle:
+        box = S.Kind == TQvGDIShape::Ellipse
+                  ? Corners(S.X1, S.Y1, S.X2, S.Y2)
+                  : Corners(S.X1 - S.Rx, S.Y1 - S.Rx, S.X1 + S.Rx, S.Y1 + S.Rx);
+        path = QvGDIEllipsePath(box);
+        break;
+    case TQvGDIShape::Pie:
+        box = QRectF(S.X1 - S.Rx, S.Y1 - S.Rx, 2 * S.Rx, 2 * S.Rx);
+        path.moveTo(S.X1, S.Y1);
+        path.arcTo(box, -S.Start, -std::clamp(S.Sweep, -360.0, 360.0));
+        path.closeSubpath();
+        break;
+    case TQvGDIShape::Ring: { // out along the first radius's arc, back along the second's
+        const double sweep = std::clamp(S.Sweep, -360.0, 360.0), r = std::max(S.Rx, S.Ry);
+        const QRectF r1(S.X1 - S.Rx, S.Y1 - S.Rx, 2 * S.Rx, 2 * S.Rx);
+        const QRectF r2(S.X1 - S.Ry, S.Y1 - S.Ry, 2 * S.Ry, 2 * S.Ry);
+        path.arcMoveTo(r1, -S.Start);
+        path.arcTo(r1, -S.Start, -sweep);
+        path.arcTo(r2, -(S.Start + sweep), sweep);
+        path.closeSubpath();
+        box = QRectF(S.X1 - r, S.Y1 - r, 2 * r, 2 * r);
+        break;
+    }
+    case TQvGDIShape::Arc: {
+        const double r = std::max(S.Rx, S.Ry);
+        path = ArcPath(S.X1, S.Y1, S.Rx, S.Ry, S.Start, S.Sweep);
+        box = QRectF(S.X1 - r, S.Y1 - r, 2 * r, 2 * r);
+        break;
+    }
+    }
+    FillAndStroke(path, box, AFill);
 }
 
 void TQvGDIFmx::DrawFocusRect(double AX1, double AY1, double AX2, double AY2) {

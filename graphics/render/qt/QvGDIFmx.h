@@ -80,27 +80,6 @@ public:
                      bool AIsBoundingBox) override;
 
     void Pixel(double AX, double AY) override;
-    void Line(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawPolyline(const TQvGDIPointList& APoints) override;
-    void DrawPolygon(const TQvGDIPointList& APoints) override;
-    void FillRectangle(double AX1, double AY1, double AX2, double AY2) override;
-    void FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                            double ARy) override;
-    void FillEllipse(double AX1, double AY1, double AX2, double AY2) override;
-    void FillCircle(double AX, double AY, double ARadius) override;
-    void FillArc(double AX, double AY, double ARadius, double AStartAngle,
-                 double ASweepAngle) override;
-    void FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                 double ASweepAngle) override;
-    void DrawRectangle(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
-                            double ARy) override;
-    void DrawEllipse(double AX1, double AY1, double AX2, double AY2) override;
-    void DrawCircle(double AX, double AY, double ARadius) override;
-    void DrawArc(double AX, double AY, double ARadius, double AStartAngle,
-                 double ASweepAngle) override;
-    void DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
-                 double ASweepAngle) override;
     void DrawFocusRect(double AX1, double AY1, double AX2, double AY2) override;
     void DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double AWidth, double AHeight,
                     double AOpacity) override;
@@ -191,12 +170,14 @@ private:
         TQvGDIFilterPlan Plan; // the chain read when the layer opened
         QRect Limit;           // where its result may show: the layer without a hint
         QRectF SavedBounds;    // the collected bounds of an enclosing effect
+        int Factor = 1;        // canvas pixels a layer pixel each way, when a whole number
         bool SavedCalc = false;
     };
 
     void Init(QPainter* ACanvas);
     // The pixels of the current canvas in device units of the drawing.
     QRect CanvasRect() const;
+    void PaintShape(const TQvGDIShape& AShape, bool AFill) override;
     // Opens the layer of an effect chain: within Limit, kept to AHint (device units) grown by
     // the chain's reach where given.
     void OpenEffectLayer(TQvGDIFilterPlan APlan, const QRectF* AHint);
@@ -205,7 +186,6 @@ private:
     // Fills (unless the fill is clear) and outlines (unless the stroke is clear) APath, then
     // adds ABox to the collected bounds.
     void FillAndStroke(const QPainterPath& APath, const QRectF& ABox, bool AFill = true);
-    void StrokeOnly(const QPainterPath& APath, const QRectF& ABox);
     void StrokeCanvasPath(const QPainterPath& APath);
     // Widens the collected bounds by the user box mapped to the device; AStroked grows it by the
     // stroke's reach first.

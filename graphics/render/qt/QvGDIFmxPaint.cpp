@@ -177,11 +177,27 @@ void TQvGDIFmx::OpenEffectLayer(TQvGDIFilterPlan APlan, const QRectF* AHint) {
         area = hinted.intersected(area);
         if (area.isEmpty()) area = QRect(layer->Limit.topLeft(), QSize(1, 1));
     }
-    // Over the bound the image takes fewer pixels than the area, the same ratio both ways.
+    // Over the bound the image takes fewer pixels than the area, the same ratio both ways. A
+    // smooth result whose least blur is wider than it needs takes a whole number of canvas
+    // pixels a layer pixel instead, on a grid from the canvas's origin: every part of the canvas
+    // painted gets the same pixels, whatever its layer's area.
     QSize size = area.size();
-    if (const double pixels = double(area.width()) * area.height(); pixels > MaxLayerPixels) {
-        const double k = std::sqrt(std::max(MaxLayerPixels, 1.0) / pixels);
-        size = QSize(std::max(1, int(area.width() * k)), std::max(1, int(area.height() * k)));
+    const double pixels = double(area.width()) * area.height();
+    const double bound =
+        pixels > MaxLayerPixels ? std::sqrt(std::max(MaxLayerPixels, 1.0) / pixels) : 1;
+    const int factor =
+        static_cast<int>(std::min(layer->Plan.Softness() / KQvGDISoftPixels, 4096.0));
+    if (factor >= 2 && 1.0 / factor <= bound) {
+        const auto down = [factor](int AValue) {
+            return (AValue >= 0 ? AValue : AValue - factor + 1) / factor * factor;
+        };
+        area = QRect(QPoint(down(area.left()), down(area.top())),
+                     QPoint(down(area.right()) + factor - 1, down(area.bottom()) + factor - 1));
+        size = area.size() / factor;
+        layer->Factor = factor;
+    } else if (bound < 1) {
+        size =
+            QSize(std::max(1, int(area.width() * bound)), std::max(1, int(area.height() * bound)));
     }
     layer->Image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     if (layer->Image.isNull()) return; // no memory for the layer: drawn without effects
@@ -258,8 +274,13 @@ void TQvGDIFmx::EndEffects() {
             layer->ToLayer.mapRect(QRectF(region)).toAlignedRect().intersected(layer->Image.rect());
         const QImage result =
             layer->Plan.Mapped(layer->ToLayer).Run(layer->Image.copy(local), local);
-        FCanvas->setRenderHint(QPainter::SmoothPixmapTransform);
-        FCanvas->drawImage(layer->ToLayer.inverted().mapRect(QRectF(local)), result);
+        const QRectF back = layer->ToLayer.inverted().mapRect(QRectF(local));
+        if (layer->Factor > 1) {
+            FCanvas->drawImage(back.topLeft(), QvGDIFilterOps::Enlarged(result, layer->Factor));
+        } else {
+            FCanvas->setRenderHint(QPainter::SmoothPixmapTransform);
+            FCanvas->drawImage(back, result);
+        }
     }
     FMatrixDrawingFmx->Set(saved);
     if (FCalcBounds) FBounds = FBounds.united(QRectF(region)); // an enclosing layer's bounds

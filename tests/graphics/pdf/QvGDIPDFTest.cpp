@@ -51,7 +51,7 @@ TEST_F(PdfSurface, FillAndOutlineFollowBrushAndStroke) {
                   GDI->DrawPolygon({{0, 0}, {10, 0}, {5, 5}});
               }).find("h\nB*\n"),
               std::string::npos);
-    EXPECT_EQ(Written([&] { GDI->DrawPolygon({{0, 0}}); }), "");
+    EXPECT_EQ(Written([&] { GDI->DrawPolygon(TQvGDIPointList{{0, 0}}); }), "");
 }
 
 TEST_F(PdfSurface, StrokeStateIsExplicit) {

@@ -227,6 +227,28 @@ TEST(PaintDispatch, EachFeatureNotPaintedHasItsOwnReport) {
                             "Not painted: pattern fills", "Not painted: text in clip paths"));
 }
 
+// A picture the reader could not load is named, once a name and paint; the drawing counts as
+// left out.
+TEST(PaintDispatch, PicturesThatCouldNotBeLoadedAreNamed) {
+    TPainted p(Svg("xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"100\"",
+                   "<image xlink:href=\"x.png\" width=\"10\" height=\"10\"/>"
+                   "<image xlink:href=\"x.png\" x=\"20\" width=\"10\" height=\"10\"/>"
+                   "<image xlink:href=\"sub/y.jpg\" width=\"10\" height=\"10\"/>"
+                   "<image xlink:href=\"data:image/png;base64,AAAA\" width=\"10\" "
+                   "height=\"10\"/><rect width=\"5\" height=\"5\"/>"));
+    TQvGDIPaintObjects painter(p.Surface.get());
+    for (int pass = 0; pass < 2; ++pass) {
+        p.Errors.clear();
+        painter.Paint(0, 0, 100, 100, &p.Manager, false, false);
+        EXPECT_THAT(p.Errors,
+                    ElementsAre("picture 'x.png' not found", "picture 'sub/y.jpg' not found",
+                                "picture 'data URL' cannot be read"))
+            << pass;
+        EXPECT_TRUE(painter.LeftOut());
+    }
+    EXPECT_EQ(p.Named("FillRectangle").size(), 2u) << "the rest is painted";
+}
+
 TEST(PaintDispatch, ControlPlaceholdersFollowThePaintControlsFlag) {
     TPainted p(Svg("xmlns:qv=\"q\" width=\"100\" height=\"100\"",
                    "<qv:control x=\"1\" y=\"2\" width=\"3\" height=\"4\" control=\"TEdit\"/>"));

@@ -175,6 +175,8 @@ public:
     }
 
     void DoPath() override { Record("Path", {}).Text = PathBuilder()->GetAsString(); }
+    // Every shape call is recorded under its own name below; none reaches the primitive.
+    void PaintShape(const TQvGDIShape&, bool) override {}
     void MakePathResource(TQvGDIPath*, bool) override {}
     void SaveToFile(const std::string&) override {}
     void SaveToStream(rtl::TStream&, TQvGDIImageType) override {}

@@ -320,13 +320,14 @@ TEST(PdfConformance, PicturesTakeTheirSmallerFormAndKeepTheirLooks) {
 
 // Filtered objects are drawn as images at the resolution of the device the file is meant for
 // (192 pixels an inch unless the caller names its own, at most 300, at least 72), kept to the
-// part of the page the object covers.
+// part of the page the object covers. (A shadow keeps its object's sharp edges; a result that is
+// smooth throughout takes fewer pixels, see below.)
 TEST(PdfConformance, EffectsTakeTheTargetsResolution) {
     if (!zvpdftest::HaveTool("pdfimages")) GTEST_SKIP() << "poppler-utils not installed";
     zvpdftest::TTempFile work("drawing.svg");
     std::ofstream(work.Path)
         << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="400">
-  <filter id="blur"><feGaussianBlur stdDeviation="2"/></filter>
+  <filter id="blur"><feDropShadow dx="0" dy="0" stdDeviation="2"/></filter>
   <rect x="100" y="100" width="96" height="96" fill="green" filter="url(#blur)"/>
 </svg>)svg";
     QvGDIRegisterServices();
@@ -346,17 +347,58 @@ TEST(PdfConformance, EffectsTakeTheTargetsResolution) {
             list, m,
             std::regex(R"(\n\s*1\s+0\s+image\s+(\d+)\s+(\d+)(\s+\S+){7}\s+(\d+)\s+(\d+))")))
             << list;
-        // The blurred square and its soft edge (about 3 standard deviations a side).
+        // The square and its shadow's soft edge (about 3 standard deviations a side).
         const double side = std::stod(m[1]);
         EXPECT_NEAR(std::stod(m[4]), expected, 2) << asked << "\n" << list;
         EXPECT_NEAR(side, (96 + 12) * expected / 96.0, 8 * expected / 96.0) << asked;
     }
 }
 
-// A blur over a drawing 20,000 units a side (a page of 15,000 points) is an image of no more
-// than the bound of layer pixels, and a small filtered object on that page an image of the part
-// it covers, not of the page. The page looks as the screen does: the blurred square with its
-// soft edge, the small square and a shadowed text drawn whole.
+// A blurred object's image takes the pixels its blur needs (KQvGDISoftPixels a standard
+// deviation: 24 an inch for a blur of 8 units), whatever the page's resolution; equal blurred
+// objects (three squares 100 units apart) share one image and its mask. The page looks as the
+// screen does.
+TEST(PdfConformance, BlurredObjectsTakeThePixelsTheirBlurNeedsAndShareEqualImages) {
+    if (!zvpdftest::HaveTool("pdfimages")) GTEST_SKIP() << "poppler-utils not installed";
+    zvpdftest::TTempFile work("drawing.svg");
+    std::ofstream(work.Path)
+        << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200">
+  <filter id="blur"><feGaussianBlur stdDeviation="8"/></filter>
+  <rect x="20" y="50" width="80" height="80" fill="green" filter="url(#blur)"/>
+  <rect x="120" y="50" width="80" height="80" fill="green" filter="url(#blur)"/>
+  <rect x="220" y="50" width="80" height="80" fill="green" filter="url(#blur)"/>
+</svg>)svg";
+    QvGDIRegisterServices();
+    ASSERT_TRUE(WritePdf(work.Path, 400, 200, work.Dir));
+    const fs::path page = work.Dir / "page.pdf";
+    const std::string list = zvpdftest::RunTool("pdfimages -list '" + page.string() + "'").Out;
+    // Three uses of one image and one mask: the listing names each object once per use.
+    const std::regex row(
+        R"(\n\s*\d+\s+\d+\s+(image|smask)\s+(\d+)\s+(\d+)(\s+\S+){5}\s+(\d+)\s+\d+\s+(\d+)\s+(\d+))");
+    std::set<std::string> objects;
+    int uses = 0;
+    for (std::sregex_iterator it(list.begin(), list.end(), row), end; it != end; ++it, ++uses) {
+        objects.insert((*it)[5].str());
+        EXPECT_NEAR(std::stod((*it)[6].str()), 24, 1) << list;
+        // The square and its blur's reach (about three deviations a side), a quarter pixel a
+        // unit.
+        EXPECT_LE(std::stod((*it)[2].str()), (80 + 2 * 3 * 8 + 16) / 4.0) << list;
+    }
+    EXPECT_EQ(uses, 6) << list;
+    EXPECT_EQ(objects.size(), 2u) << list;
+    if (!zvpdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm not installed";
+    TSvgRenderDoc doc;
+    ASSERT_TRUE(doc.Load(work.Path.string()));
+    const QImage screen = OnWhite(doc.Render(400, 200));
+    QImage diff;
+    const int differing = Judge(screen, Rasterise(400, 200, work.Dir), diff);
+    EXPECT_TRUE(Passes(differing, screen)) << differing << " pixels differ from the screen";
+}
+
+// A blur over a drawing 20,000 units a side (fitted to the largest page, 14,400 points) is an
+// image of no more than the bound of layer pixels, and a small filtered object on that page an
+// image of the part it covers, not of the page. The page looks as the screen does: the blurred
+// square with its soft edge, the small square and a shadowed text drawn whole.
 TEST(PdfConformance, AHugeFilteredObjectTakesABoundedImage) {
     zvpdftest::TTempFile work("drawing.svg");
     std::ofstream(work.Path)
@@ -379,7 +421,9 @@ TEST(PdfConformance, AHugeFilteredObjectTakesABoundedImage) {
     std::string pdf;
     std::vector<std::string> messages;
     bool leftOut = true;
-    const bool written = SvgToPdf({work.Path.string()}, pdf, messages, {}, &leftOut);
+    TSvg2PdfOptions largest;
+    largest.Width = largest.Height = KSvg2PdfMaxSide;
+    const bool written = SvgToPdf({work.Path.string()}, pdf, messages, largest, &leftOut);
     raster.CreateBitmap = create;
     ASSERT_TRUE(written);
     EXPECT_FALSE(leftOut);
@@ -387,7 +431,7 @@ TEST(PdfConformance, AHugeFilteredObjectTakesABoundedImage) {
         ADD_FAILURE() << m;
     ASSERT_GE(pixels.size(), 3u);
     EXPECT_LE(*std::max_element(pixels.begin(), pixels.end()), KQvGDIMaxLayerPixels);
-    // The small square and its blur at 2 pixels a unit, with the filter region's margin.
+    // The small square and its blur at 2 pixels a unit at most, with the filter region's margin.
     EXPECT_LT(pixels[1], std::pow((200 + 2 * 30 + 10) * 2.0, 2));
     EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
     if (!zvpdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm not installed";

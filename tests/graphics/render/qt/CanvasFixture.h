@@ -38,6 +38,27 @@ protected:
         GDI->SetStroke(0x000000, 1, AWidth);
     }
 
+    // On a fresh white 400 x 400 canvas, moved by (7, 3) and scaled by 2, a red circle and a
+    // green bar drawn under the effect chain AChain appends (layers of at most AMaxLayerPixels
+    // where above 0); the image, with the most pixels a layer had in ALargest.
+    template <class Chain>
+    QImage LayeredShapes(Chain AChain, qint64& ALargest, double AMaxLayerPixels = 0) {
+        Reset(400, 400);
+        if (AMaxLayerPixels > 0) GDI->MaxLayerPixels = AMaxLayerPixels;
+        GDI->DrawingMatrix()->Translate(7, 3);
+        GDI->DrawingMatrix()->Scale(2, 2);
+        AChain(GDI->Effects());
+        GDI->BeginEffects();
+        RedFill();
+        GDI->FillCircle(80, 80, 55);
+        GDI->SetBrush(0x00FF00, 1);
+        GDI->FillRectangle(70, 20, 170, 60);
+        GDI->EndEffects();
+        ALargest = GDI->LargestLayerPixels();
+        End();
+        return Image().copy();
+    }
+
     TQvGDIBitmap Bitmap;
     std::unique_ptr<TQvGDIFmx> GDI;
 };

@@ -170,10 +170,15 @@ TEST_F(CanvasTest, BlurSpreadsAndLayerCarriesTheMatrix) {
 // A layer over the bound of layer pixels takes no more than the bound, drawn and filtered at a
 // lower resolution and stretched back over its area. By the conformance rule (at most 1 % of
 // pixels off by more than 32) a blur looks as the full layer's does; a shadow and an opacity
-// layer do at the layer's resolution (their shapes' hard edges are the layer's pixels).
+// layer do at the layer's resolution (their shapes' hard edges are the layer's pixels). (The
+// blur's crop, which cuts nothing, keeps its result from counting as smooth, so that the bound
+// alone lowers the resolution.)
 TEST_F(CanvasTest, ALayerOverTheBoundIsFilteredAtALowerResolution) {
     const auto chains = {
-        +[](TQvGDIEffects* c) { c->AddGaussianBlur()->AddProp(qgeptStandardDeviation, 8.0); },
+        +[](TQvGDIEffects* c) {
+            c->AddGaussianBlur()->AddProp(qgeptStandardDeviation, 8.0);
+            c->AddCrop()->AddProp(qgeptRect, -1000.0, -1000.0, 1000.0, 1000.0);
+        },
         +[](TQvGDIEffects* c) {
             auto* e = c->AddShadow();
             e->AddProp(qgeptOffset, 25.0, 18.0);
@@ -193,22 +198,8 @@ TEST_F(CanvasTest, ALayerOverTheBoundIsFilteredAtALowerResolution) {
     for (auto chain : chains) {
         QImage images[2];
         qint64 largest[2] = {};
-        for (bool bounded : {false, true}) {
-            Reset(400, 400);
-            if (bounded) GDI->MaxLayerPixels = kSide * kSide;
-            GDI->DrawingMatrix()->Translate(7, 3);
-            GDI->DrawingMatrix()->Scale(2, 2);
-            chain(GDI->Effects());
-            GDI->BeginEffects();
-            RedFill();
-            GDI->FillCircle(80, 80, 55);
-            GDI->SetBrush(0x00FF00, 1);
-            GDI->FillRectangle(70, 20, 170, 60);
-            GDI->EndEffects();
-            largest[bounded] = GDI->LargestLayerPixels();
-            End();
-            images[bounded] = Image().copy();
-        }
+        for (bool bounded : {false, true})
+            images[bounded] = LayeredShapes(chain, largest[bounded], bounded ? kSide * kSide : 0);
         EXPECT_GT(largest[0], 4 * kSide * kSide) << index;
         EXPECT_LE(largest[1], kSide * kSide) << index;
         if (index == 0) {
@@ -220,6 +211,57 @@ TEST_F(CanvasTest, ALayerOverTheBoundIsFilteredAtALowerResolution) {
         EXPECT_TRUE(judge(reduce(images[0]), reduce(images[1]))) << index;
         EXPECT_NE(images[1].pixel(167, 167), qRgb(255, 255, 255)) << index << ": the drawing shows";
         ++index;
+    }
+}
+
+// A smooth result (blurs and colour steps) takes the pixels its least blur needs, KQvGDISoftPixels
+// a standard deviation, and looks as the full-resolution layer does by the conformance rule; a
+// result with sharp edges (a shadow under its object) keeps a pixel a canvas pixel.
+TEST_F(CanvasTest, ASmoothResultTakesThePixelsItsBlurNeeds) {
+    struct TCase {
+        const char* Name;
+        void (*Chain)(TQvGDIEffects*, bool ASmooth);
+        bool Smooth;
+    };
+    const TCase cases[] = {
+        {"blur",
+         [](TQvGDIEffects* c, bool ASmooth) {
+             c->AddGaussianBlur()->AddProp(qgeptStandardDeviation, 8.0);
+             if (!ASmooth) c->AddCrop()->AddProp(qgeptRect, -1000.0, -1000.0, 1000.0, 1000.0);
+         },
+         true},
+        {"blur and saturation",
+         [](TQvGDIEffects* c, bool ASmooth) {
+             c->AddGaussianBlur()->AddProp(qgeptStandardDeviation, 6.0);
+             c->AddSaturation()->AddProp(qgeptSaturation, 0.3);
+             if (!ASmooth) c->AddCrop()->AddProp(qgeptRect, -1000.0, -1000.0, 1000.0, 1000.0);
+         },
+         true},
+        {"shadow",
+         [](TQvGDIEffects* c, bool) {
+             auto* e = c->AddShadow();
+             e->AddProp(qgeptOffset, 12.0, 9.0);
+             e->AddPropColor(qgeptColor, 0x0000FFu, 1.0);
+             e->AddProp(qgeptStandardDeviation, 8.0);
+         },
+         false},
+    };
+    for (const TCase& c : cases) {
+        QImage images[2];
+        qint64 largest[2] = {};
+        for (bool smooth : {false, true}) // deviations of 12 and 16 pixels
+            images[smooth] = LayeredShapes([&](TQvGDIEffects* AChain) { c.Chain(AChain, smooth); },
+                                           largest[smooth]);
+        EXPECT_GT(largest[0], 300 * 300) << c.Name;
+        if (c.Smooth) {
+            // The layer of 400 x 400 canvas pixels at 2 pixels a deviation of 12 or more.
+            EXPECT_LE(largest[1], 70 * 70) << c.Name;
+            QImage diff;
+            const int differing = CountDiffering(images[0], images[1], diff);
+            EXPECT_TRUE(Passes(differing, images[0])) << c.Name << ": " << differing;
+        } else {
+            EXPECT_EQ(largest[1], largest[0]) << c.Name;
+        }
     }
 }
 
