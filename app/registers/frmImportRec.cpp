@@ -15,7 +15,6 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/Tabulon5.h"
-#include "spreadsheet/model/XLSUtils5.h"
 #include "ui_frmImportRec.h"
 
 #include <algorithm>
