@@ -136,7 +136,7 @@ protected:
     // The preview as the window paints it.
     QImage Preview() const {
         auto* box = Child<TPaintBox>("PBox");
-        box->resize(270, 382);
+        box->resize(270, 375);
         QImage image = box->grab().toImage();
         if (const char* keep = std::getenv("ZV_TEST_KEEP"))
             image.save(QString::fromStdString(std::string(keep) + "/label-preview.png"));
