@@ -133,20 +133,22 @@ void ShrinkColumnRun(std::uint8_t* AFirst, std::uint8_t* ALast, const std::vecto
     auto kept = [&](int32_t k) {
         return k >= 0 && k < static_cast<int32_t>(ACols.size()) && ACols[k] >= 0;
     };
-    if (kept(a.ColId) == kept(b.ColId)) return; // both kept, or both gone
-    const int32_t lo = std::min(a.ColId, b.ColId), hi = std::max(a.ColId, b.ColId);
+    // The records are packed: their fields are copied out, never bound to a reference.
+    const int32_t ca = a.ColId, cb = b.ColId;
+    if (kept(ca) == kept(cb)) return; // both kept, or both gone
+    const int32_t lo = std::min(ca, cb), hi = std::max(ca, cb);
     int32_t first = lo, last = hi;
     while (first <= hi && !kept(first))
         ++first;
     while (last >= lo && !kept(last))
         --last;
     // The sheet column of a kept old index, from the kept end's area (already moved).
-    const TXLSPtgsTableCol& keep = kept(a.ColId) ? a : b;
+    const TXLSPtgsTableCol& keep = kept(ca) ? a : b;
     auto column = [&](int32_t k) {
         return static_cast<std::uint16_t>(keep.Area.Col1 + ACols[k] - ACols[keep.ColId]);
     };
-    TXLSPtgsTableCol& gone = kept(a.ColId) ? b : a;
-    const int32_t to = (&gone == &a) == (a.ColId <= b.ColId) ? first : last;
+    TXLSPtgsTableCol& gone = kept(ca) ? b : a;
+    const int32_t to = (&gone == &a) == (ca <= cb) ? first : last;
     gone.ColId = static_cast<std::uint16_t>(to);
     gone.Area.Col1 = gone.Area.Col2 = column(to);
     WritePtg(&gone == &a ? AFirst : ALast, gone);
