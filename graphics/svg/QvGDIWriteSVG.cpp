@@ -108,6 +108,8 @@ TQvGDIWriteSVGAttributeArray::operator=(const TQvGDIWriteSVGAttributeArray& AOth
     std::memcpy(Reserve(AOther.FSize), AOther.FData, AOther.FSize);
     FSize = AOther.FSize;
     FCount = AOther.FCount;
+    FPendingKey = AOther.FPendingKey;
+    FPendingAt = AOther.FPendingAt;
     return *this;
 }
 
@@ -361,24 +363,31 @@ std::string TQvGDIWriteSVG::Tag(std::string_view AName,
     return t;
 }
 
+std::string& TQvGDIWriteSVG::PutTag(int ALevel, std::string_view AName,
+                                    const TQvGDIWriteSVGAttributeArray& AAttrs) {
+    std::string& line = BeginLine(ALevel);
+    AppendTag(line, AName, AAttrs);
+    if (AAttrs.PendingKey())
+        FPendingRefs.push_back(
+            {AAttrs.PendingKey(), line.size() - AAttrs.Text().size() + AAttrs.PendingAt()});
+    return line;
+}
+
 void TQvGDIWriteSVG::WBeginElement(int ALevel, std::string_view AName,
                                    const TQvGDIWriteSVGAttributeArray& AAttrs) {
-    AppendTag(BeginLine(ALevel), AName, AAttrs);
-    FLine += '>';
+    PutTag(ALevel, AName, AAttrs) += '>';
     EndLine();
 }
 
 void TQvGDIWriteSVG::WElement(int ALevel, std::string_view AName,
                               const TQvGDIWriteSVGAttributeArray& AAttrs) {
-    AppendTag(BeginLine(ALevel), AName, AAttrs);
-    FLine += "/>";
+    PutTag(ALevel, AName, AAttrs) += "/>";
     EndLine();
 }
 
 void TQvGDIWriteSVG::WElement(int ALevel, std::string_view AName,
                               const TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AText) {
-    AppendTag(BeginLine(ALevel), AName, AAttrs);
-    FLine += '>';
+    PutTag(ALevel, AName, AAttrs) += '>';
     AppendEscaped(FLine, AText, false);
     FLine += "</";
     FLine += AName;
@@ -389,8 +398,7 @@ void TQvGDIWriteSVG::WElement(int ALevel, std::string_view AName,
 void TQvGDIWriteSVG::WBeginElementUTF8(int ALevel, std::string_view AName,
                                        const TQvGDIWriteSVGAttributeArray& AAttrs,
                                        std::string_view AText) {
-    AppendTag(BeginLine(ALevel), AName, AAttrs);
-    FLine += '>';
+    PutTag(ALevel, AName, AAttrs) += '>';
     AppendEscaped(FLine, AText, false);
     EndLine();
 }

@@ -96,7 +96,18 @@ public:
     }
     size_t size() const { return FCount; }
     bool empty() const { return FCount == 0; }
-    void clear() { FSize = FCount = 0; }
+    void clear() {
+        FSize = FCount = 0;
+        FPendingKey = nullptr;
+    }
+    // The value just added refers to AKey, whose id is not known yet: the id goes in front of
+    // the value's last byte once it is (the writer records where the tag is written).
+    void MarkPending(const void* AKey) {
+        FPendingKey = AKey;
+        FPendingAt = FSize - 2;
+    }
+    const void* PendingKey() const { return FPendingKey; }
+    size_t PendingAt() const { return FPendingAt; }
     // The attribute at AIndex (name and unescaped value).
     TQvGDIWriteSVGAttribute operator[](size_t AIndex) const;
     // ' name="value"' for each attribute in order.
@@ -133,6 +144,8 @@ private:
     char* FData = FInline;
     size_t FSize = 0, FCapacity = kInline, FCount = 0;
     std::unique_ptr<char[]> FHeap;
+    const void* FPendingKey = nullptr;
+    size_t FPendingAt = 0;
     char FInline[kInline];
 };
 
@@ -156,6 +169,9 @@ public:
     void SaveToFile(const std::string& AFileName);
     // Writes the drawing at the stream's position; stream errors propagate.
     void SaveToStream(rtl::TStream& AStream);
+    // Whether the last save wrote the content in the walk that numbers its definitions (saving
+    // whole into memory), rather than numbering them in passes over the content first.
+    bool WroteInOneWalk() const { return FOneWalk; }
 
     // With a selection set, only the selected objects (in selection order) are written, with
     // the definitions they use; not owned.
@@ -340,12 +356,10 @@ private:
     void DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIGridObject& AGrid);
     void DoCtrlElement(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& ACtrl);
     // Filters (QvGDIWriteSVGFilters.cpp).
-    std::string FilterRef(const TQvGDIObject& AObject) const;
+    // "filter" referring to the object's filter where it is written.
+    void AddFilterRef(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
     // The filters of the content (AContent) and of the hidden groups.
     void DoFilters(bool AContent);
-    // Whether AObject (ADeep: or an object of its groups, as DoCollectFilters walks them) has a
-    // filter that is written.
-    static bool HasFilters(const TQvGDIObject& AObject, bool ADeep);
     void DoCollectFilters(const TQvGDIGroupObject& AGroup);
     void DoFilter(const TQvGDIObjEffect& AFilter);
     // AFirst: the filter's first primitive, whose missing inputs read back as the drawing.
@@ -368,6 +382,13 @@ private:
     static std::string Tag(std::string_view AName, const TQvGDIWriteSVGAttributeArray& AAttrs);
     static void AppendTag(std::string& AOut, std::string_view AName,
                           const TQvGDIWriteSVGAttributeArray& AAttrs);
+    // A new line with the tag of AName and its attributes, whose pending reference is recorded.
+    std::string& PutTag(int ALevel, std::string_view AName,
+                        const TQvGDIWriteSVGAttributeArray& AAttrs);
+    // Puts the ids of the references the content's walk met before their definitions were
+    // numbered into the content (FLine from AContent on), after the definitions' text
+    // (FDefsText) at AContent. False, with nothing changed, when a reference cannot be put.
+    bool PutPendingRefs(size_t AContent);
     void DoGradientStops(int ALevel, const TQvGDIGradient& AGradient);
     // "url(#id)" for a gradient written in the definitions, else empty.
     std::string GradientRef(const TQvGDIGradientItem& AItem) const;
@@ -390,6 +411,16 @@ private:
     mutable bool FWalkFailed = false;
     int FCollectedDepth = 0; // inside an object whose whole content was collected already
     std::string FDefsText;
+    // References the walk wrote before their definitions were numbered (filters are numbered
+    // after every gradient): what they refer to and where the id goes in FLine; and how many
+    // were made (one not written into FLine leaves the walk to the separate passes).
+    struct TPendingRef {
+        const void* Key;
+        size_t At;
+    };
+    std::vector<TPendingRef> FPendingRefs;
+    size_t FPendingMade = 0;
+    bool FOneWalk = false;
     // The properties of the object being written (kept, so their room is made once).
     mutable std::vector<TQvGDISpelledProperty> FSpelled, FSpelledAll, FSpelledBox;
     mutable const TQvGDIRectObject* FBoxOf = nullptr; // whose box FSpelledAll holds

@@ -40,20 +40,19 @@ bool WholeFilter(const TQvGDIObjEffect& AFilter) {
 
 // A filter that cannot be written whole is not referred to: the object is drawn unfiltered, as
 // the painter draws it, where an empty or cut filter would hide or change it in other programs.
-std::string TQvGDIWriteSVG::FilterRef(const TQvGDIObject& AObject) const {
-    if (!AObject.Effect() || !WholeFilter(*AObject.Effect())) return {};
-    std::string id = DefId(AObject.Effect());
-    // Filters are numbered after the content's walk: this one may yet get an id.
-    if (id.empty() && FCollectInWalk) FWalkFailed = true;
-    return id.empty() ? std::string() : "url(#" + id + ")";
-}
-
-bool TQvGDIWriteSVG::HasFilters(const TQvGDIObject& AObject, bool ADeep) {
-    if (const TQvGDIObjEffect* e = AObject.Effect(); e && WholeFilter(*e)) return true;
-    if (auto* g = ADeep ? QvGDIKindCast<const TQvGDIGroupObject>(&AObject) : nullptr)
-        for (const auto& child : g->ItemList())
-            if (HasFilters(*child, true)) return true;
-    return false;
+// Filters are numbered after every gradient, so the content's walk meets them unnumbered: it
+// writes "url(#)" and the id is put in when the walk is done.
+void TQvGDIWriteSVG::AddFilterRef(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                  const TQvGDIObject& AObject) {
+    const TQvGDIObjEffect* filter = AObject.Effect();
+    if (!filter || !WholeFilter(*filter)) return;
+    if (std::string id = DefId(filter); !id.empty())
+        AddAttr(AAttrs, "filter", "url(#" + id + ")");
+    else if (FCollectInWalk) {
+        AAttrs.AddPlain("filter", "url(#)");
+        AAttrs.MarkPending(filter);
+        ++FPendingMade;
+    }
 }
 
 void TQvGDIWriteSVG::DoCollectFilters(const TQvGDIGroupObject& AGroup) {

@@ -73,7 +73,7 @@ void TQvGDIWriteSVG::SaveToStream(rtl::TStream& AStream) {
     FLine.clear();
     FLine.reserve(FWhole ? kWholeBuffer : kSaveBuffer);
     FSaving = true;
-    FCollectInWalk = FWalkFailed = false;
+    FCollectInWalk = FWalkFailed = FOneWalk = false;
     FCollectedDepth = 0;
     FBoxOf = nullptr;
     try {
@@ -285,7 +285,8 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
 // would place otherwise (a filter, which is numbered after every gradient; a gradient it
 // refers to before numbering it), the content is written again after the passes.
 void TQvGDIWriteSVG::DoRootContent(int ALevel, const TQvGDISvgObject& ARoot) {
-    if (FWhole && !FSelections && DoContentInOneWalk(ALevel, ARoot)) return;
+    FOneWalk = FWhole && !FSelections && DoContentInOneWalk(ALevel, ARoot);
+    if (FOneWalk) return;
     DoDefinitions(ARoot);
     if (FSelections) {
         for (int i = 0; i < FSelections->Count(); ++i)
@@ -304,21 +305,58 @@ bool TQvGDIWriteSVG::DoContentInOneWalk(int ALevel, const TQvGDISvgObject& ARoot
     WBeginElement(1, "defs", {});
     const size_t mark = FLine.size();
     FDefsText.clear();
+    FPendingRefs.clear();
+    FPendingMade = 0;
     FCollectInWalk = true;
     FWalkFailed = false;
     DoGroup(ALevel, ARoot);
     FCollectInWalk = false;
-    if (FWalkFailed) {
+    bool done = !FWalkFailed && FPendingRefs.size() == FPendingMade;
+    if (done) {
+        std::swap(FLine, FDefsText);
+        DoDefinitionsRest(true);
+        std::swap(FLine, FDefsText);
+        done = PutPendingRefs(mark);
+    }
+    FPendingRefs.clear();
+    FDefsText.clear();
+    if (!done) {
         FLine.resize(start);
         FDefs = defs;
         FDefsCount = defsCount;
-        return false;
     }
-    std::swap(FLine, FDefsText);
-    DoDefinitionsRest(false);
-    std::swap(FLine, FDefsText);
-    FLine.insert(mark, FDefsText);
-    FDefsText.clear();
+    return done;
+}
+
+bool TQvGDIWriteSVG::PutPendingRefs(size_t AContent) {
+    if (FPendingRefs.empty()) {
+        FLine.insert(AContent, FDefsText);
+        return true;
+    }
+    // Each reference must stand where it was recorded, in the content, with its id numbered.
+    constexpr std::string_view kRef = " filter=\"url(#)";
+    size_t room = FLine.size() + FDefsText.size() + 64, at = AContent + kRef.size() - 1;
+    for (const TPendingRef& r : FPendingRefs) {
+        if (r.At < at || r.At >= FLine.size() ||
+            FLine.compare(r.At + 1 - kRef.size(), kRef.size(), kRef) != 0)
+            return false;
+        const size_t size = DefId(r.Key).size();
+        if (size == 0) return false;
+        room += size;
+        at = r.At + 1;
+    }
+    std::string text;
+    text.reserve(std::max(room, FLine.capacity()));
+    text.append(FLine, 0, AContent);
+    text += FDefsText;
+    size_t from = AContent;
+    for (const TPendingRef& r : FPendingRefs) {
+        text.append(FLine, from, r.At - from);
+        text += DefId(r.Key);
+        from = r.At;
+    }
+    text.append(FLine, from);
+    FLine = std::move(text);
     return true;
 }
 
@@ -481,12 +519,10 @@ void TQvGDIWriteSVG::DoChild(int ALevel, const TQvGDIObject& AObject) {
     case qgotLayout:
     case qgotClipRect:
     case qgotPattern:
-        if (HasFilters(AObject, false)) FWalkFailed = true;
         CollectInWalk(AObject, false);
         DoChildElement(ALevel, AObject);
         break;
     default:
-        if (HasFilters(AObject, true)) FWalkFailed = true;
         CollectInWalk(AObject, true);
         ++FCollectedDepth;
         DoChildElement(ALevel, AObject);
@@ -613,7 +649,7 @@ void TQvGDIWriteSVG::DoObjectExtras(TQvGDIWriteSVGAttributeArray& AAttrs,
         AddAttr(AAttrs, "visibility", std::string("hidden"));
     if (const TQvGDIClipPathObject* c = AObject.ClipPath(); c && !c->OwnedByObject())
         AddAttr(AAttrs, "clip-path", UrlOf(c));
-    if (std::string f = FilterRef(AObject); !f.empty()) AddAttr(AAttrs, "filter", f);
+    AddFilterRef(AAttrs, AObject);
 }
 
 void TQvGDIWriteSVG::DoPaint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) {

@@ -23,6 +23,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -671,12 +673,18 @@ namespace {
 
 struct TPassesStream : rtl::TMemoryStream {}; // not an empty memory stream: the passes
 
-void ExpectWalkAsPasses(TQvGDIManager& AManager, const std::string& AWhat) {
+// AOneWalk: whether the walk is expected to write the content alone (1) or to leave it to the
+// passes (0); -1 either.
+void ExpectWalkAsPasses(TQvGDIManager& AManager, const std::string& AWhat, int AOneWalk = -1) {
     rtl::TMemoryStream walk;
     TPassesStream passes;
     TQvGDIWriteSVG writer(&AManager);
     writer.SaveToStream(walk);
+    if (AOneWalk >= 0) {
+        EXPECT_EQ(writer.WroteInOneWalk(), AOneWalk == 1) << AWhat;
+    }
     writer.SaveToStream(passes);
+    EXPECT_FALSE(writer.WroteInOneWalk()) << AWhat;
     EXPECT_EQ(walk.DataString(), passes.DataString()) << AWhat;
     EXPECT_EQ(Write(AManager), walk.DataString()) << AWhat << ": a second writer";
 }
@@ -722,6 +730,16 @@ TEST(WriteSvgWalk, DefinitionsAsThePasses) {
                              R"S(stroke="url(#a)"/>)S"},
         {"filter in the content", R"S(</defs><rect width="5" height="5" fill="url(#a)"/>)S"
                                   R"S(<g><circle r="3" filter="url(#f)" fill="url(#b)"/></g>)S"},
+        // Each object has a filter of its own, numbered after every gradient, the content's
+        // before the hidden groups'.
+        {"filters on groups and shapes",
+         R"S(<filter id="h"><feOffset dx="1"/><feBlend in2="SourceGraphic"/></filter>)S"
+         R"S(<clipPath id="c"><rect width="9" height="9" filter="url(#h)"/></clipPath></defs>)S"
+         R"S(<g filter="url(#h)"><rect width="5" height="5" fill="url(#a)" filter="url(#f)"/>)S"
+         R"S(<g><circle r="3" filter="url(#f)" fill="url(#b)" clip-path="url(#c)"/></g></g>)S"
+         R"S(<path d="M0 0L5 5" filter="url(#h)" stroke="url(#a)"/>)S"},
+        {"filter on a text", R"S(</defs><text x="1" y="9" filter="url(#f)" fill="url(#a)">)S"
+                             R"S(A<tspan fill="url(#b)">B</tspan></text>)S"},
         {"filter in a symbol", R"S(<symbol id="s"><rect width="4" height="4" filter="url(#f)" )S"
                                R"S(fill="url(#b)"/></symbol></defs><use xlink:href="#s"/>)S"
                                R"S(<rect width="5" height="5" fill="url(#a)"/>)S"},
@@ -735,10 +753,13 @@ TEST(WriteSvgWalk, DefinitionsAsThePasses) {
          R"S(</pattern></defs><svg x="2" width="20" height="20"><rect width="3" height="3" )S"
          R"S(fill="url(#a)"/></svg><rect width="9" height="9" fill="url(#p)"/>)S"},
     };
+    // Filters met in the content no longer send it to the passes.
+    const std::set<std::string_view> oneWalk = {"content only", "filter in the content",
+                                                "filters on groups and shapes"};
     for (const auto& [what, body] : cases) {
         TLoaded drawing;
         Load(drawing, head + body + "</svg>");
-        ExpectWalkAsPasses(drawing.Manager, what);
+        ExpectWalkAsPasses(drawing.Manager, what, oneWalk.contains(what) ? 1 : -1);
     }
 }
 
