@@ -191,69 +191,46 @@ bool RoundTo15(TScientific& ADecimal) {
     return true;
 }
 
-// 10^0 to 10^19, each exactly a double, and each split into two halves of at most 26
-// significant bits (Veltkamp), so that products with them can be made exact.
+// 10^0 to 10^19: each exactly a double, and below 2^64.
 constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-constexpr double kSplitter = 134217729.0; // 2^27 + 1
 
-constexpr double HighHalf(double AValue) {
-    const double c = kSplitter * AValue;
-    return c - (c - AValue);
+// Whether m / 2^s × 10^k, exactly, has a fraction of one half or more (AHalfOrMore) and exactly
+// one half (returned): the product m × 10^k is below 2^117.
+bool ExactHalf(std::uint64_t m, int s, int k, bool& AHalfOrMore) {
+    const unsigned __int128 product =
+        static_cast<unsigned __int128>(m) * static_cast<std::uint64_t>(kTens[k]);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+    const unsigned __int128 rest = product & ((half << 1) - 1);
+    AHalfOrMore = rest >= half;
+    return rest == half;
 }
 
-struct TTenHalves {
-    double High[20] = {}, Low[20] = {};
-    constexpr TTenHalves() {
-        for (int k = 0; k < 20; ++k) {
-            High[k] = HighHalf(kTens[k]);
-            Low[k] = kTens[k] - High[k];
-        }
-    }
-};
-constexpr TTenHalves kTenHalves;
-
-// The rounding error of AProduct = fl(AValue × 10^k): AValue × 10^k − AProduct, exactly
-// (Dekker's product: the halves' products need no rounding, nor do the sums of their errors).
-double ProductError(double AValue, int k, double AProduct) {
-    const double high = HighHalf(AValue), low = AValue - high;
-    const double tenHigh = kTenHalves.High[k], tenLow = kTenHalves.Low[k];
-    return ((high * tenHigh - AProduct) + high * tenLow + low * tenHigh) + low * tenLow;
-}
-
-// The 15 digits of a magnitude from 1E-4 to below 1E15 by scaling it to 15 digits before the
-// point: the product (below 2^50) and its exact rounding error give the nearest integer of the
-// exact product, which is the value rounded to 15 digits (ADigits, 1E14 to below 1E15, with the
-// decimal exponent of the first). False for an exact half, which the exact conversion rounds.
+// The 15 digits of a normal magnitude from 1E-4 to below 1E15 that is not a whole number,
+// by scaling it to 15 digits before the point: the product (below 2^50) is within 1/16 of the
+// exact one, which settles the rounding unless the fraction lies that close to a half; then
+// the exact product of the significand and the power of ten does. ADigits is the value rounded
+// to 15 digits (1E14 to below 1E15), AExponent the decimal exponent of the first. False for an
+// exact half, which the exact conversion rounds.
 bool ScaledTo15(double AMagnitude, std::uint64_t& ADigits, int& AExponent) {
     std::uint64_t bits;
     std::memcpy(&bits, &AMagnitude, sizeof bits);
-    const int binary = int(bits >> 52) - 1023; // a normal, positive value
-    int exponent = (binary * 78913) >> 18;     // floor(log10(2^binary)): E or E - 1
-    double scaled = 0;
-    int k = 0;
-    for (int tries = 0; tries < 3; ++tries) {
-        k = 14 - exponent;
-        if (k < 0 || k > 19) return false;
-        scaled = AMagnitude * kTens[k];
-        if (scaled >= 1e15)
-            ++exponent;
-        else if (scaled < 1e14)
-            --exponent;
-        else
-            break;
+    const int biased = int(bits >> 52);
+    int exponent = ((biased - 1023) * 78913) >> 18; // floor(log10(2^binary)): E or E - 1
+    double scaled = AMagnitude * kTens[14 - exponent];
+    if (scaled >= 1e15) scaled = AMagnitude * kTens[14 - ++exponent];
+    std::uint64_t digits = static_cast<std::uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(digits); // exact
+    bool up = fraction > 0.5;
+    if (std::fabs(fraction - 0.5) <= 0.0625) {
+        const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        if (ExactHalf(m, 1075 - biased, 14 - exponent, up)) return false;
     }
-    if (!(scaled >= 1e14 && scaled < 1e15)) return false;
-    // The exact product is scaled + error, |error| <= 1/16: its fraction against one half.
-    ADigits = static_cast<std::uint64_t>(scaled);
-    const double half = (scaled - static_cast<double>(ADigits)) - 0.5; // exact
-    const double error = k == 0 ? 0.0 : ProductError(AMagnitude, k, scaled);
-    if (half == -error) return false;
-    if (half > -error) ++ADigits;
-    if (ADigits == 1000000000000000u) { // 9.99...9|7 became 10.0...0
-        ADigits /= 10;
+    if (up && ++digits == 1000000000000000u) { // 9.99...9|7 became 10.0...0
+        digits /= 10;
         ++exponent;
     }
+    ADigits = digits;
     AExponent = exponent;
     return true;
 }
@@ -276,19 +253,21 @@ inline void Store8(char* AOut, std::uint64_t AWord) {
 
 // The 15 digits of ADigits (1E14 to below 1E15) in fixed form, exponent -4 to 14, without
 // trailing zeros. The digits are made, counted and split around the point in registers and
-// stored in words that may overlap (all within kFloatChars); nothing stored is read again.
+// stored in words that may overlap (all within kFloatChars); nothing stored is read again. The
+// first 8 digits and the last 7 are made apart: the last 7 are mostly zeros, and then not made.
 char* FixedToChars(char* out, bool negative, std::uint64_t ADigits, int exponent) {
     static_assert(std::endian::native == std::endian::little);
-    // high: 0 and the first 7 digits; low: the last 8, often all zeros.
-    const std::uint64_t high = EightDigits(static_cast<std::uint32_t>(ADigits / 100000000));
-    const auto lowValue = static_cast<std::uint32_t>(ADigits % 100000000);
-    const std::uint64_t low = lowValue == 0 ? 0 : EightDigits(lowValue);
+    const auto highValue = static_cast<std::uint32_t>(ADigits / 10000000);
+    const auto lowValue = static_cast<std::uint32_t>(ADigits % 10000000);
+    // Digits 1 to 8, and 9 to 15 with a zero byte on top.
+    const std::uint64_t high = EightDigits(highValue);
+    const std::uint64_t low = lowValue == 0 ? 0 : EightDigits(lowValue) >> 8;
     // Trailing zeros are the zero bytes at the top; the first digit is never zero.
-    const int n = low != 0 ? 15 - std::countl_zero(low) / 8 : 7 - std::countl_zero(high) / 8;
-    // Digits 1 to 8 and 9 to 15 as text.
-    const std::uint64_t first = ((high >> 8) | (low << 56)) + 0x3030303030303030u;
-    const std::uint64_t second = (low >> 8) + 0x0030303030303030u;
-    if (negative) *out++ = '-';
+    const int n = low != 0 ? 16 - std::countl_zero(low) / 8 : 8 - std::countl_zero(high) / 8;
+    const std::uint64_t first = high + 0x3030303030303030u;
+    const std::uint64_t second = low + 0x0030303030303030u;
+    *out = '-';
+    out += negative;
     if (exponent < 0) {
         std::memcpy(out, "0.000000", 8);
         Store8(out + 1 - exponent, first);
@@ -312,23 +291,15 @@ char* FixedToChars(char* out, bool negative, std::uint64_t ADigits, int exponent
 
 } // namespace
 
-char* FloatToChars(char* out, double value) {
-    if (value == 0) {
-        *out = '0';
-        return out + 1;
-    }
-    const double magnitude = std::fabs(value);
-    if (magnitude < 1e15 && static_cast<double>(static_cast<std::int64_t>(value)) == value)
-        return WholeToChars(out, value);
+namespace {
+
+// Values of other magnitudes, subnormals, not-a-number and infinities, and the 15-digit
+// roundings too close to a half to tell without the exact conversion.
+[[gnu::noinline]] char* OtherToChars(char* out, double value) {
     if (!std::isnormal(value)) {
         const std::string text = FloatToStrGeneral(value, 15, TFormatSettings::Invariant());
         return Put(out, text.data(), std::min(text.size(), kFloatChars));
     }
-    std::uint64_t digits = 0;
-    int exponent = 0;
-    if (magnitude >= 1e-4 && magnitude < 1e15 && ScaledTo15(magnitude, digits, exponent) &&
-        exponent < 15)
-        return FixedToChars(out, value < 0, digits, exponent);
     char buf[48];
     const char* from = buf + (value < 0);
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
@@ -340,6 +311,23 @@ char* FloatToChars(char* out, double value) {
     while (d.Count > 1 && d.Digits[d.Count - 1] == '0')
         --d.Count;
     return GeneralToChars(out, value < 0, d.Digits, d.Count, d.Exponent);
+}
+
+} // namespace
+
+// Path data and number lists are mostly such values: the fixed range is kept apart from the
+// rest, which takes a call of its own.
+char* FloatToChars(char* out, double value) {
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15) {
+        if (static_cast<double>(static_cast<std::int64_t>(value)) == value)
+            return WholeToChars(out, value); // zero of either sign too
+        std::uint64_t digits = 0;
+        int exponent = 0;
+        if (magnitude >= 1e-4 && ScaledTo15(magnitude, digits, exponent) && exponent < 15)
+            return FixedToChars(out, value < 0, digits, exponent);
+    }
+    return OtherToChars(out, value);
 }
 
 bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& fs) {
