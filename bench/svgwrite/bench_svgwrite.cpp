@@ -9,8 +9,9 @@
 // and ends lines with CR). Then the two readers of the output are timed. Last, ten real
 // path-heavy drawings: each read into the model, then written warm by ours, by xmlTextWriter
 // (every number of the path data and other number lists formatted from a double with
-// std::to_chars) and by lxml's tostring (a floor: it copies the text of the tree), CPU medians
-// of five samples, the outputs compared line by line, the geometric means of the ratios.
+// std::to_chars) and by lxml's tostring (a floor: it copies the text of the tree, in a Python
+// process serving samples), the three sides taking turns, CPU medians of nine samples each, the
+// outputs compared as canonical XML, the geometric means of the ratios.
 #include "bench/ColdRun.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
@@ -27,6 +28,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -455,18 +458,57 @@ bool CanonicalEqual(const std::vector<std::string>& AFiles) {
     return std::system(cmd.c_str()) == 0;
 }
 
-// CPU microseconds of one run of AStep: the median of five samples of ARepeats runs each, after
-// one sample that warms up.
-template <class F> double CpuMicros(int ARepeats, F AStep) {
-    std::vector<double> samples;
-    for (int s = 0; s <= 5; ++s) {
-        const double t0 = measure::CpuSeconds();
-        for (int r = 0; r < ARepeats; ++r)
-            AStep();
-        if (s > 0) samples.push_back((measure::CpuSeconds() - t0) * 1e6 / ARepeats);
-    }
-    return measure::Median(samples);
+// CPU microseconds of one sample of ARepeats runs of AStep, per run, after one untimed run that
+// brings the side's data back into the caches the other sides used meanwhile.
+template <class F> double CpuSample(int ARepeats, F AStep) {
+    AStep();
+    const double t0 = measure::CpuSeconds();
+    for (int r = 0; r < ARepeats; ++r)
+        AStep();
+    return (measure::CpuSeconds() - t0) * 1e6 / ARepeats;
 }
+
+// lxml_dump.py --serve as a coprocess: one line asked, one line answered. Its samples are taken
+// in turn with ours, so that both sides see the same load on a busy machine.
+class TLxmlServer {
+public:
+    TLxmlServer() {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        FPid = fork();
+        if (FPid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+            execl("/usr/bin/python3", "python3", ZV_LXML_DUMP, "--serve", (char*)nullptr);
+            _exit(127);
+        }
+        close(in[0]), close(out[1]);
+        FTo = fdopen(in[1], "w"), FFrom = fdopen(out[0], "r");
+    }
+    ~TLxmlServer() {
+        if (FTo) std::fclose(FTo);
+        if (FFrom) std::fclose(FFrom);
+        if (FPid > 0) waitpid(FPid, nullptr, 0);
+    }
+    // The answer to ALine; empty when the server is gone.
+    std::string Ask(const std::string& ALine) {
+        if (!FTo || !FFrom) return {};
+        std::fprintf(FTo, "%s\n", ALine.c_str());
+        std::fflush(FTo);
+        char answer[256];
+        if (!std::fgets(answer, sizeof answer, FFrom)) return {};
+        std::string text = answer;
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+
+private:
+    pid_t FPid = -1;
+    FILE* FTo = nullptr;
+    FILE* FFrom = nullptr;
+};
 
 struct TRealRow {
     std::string Name;
@@ -476,8 +518,11 @@ struct TRealRow {
 };
 
 // One drawing: read into the model before any clock, written by ours; the peers take what ours
-// wrote. False when a peer fails or an output differs.
-bool RealDrawing(const std::string& AFile, const std::string& ADir, TRealRow& ARow) {
+// wrote. The three sides take turns, one sample of about 10 ms each, ten rounds, the first
+// warming up; each side's median over the other nine. False when a peer fails or an output
+// differs.
+bool RealDrawing(const std::string& AFile, const std::string& ADir, TLxmlServer& ALxml,
+                 TRealRow& ARow) {
     TQvGDIManager manager;
     TQvGDIReadSVG(&manager).LoadFromBytes(rtl::ReadFileBytes(AFile));
     const std::string ours = Write(manager);
@@ -486,27 +531,37 @@ bool RealDrawing(const std::string& AFile, const std::string& ADir, TRealRow& AR
     TPeerNode tree;
     if (!LoadPeerTree(ours, tree)) return false;
     const std::string theirs = PeerWriteAll(tree);
-    // About 20 ms a sample on each side.
-    const auto t0 = Clock::now();
-    Write(manager);
-    const double once = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-    const int repeats = std::max(1, int(20000 / std::max(once, 1.0)));
-    std::string out;
-    ARow.Ours = CpuMicros(repeats, [&] { out = Write(manager); });
-    if (out != ours) return std::fprintf(stderr, "%s: two writes differ\n", AFile.c_str()), false;
-    ARow.TextWriter = CpuMicros(repeats, [&] { out = PeerWriteAll(tree); });
     const std::string in = ADir + "/in.svg", written = ADir + "/textwriter.svg",
                       dumped = ADir + "/dump.svg";
     std::ofstream(in, std::ios::binary) << ours;
     std::ofstream(written, std::ios::binary) << theirs;
-    const std::string cmd = "/usr/bin/python3 " + std::string(ZV_LXML_DUMP) + " " + in + " " +
-                            std::to_string(repeats) + " 5 " + dumped;
-    double wall = 0;
-    if (std::sscanf(measure::Output(cmd).c_str(), "%lf %lf", &ARow.Dump, &wall) != 2) {
-        std::fprintf(stderr, "%s: lxml_dump.py failed (%s)\n", AFile.c_str(), cmd.c_str());
+    if (ALxml.Ask("load " + in) != "ok") {
+        std::fprintf(stderr, "%s: lxml_dump.py --serve failed to load it\n", AFile.c_str());
         return false;
     }
-    if (!CanonicalEqual({in, written, dumped})) {
+    const auto t0 = Clock::now();
+    Write(manager);
+    const double once = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    const int repeats = std::max(1, int(10000 / std::max(once, 1.0)));
+    std::string out;
+    std::vector<double> oursCpu, textCpu, dumpCpu;
+    for (int round = 0; round < 10; ++round) {
+        const double a = CpuSample(repeats, [&] { out = Write(manager); });
+        if (out != ours)
+            return std::fprintf(stderr, "%s: two writes differ\n", AFile.c_str()), false;
+        const double b = CpuSample(repeats, [&] { out = PeerWriteAll(tree); });
+        double c = 0, wall = 0;
+        if (std::sscanf(ALxml.Ask("run " + std::to_string(repeats)).c_str(), "%lf %lf", &c,
+                        &wall) != 2) {
+            std::fprintf(stderr, "%s: lxml_dump.py --serve failed to dump it\n", AFile.c_str());
+            return false;
+        }
+        if (round > 0) oursCpu.push_back(a), textCpu.push_back(b), dumpCpu.push_back(c);
+    }
+    ARow.Ours = measure::Median(oursCpu);
+    ARow.TextWriter = measure::Median(textCpu);
+    ARow.Dump = measure::Median(dumpCpu);
+    if (ALxml.Ask("save " + dumped) != "ok" || !CanonicalEqual({in, written, dumped})) {
         std::fprintf(stderr, "%s: outputs differ\n", AFile.c_str());
         return false;
     }
@@ -522,6 +577,7 @@ int RealDrawings() {
     double allDump = 0, allText = 0, worst = 0;
     std::string worstName;
     int all = 0;
+    TLxmlServer lxml;
     for (const TRealSet& set : kRealSets) {
         std::vector<TRealRow> rows;
         for (const char* file : set.Files) {
@@ -530,11 +586,11 @@ int RealDrawings() {
                 continue;
             }
             TRealRow row;
-            ok = RealDrawing(file, dir, row) && ok;
+            ok = RealDrawing(file, dir, lxml, row) && ok;
             rows.push_back(row);
         }
         if (rows.empty()) continue;
-        std::printf("\nreal drawings, %s: warm CPU of one write, medians of 5 samples (us)\n",
+        std::printf("\nreal drawings, %s: warm CPU of one write, medians of 9 samples taken in turn (us)\n",
                     set.Name);
         std::printf("%-42s %8s %6s %5s %9s %9s %9s %7s %7s\n", "drawing", "bytes", "path%", "texts",
                     "writer", "lxml", "textwrtr", "w/lxml", "w/textw");

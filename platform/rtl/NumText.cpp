@@ -219,7 +219,7 @@ bool ScaledTo15(double AMagnitude, std::uint64_t& ADigits, int& AExponent) {
     int exponent = ((biased - 1023) * 78913) >> 18; // floor(log10(2^binary)): E or E - 1
     double scaled = AMagnitude * kTens[14 - exponent];
     if (scaled >= 1e15) scaled = AMagnitude * kTens[14 - ++exponent];
-    std::uint64_t digits = static_cast<std::uint64_t>(scaled);
+    std::uint64_t digits = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
     const double fraction = scaled - static_cast<double>(digits); // exact
     bool up = fraction > 0.5;
     if (std::fabs(fraction - 0.5) <= 0.0625) {
