@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -335,28 +337,38 @@ bool TQvGDIWriteSVG::PutPendingRefs(size_t AContent) {
     }
     // Each reference must stand where it was recorded, in the content, with its id numbered.
     constexpr std::string_view kRef = " filter=\"url(#)";
-    size_t room = FLine.size() + FDefsText.size() + 64, at = AContent + kRef.size() - 1;
+    std::vector<std::string> ids;
+    ids.reserve(FPendingRefs.size());
+    size_t grow = FDefsText.size(), at = AContent + kRef.size() - 1;
     for (const TPendingRef& r : FPendingRefs) {
         if (r.At < at || r.At >= FLine.size() ||
             FLine.compare(r.At + 1 - kRef.size(), kRef.size(), kRef) != 0)
             return false;
-        const size_t size = DefId(r.Key).size();
-        if (size == 0) return false;
-        room += size;
+        ids.push_back(DefId(r.Key));
+        if (ids.back().empty()) return false;
+        grow += ids.back().size();
         at = r.At + 1;
     }
-    std::string text;
-    text.reserve(std::max(room, FLine.capacity()));
-    text.append(FLine, 0, AContent);
-    text += FDefsText;
-    size_t from = AContent;
-    for (const TPendingRef& r : FPendingRefs) {
-        text.append(FLine, from, r.At - from);
-        text += DefId(r.Key);
-        from = r.At;
+    // In place, from the back: the content's pieces move up to make room for the ids and, in
+    // front of them, the definitions. The buffer's room usually holds it, so no second buffer
+    // of the document's size is taken (two such buffers a save made the heap grow and shrink
+    // on every save).
+    size_t from = FLine.size(), to = from + grow;
+    FLine.resize(to);
+    char* text = FLine.data();
+    auto put = [&](size_t AFrom, size_t ASize) {
+        to -= ASize;
+        std::memmove(text + to, text + AFrom, ASize);
+    };
+    for (size_t i = FPendingRefs.size(); i-- > 0;) {
+        const size_t ref = FPendingRefs[i].At;
+        put(ref, from - ref);
+        to -= ids[i].size();
+        std::memcpy(text + to, ids[i].data(), ids[i].size());
+        from = ref;
     }
-    text.append(FLine, from);
-    FLine = std::move(text);
+    put(AContent, from - AContent);
+    std::memcpy(text + AContent, FDefsText.data(), FDefsText.size());
     return true;
 }
 

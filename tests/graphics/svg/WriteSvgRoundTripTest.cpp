@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <set>
 #include <string_view>
@@ -761,6 +763,54 @@ TEST(WriteSvgWalk, DefinitionsAsThePasses) {
         Load(drawing, head + body + "</svg>");
         ExpectWalkAsPasses(drawing.Manager, what, oneWalk.contains(what) ? 1 : -1);
     }
+}
+
+namespace {
+// Allocations of at least gLargeFrom bytes while gCountLarge is set (this binary's operator new).
+std::atomic<bool> gCountLarge{false};
+std::atomic<size_t> gLargeFrom{0};
+std::atomic<int> gLarge{0};
+} // namespace
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t ASize) {
+    if (gCountLarge.load(std::memory_order_relaxed) && ASize >= gLargeFrom) ++gLarge;
+    if (void* p = std::malloc(ASize ? ASize : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* APtr) noexcept {
+    std::free(APtr);
+}
+void operator delete(void* APtr, std::size_t) noexcept {
+    std::free(APtr);
+}
+
+// Filter references met by the walk get their ids in place: the save takes one buffer of the
+// document's size, not a second one to copy it into (two made the heap grow and shrink on
+// every save of such a drawing, six times its cost). Each object has a filter of its own.
+TEST(WriteSvgWalk, FilterReferencesPutInPlace) {
+    std::string svg = R"S(<svg xmlns="http://www.w3.org/2000/svg"><defs>)S"
+                      R"S(<filter id="f"><feGaussianBlur stdDeviation="2"/></filter>)S"
+                      R"S(<filter id="h"><feOffset dx="1"/></filter></defs>)S";
+    for (int i = 0; i < 3000; ++i)
+        svg += "<rect x=\"" + std::to_string(i) + "\" width=\"5\" height=\"5\" filter=\"url(#" +
+               (i % 3 ? "f" : "h") + ")\"/>";
+    TLoaded drawing;
+    Load(drawing, svg + "</svg>");
+    const std::string passes = Write(drawing.Manager);
+    ExpectWalkAsPasses(drawing.Manager, "many references", 1);
+    TQvGDIWriteSVG writer(&drawing.Manager);
+    rtl::TMemoryStream out;
+    gLargeFrom = passes.size();
+    gLarge = 0;
+    gCountLarge = true;
+    writer.SaveToStream(out);
+    gCountLarge = false;
+    EXPECT_TRUE(writer.WroteInOneWalk());
+    EXPECT_EQ(out.DataString(), passes);
+    EXPECT_EQ(gLarge.load(), 1);
 }
 
 // A drawing built in code: gradients shared between objects are written once, numbered where
