@@ -17,13 +17,12 @@
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
+#include "tests/common/CountingNew.h"
 #include "tools/svgdump/SvgDump.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <filesystem>
 #include <set>
 #include <string_view>
@@ -765,28 +764,6 @@ TEST(WriteSvgWalk, DefinitionsAsThePasses) {
     }
 }
 
-namespace {
-// Allocations of at least gLargeFrom bytes while gCountLarge is set (this binary's operator new).
-std::atomic<bool> gCountLarge{false};
-std::atomic<size_t> gLargeFrom{0};
-std::atomic<int> gLarge{0};
-} // namespace
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t ASize) {
-    if (gCountLarge.load(std::memory_order_relaxed) && ASize >= gLargeFrom) ++gLarge;
-    if (void* p = std::malloc(ASize ? ASize : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* APtr) noexcept {
-    std::free(APtr);
-}
-void operator delete(void* APtr, std::size_t) noexcept {
-    std::free(APtr);
-}
-
 // Filter references met by the walk get their ids in place: the save takes one buffer of the
 // document's size, not a second one to copy it into (two made the heap grow and shrink on
 // every save of such a drawing, six times its cost). Each object has a filter of its own.
@@ -803,14 +780,15 @@ TEST(WriteSvgWalk, FilterReferencesPutInPlace) {
     ExpectWalkAsPasses(drawing.Manager, "many references", 1);
     TQvGDIWriteSVG writer(&drawing.Manager);
     rtl::TMemoryStream out;
-    gLargeFrom = passes.size();
-    gLarge = 0;
-    gCountLarge = true;
-    writer.SaveToStream(out);
-    gCountLarge = false;
+    long large = 0;
+    {
+        zvtest::TAllocationCount counted(passes.size());
+        writer.SaveToStream(out);
+        large = counted.Count();
+    }
     EXPECT_TRUE(writer.WroteInOneWalk());
     EXPECT_EQ(out.DataString(), passes);
-    EXPECT_EQ(gLarge.load(), 1);
+    EXPECT_EQ(large, 1);
 }
 
 // A drawing built in code: gradients shared between objects are written once, numbered where

@@ -4,37 +4,14 @@
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
+#include "tests/common/CountingNew.h"
 #include "tools/xlsxschema/SchemaParts.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-// Allocations counted while armed (the no-allocation-per-row test).
-namespace {
-std::atomic<bool> gCountAllocations{false};
-std::atomic<long> gAllocations{0};
-} // namespace
-
-// GCC takes the free of a replaced operator delete for a mismatch with the new of the callers.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t ASize) {
-    if (gCountAllocations.load(std::memory_order_relaxed)) ++gAllocations;
-    if (void* p = std::malloc(ASize ? ASize : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* APtr) noexcept {
-    std::free(APtr);
-}
-void operator delete(void* APtr, std::size_t) noexcept {
-    std::free(APtr);
-}
 
 namespace {
 
@@ -211,12 +188,14 @@ TEST(WorksheetRows, NoAllocationPerRowOnceWarm) {
         rtl::TMemoryStream s(xml);
         doc.LoadFromStream(s); // warm: buffers and strings at their sizes
         rtl::TMemoryStream again(xml);
-        gAllocations = 0;
-        gCountAllocations = true;
-        doc.LoadFromStream(again);
-        gCountAllocations = false;
+        long allocations = 0;
+        {
+            zvtest::TAllocationCount counted;
+            doc.LoadFromStream(again);
+            allocations = counted.Count();
+        }
         EXPECT_EQ(cells, 4L * ARows);
-        return gAllocations.load();
+        return allocations;
     };
     long small = count(1000), large = count(5000);
     EXPECT_LE(large - small, 16) << small << " against " << large;
@@ -254,12 +233,14 @@ TEST(WorksheetRows, NoAllocationPerRichStringOnceWarm) {
         doc.LoadFromStream(s); // warm
         rtl::TMemoryStream again(xml);
         read = 0;
-        gAllocations = 0;
-        gCountAllocations = true;
-        doc.LoadFromStream(again);
-        gCountAllocations = false;
+        long allocations = 0;
+        {
+            zvtest::TAllocationCount counted;
+            doc.LoadFromStream(again);
+            allocations = counted.Count();
+        }
         EXPECT_EQ(read, 2L * AStrings);
-        return gAllocations.load();
+        return allocations;
     };
     for (bool shared : {true, false}) {
         long small = count(1000, shared), large = count(5000, shared);
